@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # asset conversion and checks
   librsvg2-bin woff2 sox xvfb xauth
+  # the engine's built-in default font
+  fonts-dejavu-core
 )
 
 missing=()

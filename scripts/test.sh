@@ -19,5 +19,6 @@ cmake --build "$build" -j"$(nproc)"
 export ALSOFT_DRIVERS=null
 export EGL_PLATFORM=surfaceless
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/engine/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 600
