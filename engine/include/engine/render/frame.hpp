@@ -1,0 +1,72 @@
+#pragma once
+// What the renderer draws in one frame: a camera, lights and a list of draws.
+#include "engine/render/camera.hpp"
+#include "engine/render/handle.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/store.hpp"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace engine::render {
+
+using MaterialRef = std::variant<Handle<StandardMaterial>, Handle<ExtensionMaterial>>;
+
+// The assets a frame refers to. The renderer uploads what changed before it draws.
+struct RenderAssets {
+  Store<Mesh> meshes;
+  Store<Image> images;
+  Store<StandardMaterial> materials;
+  Store<ExtensionMaterial> extension_materials;
+  Store<Shader> shaders;
+};
+
+struct DrawItem {
+  Handle<Mesh> mesh;
+  MaterialRef material;
+  glm::mat4 world{1.0f};
+  bool casts_shadows = true;
+  bool receives_shadows = true;
+  // False for geometry whose bounds are not known (rewritten every frame).
+  bool frustum_cull = true;
+};
+
+struct SunLight {
+  DirectionalLight light;
+  // The direction the light travels, unit length.
+  glm::vec3 direction{0.0f, -1.0f, 0.0f};
+};
+
+struct PlacedPointLight {
+  PointLight light;
+  glm::vec3 position{0.0f};
+};
+
+struct Frame {
+  Camera camera;
+  // The image to draw into (it must be a render target); none draws to the context's surface.
+  std::optional<Handle<Image>> target;
+  // Only the first sun with shadows enabled casts shadows.
+  std::vector<SunLight> suns;
+  AmbientLight ambient;
+  std::vector<PlacedPointLight> point_lights;
+  std::vector<DrawItem> draws;
+};
+
+struct FrameStats {
+  std::uint32_t draw_calls = 0;
+  std::uint32_t instances = 0;
+  std::uint32_t culled = 0;
+  std::uint32_t shadow_draw_calls = 0;
+  // Time spent on the calling thread in the renderer, preparing and issuing work.
+  double cpu_ms = 0.0;
+};
+
+}  // namespace engine::render
