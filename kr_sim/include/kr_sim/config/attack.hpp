@@ -1,0 +1,25 @@
+#pragma once
+// How a tower attacks.
+#include <variant>
+
+namespace kr_sim::config {
+
+struct AttackKind {
+  struct Projectile { bool operator==(const Projectile&) const = default; };
+  struct Beam {
+    float ramp = 0.0f;      // growth per second of the damage factor on one target
+    float max_mult = 0.0f;  // upper bound of the factor
+    bool operator==(const Beam&) const = default;
+  };
+  struct Support {
+    float damage_mult = 0.0f;
+    float range_mult = 0.0f;
+    float fire_rate_mult = 0.0f;
+    bool operator==(const Support&) const = default;
+  };
+
+  std::variant<Projectile, Beam, Support> value;  // default: Projectile
+  bool operator==(const AttackKind&) const = default;
+};
+
+}  // namespace kr_sim::config
