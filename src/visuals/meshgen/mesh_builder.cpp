@@ -1,0 +1,70 @@
+#include "visuals/meshgen/mesh_builder.hpp"
+
+#include "visuals/meshgen/expect.hpp"
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+
+namespace kestrune::visuals::meshgen {
+
+glm::vec3 normalize_or(glm::vec3 v, glm::vec3 fallback) {
+  const float reciprocal = 1.0f / std::sqrt(glm::dot(v, v));
+  if (std::isfinite(reciprocal) && reciprocal > 0.0f) return v * reciprocal;
+  return fallback;
+}
+
+glm::vec2 box_uv(glm::vec3 p, glm::vec3 n, float s) {
+  const glm::vec3 a = glm::abs(n);
+  if (a.y >= a.x && a.y >= a.z) return {p.x / s, p.z / s};
+  if (a.x >= a.z) return {p.z / s, p.y / s};
+  return {p.x / s, p.y / s};
+}
+
+std::uint32_t MeshBuilder::vertex(glm::vec3 position, glm::vec3 normal, std::optional<glm::vec2> uv) {
+  uvs.push_back(uv ? *uv : box_uv(position, normal, uv_scale));
+  positions.push_back(position);
+  normals.push_back(normalize_or_up(normal));
+  colors.push_back(color);
+  return static_cast<std::uint32_t>(positions.size() - 1);
+}
+
+void MeshBuilder::triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+  const glm::vec3 n = normalize_or_up(glm::cross(b - a, c - a));
+  const std::uint32_t ia = vertex(a, n);
+  const std::uint32_t ib = vertex(b, n);
+  const std::uint32_t ic = vertex(c, n);
+  indices.insert(indices.end(), {ia, ib, ic});
+}
+
+void MeshBuilder::quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+  const glm::vec3 n = normalize_or_up(glm::cross(b - a, d - a));
+  const std::uint32_t ia = vertex(a, n);
+  const std::uint32_t ib = vertex(b, n);
+  const std::uint32_t ic = vertex(c, n);
+  const std::uint32_t id = vertex(d, n);
+  indices.insert(indices.end(), {ia, ib, ic, ia, ic, id});
+}
+
+void MeshBuilder::append(const MeshBuilder& other, glm::vec3 translation, glm::quat rotation, glm::vec3 scale) {
+  const std::size_t count = other.positions.size();
+  expect(other.normals.size() >= count && other.colors.size() >= count,
+         "MeshBuilder::append: the other builder has fewer normals or colours than positions");
+  const auto base = static_cast<std::uint32_t>(positions.size());
+  positions.reserve(positions.size() + count);
+  normals.reserve(normals.size() + count);
+  uvs.reserve(uvs.size() + count);
+  colors.reserve(colors.size() + count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const glm::vec3 n = normalize_or_up(rotation * other.normals[i]);
+    const glm::vec3 p = rotation * (other.positions[i] * scale) + translation;
+    positions.push_back(p);
+    normals.push_back(n);
+    uvs.push_back(box_uv(p, n, uv_scale));
+    colors.push_back(other.colors[i]);
+  }
+  indices.reserve(indices.size() + other.indices.size());
+  for (std::uint32_t i : other.indices) indices.push_back(i + base);
+}
+
+}  // namespace kestrune::visuals::meshgen
