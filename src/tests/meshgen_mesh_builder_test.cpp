@@ -118,3 +118,40 @@ TEST(MeshBuilderDeath, AppendOfABuilderWithMissingNormalsStops) {
 }
 
 }  // namespace
+
+#include "meshgen_log_capture.hpp"
+#include "visuals/meshgen/primitives.hpp"
+
+namespace {
+
+TEST(MeshBuilderBuild, MovesEveryAttributeAndAddsTangents) {
+  MeshBuilder m(1.0f);
+  m.color = {0.1f, 0.2f, 0.3f, 1.0f};
+  kestrune::visuals::meshgen::bevel_box(m, {1, 2, 3}, 0.1f);
+  const auto positions = m.positions;
+  const auto uvs = m.uvs;
+  engine::render::Mesh mesh = std::move(m).build();
+  EXPECT_EQ(mesh.positions, positions);
+  EXPECT_EQ(mesh.uv0, uvs);
+  EXPECT_EQ(mesh.normals.size(), 96u);
+  EXPECT_EQ(mesh.colors, std::vector<glm::vec4>(96, glm::vec4(0.1f, 0.2f, 0.3f, 1.0f)));
+  EXPECT_EQ(mesh.indices.size(), 132u);
+  ASSERT_EQ(mesh.tangents.size(), 96u);
+  EXPECT_EQ(mesh.validate(), std::nullopt);
+  for (std::size_t i = 0; i < 96; ++i) {
+    EXPECT_NEAR(glm::dot(glm::vec3(mesh.tangents[i]), mesh.normals[i]), 0.0f, 1e-5f) << i;
+  }
+}
+
+TEST(MeshBuilderBuild, FailedTangentsAreWarnedAboutAndLeftOut) {
+  kestrune::testing::LogCapture log("kestrune::visuals::meshgen");
+  MeshBuilder m(1.0f);
+  m.triangle({0, 0, 0}, {0, 0, 1}, {1, 0, 0});
+  m.uvs.pop_back();  // only a broken builder can fail
+  engine::render::Mesh mesh = std::move(m).build();
+  EXPECT_TRUE(mesh.tangents.empty());
+  EXPECT_EQ(mesh.positions.size(), 3u);
+  EXPECT_EQ(log.count("warning|mesh tangents: the mesh has no texture coordinates"), 1u) << log.text();
+}
+
+}  // namespace

@@ -2,6 +2,9 @@
 
 #include "visuals/meshgen/expect.hpp"
 
+#include "engine/log.hpp"
+#include "engine/mesh/tangents.hpp"
+
 #include <glm/geometric.hpp>
 
 #include <cmath>
@@ -65,6 +68,19 @@ void MeshBuilder::append(const MeshBuilder& other, glm::vec3 translation, glm::q
   }
   indices.reserve(indices.size() + other.indices.size());
   for (std::uint32_t i : other.indices) indices.push_back(i + base);
+}
+
+engine::render::Mesh MeshBuilder::build() && {
+  engine::render::Mesh mesh;
+  mesh.positions = std::move(positions);
+  mesh.normals = std::move(normals);
+  mesh.uv0 = std::move(uvs);
+  mesh.colors = std::move(colors);
+  mesh.indices = std::move(indices);
+  if (auto error = engine::mesh::generate_tangents(mesh)) {
+    engine::log::get("kestrune::visuals::meshgen")->warn("mesh tangents: {}", *error);
+  }
+  return mesh;
 }
 
 }  // namespace kestrune::visuals::meshgen

@@ -2,6 +2,8 @@
 // The accumulator every procedural model is assembled in: flat-shaded triangles and quads with
 // per-vertex colours and box-projected UVs that tile in world units, merged under transforms and
 // finally turned into a render mesh.
+#include "engine/render/mesh.hpp"
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -49,6 +51,9 @@ class MeshBuilder {
   // projected anew from the moved vertices with this builder's scale. `other` is only read.
   void append(const MeshBuilder& other, glm::vec3 translation, glm::quat rotation = glm::quat(1, 0, 0, 0),
               glm::vec3 scale = glm::vec3(1.0f));
+  // Moves the lists into a triangle-list render mesh with generated tangents. A failed tangent
+  // generation logs "mesh tangents: <reason>" and leaves the mesh without tangents.
+  engine::render::Mesh build() &&;
 };
 
 }  // namespace kestrune::visuals::meshgen
