@@ -1,0 +1,96 @@
+#pragma once
+// Assets<T>: the store of one asset type, with added, modified and removed notices.
+// Used from one thread at a time (an ECS resource); handles may drop on any thread.
+#include "engine/assets/handle.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace engine::assets {
+
+enum class AssetEventKind { Added, Modified, Removed };
+
+template <typename T>
+struct AssetEvent {
+  AssetEventKind kind;
+  AssetId id;
+  friend bool operator==(const AssetEvent&, const AssetEvent&) = default;
+};
+
+template <typename T>
+class Assets {
+ public:
+  // A store with ids of its own; the asset server hands out a store that shares its ids.
+  Assets() : provider_(std::make_shared<detail::HandleProvider>()) {}
+  explicit Assets(std::shared_ptr<detail::HandleProvider> provider) : provider_(std::move(provider)) {}
+
+  // Adds an asset made in code and returns its first strong handle.
+  Handle<T> add(T value) {
+    Handle<T> handle(provider_->allocate(provider_));
+    insert(handle.id(), std::move(value));
+    return handle;
+  }
+
+  // Stores a value under a live id (added, or modified when one was there). Ids already
+  // freed are ignored, so a load that finishes after its last handle dropped stores nothing.
+  void insert(AssetId id, T value) {
+    if (!provider_->is_current(id)) return;
+    if (id.index >= slots_.size()) slots_.resize(id.index + 1);
+    Slot& slot = slots_[id.index];
+    const bool replaced = slot.value && slot.generation == id.generation;
+    slot.generation = id.generation;
+    slot.value = std::make_unique<T>(std::move(value));
+    events_.push_back({replaced ? AssetEventKind::Modified : AssetEventKind::Added, id});
+  }
+
+  const T* get(AssetId id) const {
+    if (id.index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[id.index];
+    return slot.value && slot.generation == id.generation ? slot.value.get() : nullptr;
+  }
+  const T* get(const Handle<T>& h) const { return get(h.id()); }
+
+  // Mutable access counts as a modification.
+  T* get_mut(AssetId id) {
+    T* value = const_cast<T*>(std::as_const(*this).get(id));
+    if (value) events_.push_back({AssetEventKind::Modified, id});
+    return value;
+  }
+  T* get_mut(const Handle<T>& h) { return get_mut(h.id()); }
+
+  bool contains(AssetId id) const { return get(id) != nullptr; }
+  std::size_t size() const {
+    std::size_t n = 0;
+    for (const Slot& s : slots_) n += s.value ? 1 : 0;
+    return n;
+  }
+
+  // Frees the assets whose last strong handle dropped; call once per frame.
+  void update() {
+    for (AssetId id : provider_->take_dropped()) {
+      if (id.index < slots_.size() && slots_[id.index].generation == id.generation && slots_[id.index].value) {
+        slots_[id.index].value.reset();
+        events_.push_back({AssetEventKind::Removed, id});
+      }
+      provider_->recycle(id);
+    }
+  }
+
+  // The notices since the previous call, in order.
+  std::vector<AssetEvent<T>> take_events() { return std::exchange(events_, {}); }
+
+  const std::shared_ptr<detail::HandleProvider>& provider() const { return provider_; }
+
+ private:
+  struct Slot {
+    std::uint32_t generation = 0;
+    std::unique_ptr<T> value;
+  };
+
+  std::shared_ptr<detail::HandleProvider> provider_;
+  std::vector<Slot> slots_;
+  std::vector<AssetEvent<T>> events_;
+};
+
+}  // namespace engine::assets

@@ -1,0 +1,169 @@
+#include "engine/assets/server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace engine::assets;
+
+struct Text {
+  std::string body;
+};
+
+// A temporary asset folder with a loader for ".txt": the file's text is the root asset and
+// every line becomes a sub-asset labelled "Line<n>".
+class AssetServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() /
+           ("ov_assets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "assets" / "sub");
+    write("assets/a.txt", "first\nsecond");
+    write("assets/sub/b.txt", "beside");
+    write("secret.txt", "outside");
+    server = std::make_unique<AssetServer>(root / "assets");
+    server->register_loader<Text>({"txt"}, [](std::span<const std::uint8_t> bytes, LoadContext& ctx) -> LoadResult<Text> {
+      std::string body(bytes.begin(), bytes.end());
+      if (body == "broken") return LoadError{"broken text"};
+      std::size_t start = 0;
+      for (int n = 0; start <= body.size(); ++n) {
+        auto end = body.find('\n', start);
+        if (end == std::string::npos) end = body.size();
+        ctx.add_labelled("Line" + std::to_string(n), Text{body.substr(start, end - start)});
+        start = end + 1;
+      }
+      return Text{body};
+    });
+    texts = std::make_unique<Assets<Text>>(server->make_store<Text>());
+  }
+  void TearDown() override {
+    texts.reset();
+    server.reset();
+    std::filesystem::remove_all(root);
+  }
+  void write(const std::string& rel, const std::string& body) { std::ofstream(root / rel, std::ios::binary) << body; }
+  void settle() {
+    server->wait_idle();
+    server->apply_loaded(*texts);
+    texts->update();
+  }
+
+  std::filesystem::path root;
+  std::unique_ptr<AssetServer> server;
+  std::unique_ptr<Assets<Text>> texts;
+};
+
+TEST_F(AssetServerTest, LoadsFileAndLabelledSubAssetsFromOneRead) {
+  auto whole = server->load<Text>("a.txt");
+  auto second = server->load<Text>("a.txt#Line1");
+  settle();
+  ASSERT_NE(texts->get(whole), nullptr);
+  EXPECT_EQ(texts->get(whole)->body, "first\nsecond");
+  ASSERT_NE(texts->get(second), nullptr);
+  EXPECT_EQ(texts->get(second)->body, "second");
+  EXPECT_EQ(server->load_state(second), LoadState::Loaded);
+  EXPECT_TRUE(server->is_loaded_with_dependencies(whole));
+}
+
+TEST_F(AssetServerTest, SamePathSharesOneHandleWhileAlive) {
+  auto a = server->load<Text>("sub/./b.txt");
+  auto b = server->load<Text>("sub/b.txt");
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.use_count(), 2);
+}
+
+TEST_F(AssetServerTest, RefusedAndMissingPathsFailWithoutReading) {
+  struct Case {
+    const char* path;
+  };
+  for (const Case& c : {Case{"../secret.txt"}, Case{"sub/../../secret.txt"}, Case{"/etc/hostname"}, Case{"C:/x.txt"},
+                        Case{"missing.txt"}, Case{"a.txt#Line9"}, Case{"a.unknown"}, Case{""}}) {
+    SCOPED_TRACE(c.path);
+    auto h = server->load<Text>(c.path);
+    settle();
+    EXPECT_EQ(server->load_state(h), LoadState::Failed);
+    EXPECT_EQ(texts->get(h), nullptr);
+  }
+}
+
+TEST_F(AssetServerTest, LinkOutOfTheFolderIsRefused) {
+  std::filesystem::create_symlink(root / "secret.txt", root / "assets" / "link.txt");
+  auto h = server->load<Text>("link.txt");
+  settle();
+  EXPECT_EQ(server->load_state(h), LoadState::Failed);
+}
+
+TEST_F(AssetServerTest, BrokenFileFailsAndLabelsOfItFailToo) {
+  write("assets/bad.txt", "broken");
+  auto h = server->load<Text>("bad.txt");
+  auto line = server->load<Text>("bad.txt#Line0");
+  settle();
+  EXPECT_EQ(server->load_state(h), LoadState::Failed);
+  EXPECT_EQ(server->load_state(line), LoadState::Failed);
+}
+
+TEST_F(AssetServerTest, LastStrongHandleFreesTheAsset) {
+  auto h = server->load<Text>("sub/b.txt");
+  settle();
+  const AssetId id = h.id();
+  ASSERT_TRUE(texts->contains(id));
+  auto weak = h.downgrade();
+  auto copy = h;
+  h = {};
+  texts->update();
+  EXPECT_TRUE(texts->contains(id));
+  EXPECT_FALSE(weak.expired());
+  copy = {};
+  texts->update();
+  EXPECT_FALSE(texts->contains(id));
+  EXPECT_TRUE(weak.expired());
+  EXPECT_FALSE(weak.upgrade().valid());
+  // A new asset may take the slot, never the id.
+  auto other = texts->add(Text{"new"});
+  EXPECT_NE(other.id(), id);
+  EXPECT_EQ(texts->get(id), nullptr);
+}
+
+TEST_F(AssetServerTest, StoreReportsAddedModifiedRemovedInOrder) {
+  auto h = texts->add(Text{"made in code"});
+  texts->get_mut(h)->body = "changed";
+  const AssetId id = h.id();
+  h = {};
+  texts->update();
+  const std::vector<AssetEvent<Text>> expected{
+      {AssetEventKind::Added, id}, {AssetEventKind::Modified, id}, {AssetEventKind::Removed, id}};
+  EXPECT_EQ(texts->take_events(), expected);
+  EXPECT_TRUE(texts->take_events().empty());
+}
+
+TEST_F(AssetServerTest, LoadFinishingAfterHandleDroppedStoresNothing) {
+  {
+    auto h = server->load<Text>("a.txt");
+  }
+  settle();
+  EXPECT_EQ(texts->size(), 0u);
+}
+
+TEST(AssetPathTest, ParsesAndNormalises) {
+  struct Case {
+    const char* text;
+    const char* path;
+    const char* label;
+  };
+  for (const Case& c : {Case{"models/x.glb#Scene0", "models/x.glb", "Scene0"}, Case{"a//b/./c.png", "a/b/c.png", ""},
+                        Case{"a\\b.ogg#", "a/b.ogg", ""}}) {
+    SCOPED_TRACE(c.text);
+    auto p = parse_asset_path(c.text);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->path, c.path);
+    EXPECT_EQ(p->label, c.label);
+  }
+  EXPECT_EQ(parse_asset_path("Models/X.GLB")->extension(), "glb");
+}
+
+}  // namespace
