@@ -1,0 +1,55 @@
+#pragma once
+// Animation clips: translation, rotation and scale curves per target, sampled at a time.
+// A target is named by the path of node names from the scene's top (see `target_id`).
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::animation {
+
+enum class Interpolation : std::uint8_t { Linear, Step, CubicSpline };
+
+template <typename V>
+struct Curve {
+  Interpolation interpolation = Interpolation::Linear;
+  std::vector<float> times;  // ascending
+  // One value per key; cubic spline keeps three per key: in-tangent, value, out-tangent.
+  std::vector<V> values;
+
+  // Holds the first value before the first key and the last value after the last one.
+  V sample(float t) const;
+  float end_time() const { return times.empty() ? 0.0f : times.back(); }
+  bool valid() const;
+};
+
+extern template struct Curve<glm::vec3>;
+extern template struct Curve<glm::quat>;
+
+struct TargetCurves {
+  std::optional<Curve<glm::vec3>> translation;
+  std::optional<Curve<glm::quat>> rotation;
+  std::optional<Curve<glm::vec3>> scale;
+};
+
+using TargetId = std::uint64_t;
+
+// FNV-1a over the names from the top node down, joined by '/'.
+TargetId target_id(std::string_view name_path);
+// The id of a child, given its parent's id (the empty path's id for a top node).
+TargetId child_target_id(TargetId parent, std::string_view name);
+inline constexpr TargetId root_target_id = 14695981039346656037ull;
+
+struct AnimationClip {
+  std::unordered_map<TargetId, TargetCurves> curves;
+  float duration = 0.0f;  // the latest key of any curve
+
+  // Adds curves for a target and extends the duration.
+  void add(TargetId target, TargetCurves curves);
+};
+
+}  // namespace engine::animation
