@@ -83,18 +83,26 @@ struct BossConfig {
   bool operator==(const BossConfig&) const = default;
 };
 
+// Payloads of DeathEffect, outside the class so they are complete where the variant needs them.
+namespace death_effect {
+
+struct FreezeTowers {
+  float radius = 0.0f;
+  float duration = 0.0f;
+  bool operator==(const FreezeTowers&) const = default;
+};
+struct Embers {
+  float radius = 0.0f;
+  float duration = 0.0f;
+  float fire_rate_mult = 0.0f;
+  bool operator==(const Embers&) const = default;
+};
+
+}  // namespace death_effect
+
 struct DeathEffect {
-  struct FreezeTowers {
-    float radius = 0.0f;
-    float duration = 0.0f;
-    bool operator==(const FreezeTowers&) const = default;
-  };
-  struct Embers {
-    float radius = 0.0f;
-    float duration = 0.0f;
-    float fire_rate_mult = 0.0f;
-    bool operator==(const Embers&) const = default;
-  };
+  using FreezeTowers = death_effect::FreezeTowers;
+  using Embers = death_effect::Embers;
 
   std::variant<FreezeTowers, Embers> value;
   bool operator==(const DeathEffect&) const = default;

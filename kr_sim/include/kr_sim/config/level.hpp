@@ -25,28 +25,40 @@ struct MapConfig {
   bool operator==(const MapConfig&) const = default;
 };
 
+// Payloads of ModifierKind, outside the class so they are complete where the variant needs them.
+namespace modifier_kind {
+
+struct TowerRange { float mult = 0.0f; bool operator==(const TowerRange&) const = default; };
+struct Terrain {
+  std::vector<Cell> cells;
+  float speed_mult = 0.0f;
+  bool operator==(const Terrain&) const = default;
+};
+struct Shrines {
+  float damage_mult = 0.0f;
+  float range_mult = 0.0f;
+  bool operator==(const Shrines&) const = default;
+};
+struct Eruption {
+  float interval = 0.0f;
+  float duration = 0.0f;
+  bool operator==(const Eruption&) const = default;
+};
+struct Flood {
+  std::vector<std::vector<Cell>> levels;
+  bool operator==(const Flood&) const = default;
+};
+struct Eclipse { float shield_fraction = 0.0f; bool operator==(const Eclipse&) const = default; };
+
+}  // namespace modifier_kind
+
 struct ModifierKind {
-  struct TowerRange { float mult = 0.0f; bool operator==(const TowerRange&) const = default; };
-  struct Terrain {
-    std::vector<Cell> cells;
-    float speed_mult = 0.0f;
-    bool operator==(const Terrain&) const = default;
-  };
-  struct Shrines {
-    float damage_mult = 0.0f;
-    float range_mult = 0.0f;
-    bool operator==(const Shrines&) const = default;
-  };
-  struct Eruption {
-    float interval = 0.0f;
-    float duration = 0.0f;
-    bool operator==(const Eruption&) const = default;
-  };
-  struct Flood {
-    std::vector<std::vector<Cell>> levels;
-    bool operator==(const Flood&) const = default;
-  };
-  struct Eclipse { float shield_fraction = 0.0f; bool operator==(const Eclipse&) const = default; };
+  using TowerRange = modifier_kind::TowerRange;
+  using Terrain = modifier_kind::Terrain;
+  using Shrines = modifier_kind::Shrines;
+  using Eruption = modifier_kind::Eruption;
+  using Flood = modifier_kind::Flood;
+  using Eclipse = modifier_kind::Eclipse;
 
   std::variant<TowerRange, Terrain, Shrines, Eruption, Flood, Eclipse> value;
   bool operator==(const ModifierKind&) const = default;
