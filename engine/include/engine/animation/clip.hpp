@@ -31,9 +31,9 @@ extern template struct Curve<glm::vec3>;
 extern template struct Curve<glm::quat>;
 
 struct TargetCurves {
-  std::optional<Curve<glm::vec3>> translation;
-  std::optional<Curve<glm::quat>> rotation;
-  std::optional<Curve<glm::vec3>> scale;
+  std::optional<Curve<glm::vec3>> translation{};
+  std::optional<Curve<glm::quat>> rotation{};
+  std::optional<Curve<glm::vec3>> scale{};
 };
 
 using TargetId = std::uint64_t;

@@ -1,0 +1,130 @@
+#include "engine/animation/evaluate.hpp"
+
+#include <glm/gtc/epsilon.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace engine::animation;
+using engine::assets::Assets;
+
+constexpr TargetId joint = 42;
+const float h = 0.70710678f;
+
+// Two clips on one joint: "turn" rotates 0 -> 90 degrees about Z over 1 s; "slide" moves x
+// from 0 to 4 over 2 s.
+struct Fixture {
+  Assets<AnimationClip> clips;
+  AnimationGraph graph;
+  AnimationNodeIndex turn = 0, slide = 0;
+
+  Fixture() {
+    AnimationClip a;
+    a.add(joint, TargetCurves{.rotation = Curve<glm::quat>{Interpolation::Linear, {0, 1}, {glm::quat(1, 0, 0, 0), glm::quat(h, 0, 0, h)}}});
+    AnimationClip b;
+    b.add(joint, TargetCurves{.translation = Curve<glm::vec3>{Interpolation::Linear, {0, 2}, {glm::vec3(0), glm::vec3(4, 0, 0)}}});
+    turn = graph.add_clip(clips.add(std::move(a)), 1.0f);
+    slide = graph.add_clip(clips.add(std::move(b)), 1.0f);
+  }
+  Pose pose(const AnimationPlayer& p) const { return evaluate(p, graph, clips, joint, Pose{}); }
+};
+
+float angle_z(const glm::quat& q) { return 2.0f * std::atan2(q.z, q.w); }
+
+TEST(AnimationCurve, SamplesEachInterpolation) {
+  struct Case {
+    Interpolation mode;
+    std::vector<glm::vec3> values;
+    float t;
+    float expected_x;
+  };
+  const std::vector<glm::vec3> lin{glm::vec3(0), glm::vec3(2, 0, 0)};
+  // Cubic: in-tangent, value, out-tangent per key; zero tangents give a smoothstep.
+  const std::vector<glm::vec3> cub{glm::vec3(0), glm::vec3(0), glm::vec3(0), glm::vec3(0), glm::vec3(2, 0, 0), glm::vec3(0)};
+  for (const Case& c : {Case{Interpolation::Linear, lin, 0.25f, 0.5f}, Case{Interpolation::Linear, lin, -1.0f, 0.0f},
+                        Case{Interpolation::Linear, lin, 5.0f, 2.0f}, Case{Interpolation::Step, lin, 0.99f, 0.0f},
+                        Case{Interpolation::Step, lin, 1.0f, 2.0f}, Case{Interpolation::CubicSpline, cub, 0.25f, 2.0f * 0.15625f},
+                        Case{Interpolation::CubicSpline, cub, 0.5f, 1.0f}}) {
+    SCOPED_TRACE(testing::Message() << int(c.mode) << " at " << c.t);
+    Curve<glm::vec3> curve{c.mode, {0, 1}, c.values};
+    ASSERT_TRUE(curve.valid());
+    EXPECT_NEAR(curve.sample(c.t).x, c.expected_x, 1e-5f);
+  }
+  Curve<glm::vec3> bad{Interpolation::CubicSpline, {0, 1}, lin};
+  EXPECT_FALSE(bad.valid());
+}
+
+TEST(AnimationCurve, RotationsSlerp) {
+  Curve<glm::quat> c{Interpolation::Linear, {0, 1}, {glm::quat(1, 0, 0, 0), glm::quat(h, 0, 0, h)}};
+  EXPECT_NEAR(angle_z(c.sample(0.5f)), glm::radians(45.0f), 1e-5f);
+}
+
+TEST(AnimationPlayer, PlaysOnceOrRepeatingAtASpeed) {
+  Fixture f;
+  AnimationPlayer once, looping;
+  once.start(f.turn).set_speed(2.0f);
+  looping.start(f.turn).repeat();
+  for (float dt : {0.25f, 0.25f}) {
+    advance(once, f.graph, f.clips, dt);
+    advance(looping, f.graph, f.clips, dt);
+  }
+  EXPECT_TRUE(once.animation(f.turn)->is_finished());
+  EXPECT_NEAR(angle_z(f.pose(once).rotation), glm::radians(90.0f), 1e-4f);
+  EXPECT_NEAR(f.pose(looping).rotation.z, std::sin(glm::radians(45.0f) / 2), 1e-4f);
+  advance(looping, f.graph, f.clips, 0.75f);  // 1.25 s: wrapped
+  EXPECT_FALSE(looping.animation(f.turn)->is_finished());
+  EXPECT_NEAR(looping.animation(f.turn)->seek_time(), 0.25f, 1e-5f);
+  EXPECT_EQ(looping.animation(f.turn)->completions(), 1u);
+  EXPECT_TRUE(looping.is_playing_animation(f.turn));
+  EXPECT_FALSE(looping.is_playing_animation(f.slide));
+  EXPECT_FLOAT_EQ(f.clips.get(*f.graph.clip(f.slide))->duration, 2.0f);
+}
+
+TEST(AnimationPlayer, UnanimatedPropertiesKeepTheBasePose) {
+  Fixture f;
+  AnimationPlayer p;
+  p.start(f.turn);
+  Pose base;
+  base.translation = {1, 2, 3};
+  base.scale = glm::vec3(0.001f);
+  const Pose out = evaluate(p, f.graph, f.clips, joint, base);
+  EXPECT_EQ(out.translation, base.translation);
+  EXPECT_EQ(out.scale, base.scale);
+  EXPECT_EQ(evaluate(p, f.graph, f.clips, joint + 1, base).translation, base.translation);
+}
+
+TEST(AnimationTransitions, BlendFromTheOldClipToTheNewOverTheBlendTime) {
+  Fixture f;
+  AnimationPlayer p;
+  AnimationTransitions tr;
+  tr.play(p, f.turn, 0.0f).repeat();
+  advance(p, f.graph, f.clips, 0.5f);
+  tr.play(p, f.slide, 0.5f);
+  EXPECT_EQ(tr.main_animation(), f.slide);
+  EXPECT_TRUE(p.is_playing_animation(f.turn));
+  tr.update(p, 0.25f);  // the old clip is at half weight
+  EXPECT_NEAR(p.animation(f.turn)->weight(), 0.5f, 1e-6f);
+  // Only the old clip turns the joint, so the rotation is all its own; translation all the new one's.
+  EXPECT_NEAR(angle_z(f.pose(p).rotation), glm::radians(45.0f), 1e-4f);
+  tr.update(p, 0.3f);
+  EXPECT_FALSE(p.is_playing_animation(f.turn));
+  EXPECT_FALSE(tr.is_blending());
+  EXPECT_EQ(f.pose(p).rotation, glm::quat(1, 0, 0, 0));
+}
+
+TEST(AnimationTransitions, WeightsBlendTheSameProperty) {
+  Fixture f;
+  AnimationClip other;
+  other.add(joint, TargetCurves{.translation = Curve<glm::vec3>{Interpolation::Step, {0}, {glm::vec3(10, 0, 0)}}});
+  const auto ten = f.graph.add_clip(f.clips.add(std::move(other)), 1.0f);
+  AnimationPlayer p;
+  AnimationTransitions tr;
+  tr.play(p, ten, 0.0f);
+  tr.play(p, f.slide, 1.0f);  // slide at x = 0, old clip at x = 10
+  tr.update(p, 0.5f);         // weights 1 and 0.5
+  EXPECT_NEAR(f.pose(p).translation.x, 10.0f * 0.5f / 1.5f, 1e-4f);
+  tr.play(p, f.slide, 0.0f);  // playing the main clip again restarts it and blends nothing
+  EXPECT_TRUE(p.is_playing_animation(ten));
+}
+
+}  // namespace
