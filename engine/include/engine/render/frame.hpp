@@ -53,7 +53,7 @@ struct Frame {
   Camera camera;
   // The image to draw into (it must be a render target); none draws to the context's surface.
   std::optional<Handle<Image>> target;
-  // Only the first sun with shadows enabled casts shadows.
+  // The first sun lights the scene and casts the shadows when enabled; others are ignored.
   std::vector<SunLight> suns;
   AmbientLight ambient;
   std::vector<PlacedPointLight> point_lights;

@@ -67,10 +67,10 @@ inline constexpr std::size_t extension_array_count = 3;
 
 struct ExtensionMaterial {
   StandardMaterial base;
-  // The std140 bytes of the extension's uniform block (binding `ext_uniform_binding` in GLSL).
+  // The std140 bytes of the extension's uniform block (`binding = EXT_UNIFORM_BINDING` in GLSL).
   std::vector<std::uint8_t> uniforms;
-  // 2-D texture arrays; a missing one binds a one-layer fallback. All use the first
-  // present array's sampler settings.
+  // 2-D texture arrays (`ext_array0..2` in GLSL), each with its own sampler settings; a
+  // missing one binds a one-layer white fallback.
   std::array<std::optional<Handle<Image>>, extension_array_count> arrays;
   // The fragment stage of the main pass. Shadow and depth passes keep the standard shaders.
   Handle<Shader> fragment;

@@ -43,6 +43,8 @@ class Store {
     mark_changed(*s, h);
     return &*s->value;
   }
+  // Writes that need no re-upload (the renderer dropping a CPU copy it has uploaded).
+  T* get_untracked(Handle<T> h) { return const_cast<T*>(get(h)); }
   // Frees the slot; the handle and its copies become stale.
   bool remove(Handle<T> h) {
     Slot* s = const_cast<Slot*>(find(h));

@@ -1,0 +1,5 @@
+#include "standard_lib.glsl"
+
+void main() {
+  frag_color = standard_shade(standard_input());
+}

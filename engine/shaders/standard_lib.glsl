@@ -1,0 +1,230 @@
+// The standard material's inputs and lighting. Extension fragment stages include this file,
+// may change the StandardInput, then write standard_shade(input) to frag_color.
+#include "view.glsl"
+
+layout(std140, binding = 1) uniform Material {
+  vec4 material_base_color;
+  vec4 material_emissive;
+  vec4 material_pbr;      // perceptual roughness, metallic, reflectance, alpha cutoff
+  vec4 material_uv_row0;  // uv transform rows
+  vec4 material_uv_row1;
+  uvec4 material_flags;   // x: texture bits, y: alpha mode, z: option bits
+};
+
+struct PointLightData {
+  vec4 position_range;
+  vec4 color;             // rgb: colour times luminous intensity (candela)
+};
+layout(std430, binding = 0) readonly buffer PointLights { PointLightData point_lights[]; };
+
+layout(binding = 0) uniform sampler2D base_color_texture;
+layout(binding = 1) uniform sampler2D emissive_texture;
+layout(binding = 2) uniform sampler2D metallic_roughness_texture;
+layout(binding = 3) uniform sampler2D normal_map_texture;
+layout(binding = 4) uniform sampler2D occlusion_texture;
+layout(binding = 5) uniform sampler2DArrayShadow shadow_map;
+// Extension texture arrays; a missing one is a one-layer fallback.
+layout(binding = 8) uniform sampler2DArray ext_array0;
+layout(binding = 9) uniform sampler2DArray ext_array1;
+layout(binding = 10) uniform sampler2DArray ext_array2;
+#define EXT_UNIFORM_BINDING 3
+
+layout(location = 1) uniform uint mesh_flags;  // bit 0: the mesh has tangents
+
+in vec3 v_world_position;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_tangent;
+flat in float v_receives_shadows;
+
+layout(location = 0) out vec4 frag_color;
+
+const uint TEX_BASE = 1u, TEX_EMISSIVE = 2u, TEX_METALLIC_ROUGHNESS = 4u, TEX_NORMAL = 8u, TEX_OCCLUSION = 16u;
+const uint ALPHA_OPAQUE = 0u, ALPHA_MASK = 1u, ALPHA_BLEND = 2u, ALPHA_ADD = 3u;
+const uint OPT_UNLIT = 1u, OPT_FOG = 2u, OPT_DOUBLE_SIDED = 4u;
+const float PI = 3.14159265359;
+
+struct StandardInput {
+  vec4 base_color;        // linear, alpha included
+  vec3 emissive;          // linear HDR
+  vec3 normal;            // world, unit, facing the viewer for double-sided
+  vec3 world_position;
+  vec2 uv;                // after the uv transform
+  float perceptual_roughness;
+  float metallic;
+  float reflectance;
+  float occlusion;
+  bool unlit;
+  bool fog;
+  bool receives_shadows;
+};
+
+StandardInput standard_input() {
+  StandardInput s;
+  uint tex = material_flags.x;
+  uint opt = material_flags.z;
+  vec3 uvw = vec3(v_uv, 1.0);
+  s.uv = vec2(dot(material_uv_row0.xyz, uvw), dot(material_uv_row1.xyz, uvw));
+  s.base_color = material_base_color * v_color;
+  if ((tex & TEX_BASE) != 0u) s.base_color *= texture(base_color_texture, s.uv);
+  s.emissive = material_emissive.rgb;
+  if ((tex & TEX_EMISSIVE) != 0u) s.emissive *= texture(emissive_texture, s.uv).rgb;
+  s.perceptual_roughness = material_pbr.x;
+  s.metallic = material_pbr.y;
+  if ((tex & TEX_METALLIC_ROUGHNESS) != 0u) {
+    vec4 mr = texture(metallic_roughness_texture, s.uv);
+    s.perceptual_roughness *= mr.g;
+    s.metallic *= mr.b;
+  }
+  s.reflectance = material_pbr.z;
+  s.occlusion = (tex & TEX_OCCLUSION) != 0u ? texture(occlusion_texture, s.uv).r : 1.0;
+  vec3 n = normalize(v_normal);
+  bool double_sided = (opt & OPT_DOUBLE_SIDED) != 0u;
+  if (double_sided && !gl_FrontFacing) n = -n;
+  if ((tex & TEX_NORMAL) != 0u && (mesh_flags & 1u) != 0u) {
+    vec3 t = normalize(v_tangent.xyz - n * dot(n, v_tangent.xyz));
+    vec3 b = cross(n, t) * (v_tangent.w < 0.0 ? -1.0 : 1.0);
+    if (double_sided && !gl_FrontFacing) { t = -t; b = -b; }
+    vec3 m = texture(normal_map_texture, s.uv).rgb * 2.0 - 1.0;
+    n = normalize(mat3(t, b, n) * m);
+  }
+  s.normal = n;
+  s.world_position = v_world_position;
+  s.unlit = (opt & OPT_UNLIT) != 0u;
+  s.fog = (opt & OPT_FOG) != 0u;
+  s.receives_shadows = v_receives_shadows > 0.5;
+  return s;
+}
+
+float distribution_ggx(float noh, float roughness) {
+  float a = noh * roughness;
+  float k = roughness / (1.0 - noh * noh + a * a);
+  return k * k * (1.0 / PI);
+}
+
+float visibility_smith(float nov, float nol, float roughness) {
+  float a2 = roughness * roughness;
+  float v = nol * sqrt((nov - nov * a2) * nov + a2);
+  float l = nov * sqrt((nol - nol * a2) * nol + a2);
+  return 0.5 / max(v + l, 1e-5);
+}
+
+vec3 fresnel_schlick(vec3 f0, float voh) {
+  return f0 + (vec3(1.0) - f0) * pow(1.0 - voh, 5.0);
+}
+
+// Radiance leaving towards the viewer from one light of `light_color` arriving along -l.
+vec3 shade_light(StandardInput s, vec3 diffuse_color, vec3 f0, float roughness, vec3 v, vec3 l, vec3 light_color) {
+  vec3 n = s.normal;
+  float nol = clamp(dot(n, l), 0.0, 1.0);
+  if (nol <= 0.0) return vec3(0.0);
+  vec3 h = normalize(l + v);
+  float nov = max(dot(n, v), 1e-4);
+  float noh = clamp(dot(n, h), 0.0, 1.0);
+  float loh = clamp(dot(l, h), 0.0, 1.0);
+  vec3 specular = distribution_ggx(noh, roughness) * visibility_smith(nov, nol, roughness) * fresnel_schlick(f0, loh);
+  vec3 diffuse = diffuse_color * (1.0 / PI);
+  return (diffuse + specular) * light_color * nol;
+}
+
+float sample_shadow_tap(vec3 uv_depth, float layer, vec2 offset) {
+  return texture(shadow_map, vec4(uv_depth.xy + offset, layer, uv_depth.z));
+}
+
+// 1 where lit, 0 in full shadow.
+float sun_shadow(StandardInput s) {
+  int count = int(shadow_params.z);
+  if (sun_direction.w < 0.5 || count == 0 || !s.receives_shadows) return 1.0;
+  float depth = -(view * vec4(s.world_position, 1.0)).z;
+  int cascade = count;
+  for (int i = 0; i < count; ++i) {
+    if (depth < cascade_far[i]) { cascade = i; break; }
+  }
+  if (cascade >= count) return 1.0;
+  vec3 to_light = -sun_direction.xyz;
+  vec3 n = s.normal;
+  float facing = dot(n, to_light);
+  vec3 offset_position = s.world_position + n * (shadow_params.y * cascade_texel[cascade]) * (1.0 - max(facing, 0.0) * 0.5)
+                       + to_light * shadow_params.x;
+  vec4 p = cascade_matrices[cascade] * vec4(offset_position, 1.0);
+  vec3 uvz = vec3(p.xy / p.w * 0.5 + 0.5, p.z / p.w);
+  if (any(lessThan(uvz.xy, vec2(0.0))) || any(greaterThan(uvz.xy, vec2(1.0))) || uvz.z > 1.0) return 1.0;
+  float texel = 1.0 / view_misc.y;
+  if (shadow_params.w < 0.5) return sample_shadow_tap(uvz, float(cascade), vec2(0.0));
+  // A 3x3 Gaussian of hardware 2x2 taps, spread 1.5 texels apart.
+  float sum = 0.0;
+  const float w[3] = float[3](1.0, 2.0, 1.0);
+  for (int y = -1; y <= 1; ++y) {
+    for (int x = -1; x <= 1; ++x) {
+      sum += w[x + 1] * w[y + 1] * sample_shadow_tap(uvz, float(cascade), vec2(x, y) * 1.5 * texel);
+    }
+  }
+  return sum / 16.0;
+}
+
+vec3 env_brdf_approx(vec3 f0, float perceptual_roughness, float nov) {
+  const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+  const vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+  vec4 r = perceptual_roughness * c0 + c1;
+  float a004 = min(r.x * r.x, exp2(-9.28 * nov)) * r.x + r.y;
+  vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+  return f0 * ab.x + ab.y;
+}
+
+vec3 apply_fog(vec3 color, vec3 world_position) {
+  vec3 to_fragment = world_position - camera_position.xyz;
+  float distance = length(to_fragment);
+  float t = clamp((distance - fog_params.x) / max(fog_params.y - fog_params.x, 1e-4), 0.0, 1.0);
+  vec3 fog = fog_color.rgb;
+  if (fog_sun.a > 0.0) {
+    float glow = pow(max(dot(to_fragment / max(distance, 1e-4), -sun_direction.xyz), 0.0), fog_params.z);
+    fog += glow * fog_sun.rgb * fog_sun.a * sun_color.rgb * camera_position.w;
+  }
+  return mix(color, fog, t);
+}
+
+// Lit colour plus emissive, fogged, in the form the alpha mode blends with.
+vec4 standard_shade(StandardInput s) {
+  uint alpha_mode = material_flags.y;
+  float alpha = s.base_color.a;
+  if (alpha_mode == ALPHA_MASK) {
+    if (alpha < material_pbr.w) discard;
+    alpha = 1.0;
+  }
+  vec3 color;
+  if (s.unlit) {
+    color = s.base_color.rgb;
+  } else {
+    float exposure = camera_position.w;
+    vec3 v = normalize(camera_position.xyz - s.world_position);
+    float perceptual = clamp(s.perceptual_roughness, 0.089, 1.0);
+    float roughness = perceptual * perceptual;
+    vec3 diffuse_color = s.base_color.rgb * (1.0 - s.metallic);
+    vec3 f0 = 0.16 * s.reflectance * s.reflectance * (1.0 - s.metallic) + s.base_color.rgb * s.metallic;
+    vec3 light = vec3(0.0);
+    vec3 to_sun = -sun_direction.xyz;
+    light += shade_light(s, diffuse_color, f0, roughness, v, to_sun, sun_color.rgb) * sun_shadow(s);
+    int count = int(view_misc.x);
+    for (int i = 0; i < count; ++i) {
+      vec3 d = point_lights[i].position_range.xyz - s.world_position;
+      float dist2 = dot(d, d);
+      float range = point_lights[i].position_range.w;
+      if (dist2 >= range * range) continue;
+      float f = dist2 / (range * range);
+      float smooth_factor = clamp(1.0 - f * f, 0.0, 1.0);
+      float attenuation = smooth_factor * smooth_factor / max(dist2, 1e-4);
+      light += shade_light(s, diffuse_color, f0, roughness, v, d * inversesqrt(max(dist2, 1e-8)),
+                           point_lights[i].color.rgb * attenuation);
+    }
+    float nov = max(dot(s.normal, v), 1e-4);
+    vec3 ambient = (env_brdf_approx(diffuse_color, 1.0, nov) + env_brdf_approx(f0, perceptual, nov)) *
+                   ambient_color.rgb * s.occlusion;
+    color = (light + ambient) * exposure;
+  }
+  color += s.emissive * alpha;
+  if (s.fog && fog_color.a > 0.5) color = apply_fog(color, s.world_position);
+  if (alpha_mode == ALPHA_BLEND) return vec4(color * alpha, alpha);
+  if (alpha_mode == ALPHA_ADD) return vec4(color * alpha, 0.0);
+  return vec4(color, 1.0);
+}

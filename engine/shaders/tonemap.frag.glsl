@@ -1,0 +1,68 @@
+// HDR scene colour to the display: colour grading, then the tone curve, then sRGB.
+in vec2 v_uv;
+layout(location = 0) out vec4 frag_color;
+
+layout(binding = 0) uniform sampler2D hdr_color;
+
+layout(std140, binding = 4) uniform Grading {
+  vec4 grading_global;      // exposure (linear factor), post saturation, tonemapping, encode sRGB
+  vec4 grading_shadows;     // saturation, contrast, gamma, gain
+  vec4 grading_midtones;
+  vec4 grading_highlights;
+  vec4 grading_lift;        // shadows, midtones, highlights lift
+};
+
+float luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
+
+vec3 grade_section(vec3 c, vec4 p, float lift) {
+  float l = luminance(c);
+  c = max(mix(vec3(l), c, p.x), vec3(0.0));
+  c = pow(c / 0.18, vec3(p.y)) * 0.18;  // contrast about mid grey
+  c = pow(c, vec3(1.0 / max(p.z, 1e-3)));
+  return c * p.w + lift;
+}
+
+vec3 agx_contrast(vec3 x) {
+  vec3 x2 = x * x;
+  vec3 x4 = x2 * x2;
+  return 15.5 * x4 * x2 - 40.14 * x4 * x + 31.96 * x4 - 6.868 * x2 * x + 0.4298 * x2 + 0.1191 * x - 0.00232;
+}
+
+// AgX: rolls saturated highlights towards white instead of clipping their hue.
+vec3 agx(vec3 c) {
+  const mat3 inset = mat3(0.842479062253094, 0.0423282422610123, 0.0423756549057051,
+                          0.0784335999999992, 0.878468636469772, 0.0784336,
+                          0.0792237451477643, 0.0791661274605434, 0.879142973793104);
+  const mat3 outset = mat3(1.19687900512017, -0.0528968517574562, -0.0529716355144438,
+                           -0.0980208811401368, 1.15190312990417, -0.0980434501171241,
+                           -0.0990297440797205, -0.0989611768448433, 1.15107367264116);
+  const float min_ev = -12.47393;
+  const float max_ev = 4.026069;
+  c = inset * max(c, vec3(1e-10));
+  c = clamp(log2(c), min_ev, max_ev);
+  c = (c - min_ev) / (max_ev - min_ev);
+  c = agx_contrast(c);
+  c = outset * c;
+  return pow(clamp(c, 0.0, 1.0), vec3(2.2));  // display-encoded to linear
+}
+
+vec3 to_srgb(vec3 c) {
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
+void main() {
+  vec3 c = texture(hdr_color, v_uv).rgb * grading_global.x;
+  float l = luminance(c);
+  float w_shadows = 1.0 - smoothstep(0.0, 0.3, l);
+  float w_highlights = smoothstep(0.5, 1.5, l);
+  float w_midtones = max(1.0 - w_shadows - w_highlights, 0.0);
+  c = grade_section(c, grading_shadows, grading_lift.x) * w_shadows +
+      grade_section(c, grading_midtones, grading_lift.y) * w_midtones +
+      grade_section(c, grading_highlights, grading_lift.z) * w_highlights;
+  int mode = int(grading_global.z);
+  if (mode == 1) c = c / (1.0 + c);
+  else if (mode == 2) c = agx(c);
+  c = clamp(mix(vec3(luminance(c)), c, grading_global.y), 0.0, 1.0);
+  if (grading_global.w > 0.5) c = to_srgb(c);
+  frag_color = vec4(c, 1.0);
+}

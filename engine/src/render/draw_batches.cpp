@@ -1,0 +1,136 @@
+#include "render/draw_batches.hpp"
+
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace engine::render {
+
+std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
+  const glm::mat4 t = glm::transpose(m);
+  std::array<glm::vec4, 6> p{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[2], t[3] - t[2]};
+  for (glm::vec4& plane : p) plane /= glm::length(glm::vec3(plane));
+  return p;
+}
+
+bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& world, const Aabb& box) {
+  const glm::vec3 centre = glm::vec3(world * glm::vec4((box.min + box.max) * 0.5f, 1.0f));
+  const glm::vec3 half = (box.max - box.min) * 0.5f;
+  const glm::mat3 basis(world);
+  const glm::vec3 extent = glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z;
+  for (const glm::vec4& plane : planes) {
+    const glm::vec3 n(plane);
+    if (glm::dot(n, centre) + plane.w + glm::dot(glm::abs(n), extent) < 0.0f) return false;
+  }
+  return true;
+}
+
+namespace {
+
+struct Entry {
+  std::uint32_t state_key;
+  std::size_t material_key;
+  std::uint64_t mesh_key;
+  bool mirrored;
+  float depth;  // transparent sorting
+  float bias;
+  std::uint32_t item;
+};
+
+std::uint64_t mesh_key(Handle<Mesh> h) { return (std::uint64_t{h.generation} << 32) | h.index; }
+std::size_t material_key(const MaterialRef& m) {
+  return std::visit([&](auto h) { return (std::size_t{h.generation} << 33) ^ (std::size_t{h.index} << 1) ^ m.index(); }, m);
+}
+
+gl::InstanceGpu make_instance(const DrawItem& item) {
+  gl::InstanceGpu inst;
+  inst.model = item.world;
+  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.world)));
+  inst.normal[0] = glm::vec4(normal[0], item.receives_shadows ? 1.0f : 0.0f);
+  inst.normal[1] = glm::vec4(normal[1], 0.0f);
+  inst.normal[2] = glm::vec4(normal[2], 0.0f);
+  return inst;
+}
+
+bool same_group(const Entry& a, const Entry& b) {
+  return a.mesh_key == b.mesh_key && a.material_key == b.material_key && a.mirrored == b.mirrored &&
+         a.state_key == b.state_key;
+}
+
+}  // namespace
+
+void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& view_projection,
+                   const BatchSource& source, DrawBatches& out) {
+  out.instances.clear();
+  out.opaque.clear();
+  out.transparent.clear();
+  out.shadow.clear();
+  out.culled = 0;
+  out.skipped = 0;
+  const auto planes = frustum_planes(view_projection);
+
+  thread_local std::vector<Entry> opaque, transparent, casters;
+  opaque.clear();
+  transparent.clear();
+  casters.clear();
+
+  for (std::uint32_t i = 0; i < frame.draws.size(); ++i) {
+    const DrawItem& item = frame.draws[i];
+    const Aabb* bounds = source.mesh_bounds(item.mesh);
+    const auto traits = bounds ? source.material(item.material) : std::nullopt;
+    if (!bounds || !traits) {
+      ++out.skipped;
+      continue;
+    }
+    const bool mirrored = glm::determinant(glm::mat3(item.world)) < 0.0f;
+    const bool blended = traits->alpha_mode == AlphaMode::Blend || traits->alpha_mode == AlphaMode::Add;
+    if (item.casts_shadows && !blended) {
+      casters.push_back({0, 0, mesh_key(item.mesh), false, 0.0f, 0.0f, i});
+    }
+    if (item.frustum_cull && !aabb_in_frustum(planes, item.world, *bounds)) {
+      ++out.culled;
+      continue;
+    }
+    Entry e{traits->state_key, material_key(item.material), mesh_key(item.mesh), mirrored, 0.0f, traits->depth_bias, i};
+    if (blended) {
+      const glm::vec3 centre = glm::vec3(item.world * glm::vec4((bounds->min + bounds->max) * 0.5f, 1.0f));
+      e.depth = -(view * glm::vec4(centre, 1.0f)).z;
+      transparent.push_back(e);
+    } else {
+      opaque.push_back(e);
+    }
+  }
+
+  auto by_state = [](const Entry& a, const Entry& b) {
+    return std::tie(a.state_key, a.material_key, a.mesh_key, a.mirrored, a.item) <
+           std::tie(b.state_key, b.material_key, b.mesh_key, b.mirrored, b.item);
+  };
+  std::sort(opaque.begin(), opaque.end(), by_state);
+  std::sort(casters.begin(), casters.end(), by_state);
+  // Farthest first; at equal depth the more negative bias (pushed away) goes first, then
+  // the order of the draw list.
+  std::stable_sort(transparent.begin(), transparent.end(), [](const Entry& a, const Entry& b) {
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.bias < b.bias;
+  });
+
+  auto emit = [&](const std::vector<Entry>& entries, std::vector<DrawGroup>& groups, bool merge) {
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      const Entry& e = entries[k];
+      const DrawItem& item = frame.draws[e.item];
+      if (!merge || groups.empty() || k == 0 || !same_group(entries[k - 1], e)) {
+        groups.push_back({item.mesh, item.material, e.mirrored, static_cast<std::uint32_t>(out.instances.size()), 0});
+      }
+      out.instances.push_back(make_instance(item));
+      ++groups.back().instance_count;
+    }
+  };
+  emit(opaque, out.opaque, true);
+  emit(transparent, out.transparent, false);
+  emit(casters, out.shadow, true);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,55 @@
+#pragma once
+// Turns a frame's draw list into instanced groups: culled, keyed by mesh and material, opaque
+// groups in state order, transparent draws back to front, and the shadow casters. No GL here.
+#include "engine/render/frame.hpp"
+#include "render/gl/gpu_layout.hpp"
+
+#include <glm/mat4x4.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace engine::render {
+
+struct MaterialTraits {
+  AlphaMode alpha_mode = AlphaMode::Opaque;
+  float depth_bias = 0.0f;
+  // Groups with equal keys share GPU state; opaque groups are sorted by it (the program).
+  std::uint32_t state_key = 0;
+};
+
+class BatchSource {
+ public:
+  virtual ~BatchSource() = default;
+  // Null when the mesh is not ready to draw.
+  virtual const Aabb* mesh_bounds(Handle<Mesh> mesh) const = 0;
+  virtual std::optional<MaterialTraits> material(const MaterialRef& material) const = 0;
+};
+
+struct DrawGroup {
+  Handle<Mesh> mesh;
+  MaterialRef material;
+  // Negative determinant: the winding flips.
+  bool mirrored = false;
+  std::uint32_t first_instance = 0;
+  std::uint32_t instance_count = 0;
+};
+
+struct DrawBatches {
+  std::vector<gl::InstanceGpu> instances;
+  std::vector<DrawGroup> opaque;       // opaque and mask, sorted by state
+  std::vector<DrawGroup> transparent;  // blend and add, back to front
+  std::vector<DrawGroup> shadow;       // casters, one group per mesh
+  std::uint32_t culled = 0;
+  std::uint32_t skipped = 0;           // unknown meshes or materials
+};
+
+// Six planes (xyz normal pointing inside, w distance) from a view-projection matrix.
+std::array<glm::vec4, 6> frustum_planes(const glm::mat4& view_projection);
+bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& world, const Aabb& box);
+
+// Rebuilds `out` (reusing its storage) from the frame's draws.
+void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& view_projection,
+                   const BatchSource& source, DrawBatches& out);
+
+}  // namespace engine::render

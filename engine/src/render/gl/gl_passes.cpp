@@ -1,0 +1,347 @@
+// The frame: shadow cascades, the HDR main pass, tone mapping and the overlay passes.
+#include "render/cascades.hpp"
+#include "render/gl/gl_renderer.hpp"
+
+#include "engine/log.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+namespace engine::render::gl {
+
+namespace {
+
+constexpr std::size_t max_point_lights = 1024;
+
+glm::mat4 reversed_projection(const Perspective& p, float aspect) {
+  // Swapping near and far maps near to depth 1 and far to 0.
+  return glm::perspectiveRH_ZO(p.fov_y, aspect, p.far, p.near);
+}
+
+}  // namespace
+
+bool GlRenderer::ensure_targets(std::uint32_t width, std::uint32_t height) {
+  if (hdr_framebuffer_ && width == hdr_width_ && height == hdr_height_) return true;
+  const GLuint old_textures[] = {hdr_color_, hdr_depth_};
+  glDeleteTextures(2, old_textures);
+  glDeleteFramebuffers(1, &hdr_framebuffer_);
+  glCreateTextures(GL_TEXTURE_2D, 1, &hdr_color_);
+  glTextureStorage2D(hdr_color_, 1, GL_RGBA16F, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  glCreateTextures(GL_TEXTURE_2D, 1, &hdr_depth_);
+  glTextureStorage2D(hdr_depth_, 1, GL_DEPTH_COMPONENT32F, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  glCreateFramebuffers(1, &hdr_framebuffer_);
+  glNamedFramebufferTexture(hdr_framebuffer_, GL_COLOR_ATTACHMENT0, hdr_color_, 0);
+  glNamedFramebufferTexture(hdr_framebuffer_, GL_DEPTH_ATTACHMENT, hdr_depth_, 0);
+  hdr_width_ = width;
+  hdr_height_ = height;
+  return glCheckNamedFramebufferStatus(hdr_framebuffer_, GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GlRenderer::ensure_shadow_map() {
+  if (shadow_map_ && shadow_map_size_ == settings_.shadow_map_size) return;
+  glDeleteTextures(1, &shadow_map_);
+  if (!shadow_framebuffer_) glCreateFramebuffers(1, &shadow_framebuffer_);
+  if (!shadow_sampler_) {
+    glCreateSamplers(1, &shadow_sampler_);
+    glSamplerParameteri(shadow_sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(shadow_sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(shadow_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(shadow_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(shadow_sampler_, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glSamplerParameteri(shadow_sampler_, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  }
+  shadow_map_size_ = settings_.shadow_map_size;
+  glCreateTextures(GL_TEXTURE_2D_ARRAY, 1, &shadow_map_);
+  const auto size = static_cast<GLsizei>(shadow_map_size_);
+  glTextureStorage3D(shadow_map_, 1, GL_DEPTH_COMPONENT32F, size, size, max_cascades);
+}
+
+void GlRenderer::upload_view(const Frame& frame, float aspect, const glm::mat4& view, const glm::mat4& view_projection) {
+  const Camera& cam = frame.camera;
+  ViewBlock v{};
+  v.view = view;
+  v.view_projection = view_projection;
+  v.camera_position = glm::vec4(glm::vec3(cam.world[3]), exposure_from_ev100(cam.exposure_ev100));
+  cascade_count_ = 0;
+  cascade_matrices_.clear();
+  if (!frame.suns.empty()) {
+    const SunLight& sun = frame.suns.front();
+    const glm::vec3 dir = glm::normalize(sun.direction);
+    const bool shadows = sun.light.shadows_enabled;
+    v.sun_direction = glm::vec4(dir, shadows ? 1.0f : 0.0f);
+    v.sun_color = glm::vec4(glm::vec3(sun.light.color.to_vec4()) * sun.light.illuminance, 0.0f);
+    if (shadows) {
+      ensure_shadow_map();
+      const auto cascades = fit_cascades(cam, aspect, dir, sun.light.cascades, shadow_map_size_, max_cascades);
+      cascade_count_ = static_cast<std::uint32_t>(cascades.size());
+      for (std::size_t i = 0; i < cascades.size(); ++i) {
+        v.cascade_matrices[i] = cascades[i].view_projection;
+        v.cascade_far[static_cast<int>(i)] = cascades[i].far_bound;
+        v.cascade_texel[static_cast<int>(i)] = cascades[i].texel_size;
+        cascade_matrices_.push_back(cascades[i].view_projection);
+      }
+      v.shadow_params = {sun.light.shadow_depth_bias, sun.light.shadow_normal_bias, static_cast<float>(cascade_count_),
+                         cam.shadow_filter == ShadowFilter::Gaussian ? 1.0f : 0.0f};
+    }
+  } else {
+    v.sun_direction = {0.0f, -1.0f, 0.0f, 0.0f};
+  }
+  v.ambient_color = glm::vec4(glm::vec3(frame.ambient.color.to_vec4()) * frame.ambient.brightness, 0.0f);
+  if (cam.fog) {
+    const DistanceFog& f = *cam.fog;
+    v.fog_color = glm::vec4(f.color.r, f.color.g, f.color.b, 1.0f);
+    v.fog_sun = f.directional_light_color.to_vec4();
+    v.fog_params = {f.start, f.end, f.directional_light_exponent, 0.0f};
+  }
+  const std::size_t lights = std::min(frame.point_lights.size(), max_point_lights);
+  if (lights < frame.point_lights.size()) {
+    warn_once(0xF0000001, fmt::format("{} point lights in a frame; only {} are drawn", frame.point_lights.size(), lights));
+  }
+  std::vector<PointLightGpu> gpu_lights(std::max<std::size_t>(lights, 1));
+  constexpr float inv_four_pi = 1.0f / (4.0f * std::numbers::pi_v<float>);
+  for (std::size_t i = 0; i < lights; ++i) {
+    const PlacedPointLight& p = frame.point_lights[i];
+    gpu_lights[i].position_range = glm::vec4(p.position, std::max(p.light.range, 1e-3f));
+    gpu_lights[i].color = glm::vec4(glm::vec3(p.light.color.to_vec4()) * p.light.intensity * inv_four_pi, 0.0f);
+  }
+  v.view_misc = {static_cast<float>(lights), static_cast<float>(shadow_map_size_), 0.0f, 0.0f};
+  view_buffer_.upload(&v, sizeof v);
+  point_light_buffer_.upload(gpu_lights.data(), gpu_lights.size() * sizeof(PointLightGpu));
+}
+
+void GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
+  const GpuMesh& mesh = meshes_.at(group.mesh);
+  glBindVertexArray(mesh.vao);
+  glVertexArrayVertexBuffer(mesh.vao, location::instance_model, instance_buffer_.id(), 0, sizeof(InstanceGpu));
+  if (!shadow) {
+    // Constant values for the attributes this mesh does not have.
+    if (!mesh.has_normals) glVertexAttrib3f(location::normal, 0.0f, 1.0f, 0.0f);
+    if (!mesh.has_uv) glVertexAttrib2f(location::uv0, 0.0f, 0.0f);
+    if (!mesh.has_colors) glVertexAttrib4f(location::color, 1.0f, 1.0f, 1.0f, 1.0f);
+    if (!mesh.has_tangents) glVertexAttrib4f(location::tangent, 1.0f, 0.0f, 0.0f, 1.0f);
+    glUniform1ui(location::mesh_flags_uniform, mesh.has_tangents ? 1u : 0u);
+    glFrontFace(group.mirrored ? GL_CW : GL_CCW);
+  }
+  const auto count = static_cast<GLsizei>(mesh.element_count);
+  const auto instances = static_cast<GLsizei>(group.instance_count);
+  if (mesh.indexed) {
+    glDrawElementsInstancedBaseInstance(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, instances, group.first_instance);
+  } else {
+    glDrawArraysInstancedBaseInstance(GL_TRIANGLES, 0, count, instances, group.first_instance);
+  }
+}
+
+void GlRenderer::shadow_pass(const Frame&, float, std::uint32_t& draw_calls) {
+  if (cascade_count_ == 0 || batches_.shadow.empty()) {
+    if (cascade_count_ > 0) {
+      // Nothing casts: clear the cascades so stale shadows do not linger.
+      for (std::uint32_t i = 0; i < cascade_count_; ++i) {
+        glNamedFramebufferTextureLayer(shadow_framebuffer_, GL_DEPTH_ATTACHMENT, shadow_map_, 0, static_cast<GLint>(i));
+        const float one = 1.0f;
+        glClearNamedFramebufferfv(shadow_framebuffer_, GL_DEPTH, 0, &one);
+      }
+    }
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_);
+  glViewport(0, 0, static_cast<GLsizei>(shadow_map_size_), static_cast<GLsizei>(shadow_map_size_));
+  glUseProgram(depth_program_.id());
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  for (std::uint32_t i = 0; i < cascade_count_; ++i) {
+    glNamedFramebufferTextureLayer(shadow_framebuffer_, GL_DEPTH_ATTACHMENT, shadow_map_, 0, static_cast<GLint>(i));
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUniformMatrix4fv(location::light_matrix_uniform, 1, GL_FALSE, &cascade_matrices_[i][0][0]);
+    for (const DrawGroup& g : batches_.shadow) {
+      draw_group(g, true);
+      ++draw_calls;
+    }
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlRenderer::bind_material(const GpuMaterial& m) {
+  glBindBufferBase(GL_UNIFORM_BUFFER, binding::material, m.uniforms.id());
+  auto bind = [&](unsigned unit, const std::optional<Handle<Image>>& h, const GpuTexture& fallback) {
+    const GpuTexture* t = h ? texture(*h) : nullptr;
+    if (!t) t = &fallback;
+    glBindTextureUnit(unit, t->texture);
+    glBindSampler(unit, t->sampler);
+  };
+  const StandardMaterial& s = m.base;
+  bind(binding::base_color, s.base_color_texture, white_texture_);
+  bind(binding::emissive, s.emissive_texture, white_texture_);
+  bind(binding::metallic_roughness, s.metallic_roughness_texture, white_texture_);
+  bind(binding::normal_map, s.normal_map_texture, white_texture_);
+  bind(binding::occlusion, s.occlusion_texture, white_texture_);
+  if (m.extension) {
+    if (m.extension_uniforms.id()) glBindBufferBase(GL_UNIFORM_BUFFER, binding::extension, m.extension_uniforms.id());
+    for (std::size_t i = 0; i < m.arrays.size(); ++i) {
+      const GpuTexture* t = m.arrays[i] ? texture(*m.arrays[i]) : nullptr;
+      if (t && !t->array) t = nullptr;
+      bind(binding::ext_array0 + static_cast<unsigned>(i), t ? m.arrays[i] : std::nullopt, fallback_array_);
+    }
+  }
+  if (s.double_sided || s.cull_mode == CullMode::None) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(s.cull_mode == CullMode::Front ? GL_FRONT : GL_BACK);
+  }
+}
+
+void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
+  glBindFramebuffer(GL_FRAMEBUFFER, hdr_framebuffer_);
+  glViewport(0, 0, static_cast<GLsizei>(hdr_width_), static_cast<GLsizei>(hdr_height_));
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  const Color c = frame.camera.clear_color;
+  const float clear[4] = {c.r, c.g, c.b, 1.0f};
+  glClearNamedFramebufferfv(hdr_framebuffer_, GL_COLOR, 0, clear);
+  const float far_depth = 0.0f;
+  glClearNamedFramebufferfv(hdr_framebuffer_, GL_DEPTH, 0, &far_depth);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_GREATER);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindBufferBase(GL_UNIFORM_BUFFER, binding::view, view_buffer_.id());
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::point_lights, point_light_buffer_.id());
+  glBindTextureUnit(binding::shadow_map, shadow_map_ ? shadow_map_ : 0);
+  glBindSampler(binding::shadow_map, shadow_sampler_);
+  if (!shadow_map_) {
+    // The shadow sampler must still see a depth array; make a small one.
+    ensure_shadow_map();
+    glBindTextureUnit(binding::shadow_map, shadow_map_);
+  }
+
+  GLuint current_program = 0;
+  const GpuMaterial* current_material = nullptr;
+  auto prepare = [&](const DrawGroup& g) -> bool {
+    const GpuMaterial* m = nullptr;
+    if (auto h = std::get_if<Handle<StandardMaterial>>(&g.material)) {
+      m = &materials_.at(*h);
+    } else {
+      m = &extension_materials_.at(std::get<Handle<ExtensionMaterial>>(g.material));
+    }
+    const GLuint program = program_for(*m);
+    if (program != current_program) {
+      glUseProgram(program);
+      current_program = program;
+    }
+    if (m != current_material) {
+      bind_material(*m);
+      current_material = m;
+    }
+    return true;
+  };
+  for (const DrawGroup& g : batches_.opaque) {
+    prepare(g);
+    draw_group(g, false);
+    ++stats.draw_calls;
+    stats.instances += g.instance_count;
+  }
+  if (!batches_.transparent.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    for (const DrawGroup& g : batches_.transparent) {
+      prepare(g);
+      // Reversed depth: a positive bias moves towards the camera.
+      glPolygonOffset(0.0f, current_material->base.depth_bias);
+      draw_group(g, false);
+      ++stats.draw_calls;
+      stats.instances += g.instance_count;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glFrontFace(GL_CCW);
+}
+
+void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  if (target.srgb_framebuffer) glEnable(GL_FRAMEBUFFER_SRGB);
+  else glDisable(GL_FRAMEBUFFER_SRGB);
+  const ColorGrading& g = camera.grading;
+  auto section = [](const ColorGradingSection& s) { return glm::vec4(s.saturation, s.contrast, s.gamma, s.gain); };
+  GradingBlock block{};
+  block.global = {std::exp2(g.exposure), g.post_saturation, static_cast<float>(camera.tonemapping),
+                  target.srgb_framebuffer ? 0.0f : 1.0f};
+  block.shadows = section(g.shadows);
+  block.midtones = section(g.midtones);
+  block.highlights = section(g.highlights);
+  block.lift = {g.shadows.lift, g.midtones.lift, g.highlights.lift, 0.0f};
+  grading_buffer_.upload(&block, sizeof block);
+  glBindBufferBase(GL_UNIFORM_BUFFER, binding::grading, grading_buffer_.id());
+  glUseProgram(tonemap_program_.id());
+  glBindTextureUnit(0, hdr_color_);
+  glBindSampler(0, hdr_sampler_);
+  glBindVertexArray(empty_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  for (auto& [id, pass] : overlays_) pass(target);
+  glDisable(GL_FRAMEBUFFER_SRGB);
+}
+
+FrameStats GlRenderer::render(RenderAssets& assets, const Frame& frame) {
+  const auto start = std::chrono::steady_clock::now();
+  FrameStats stats;
+  context_.make_current();
+  sync(assets);
+
+  OverlayTarget target;
+  if (frame.target) {
+    const GpuTexture* t = texture(*frame.target);
+    if (!t || !t->render_target) {
+      warn_once(0xF0000002, "frame target is not an uploaded render-target image; nothing drawn");
+      return stats;
+    }
+    target = {t->framebuffer, t->width, t->height, true};
+  } else if (!context_.offscreen()) {
+    const glm::uvec2 size = context_.surface_size();
+    target = {0, size.x, size.y, false};
+  } else {
+    warn_once(0xF0000003, "an offscreen frame needs a target image; nothing drawn");
+    return stats;
+  }
+  if (target.width == 0 || target.height == 0) return stats;  // minimised
+  const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
+  const glm::mat4 view = glm::inverse(frame.camera.world);
+  const glm::mat4 view_projection = reversed_projection(frame.camera.projection, aspect) * view;
+  if (!ensure_targets(target.width, target.height)) {
+    warn_once(0xF0000004, "HDR target incomplete; nothing drawn");
+    return stats;
+  }
+
+  build_batches(frame, view, view_projection, *this, batches_);
+  for (std::uint32_t i = 0; i < batches_.skipped; ++i) {
+    warn_once(0xF0000005, "draws with unknown meshes or materials are skipped");
+  }
+  stats.culled = batches_.culled;
+  instance_buffer_.upload(batches_.instances.data(), batches_.instances.size() * sizeof(InstanceGpu));
+  upload_view(frame, aspect, view, view_projection);
+  shadow_pass(frame, aspect, stats.shadow_draw_calls);
+  main_pass(frame, stats);
+  tonemap_pass(frame.camera, target);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  stats.cpu_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return stats;
+}
+
+}  // namespace engine::render::gl

@@ -1,0 +1,221 @@
+#include "render/gl/gl_renderer.hpp"
+
+#include "engine/log.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine::render::gl {
+
+namespace {
+
+std::shared_ptr<spdlog::logger> logger() { return log::get("engine::render"); }
+
+template <typename T>
+std::uint64_t warn_key(Handle<T> h, std::uint64_t kind) {
+  return (kind << 56) ^ (std::uint64_t{h.generation} << 32) ^ h.index;
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(GpuContext& context) : context_(context) {}
+
+GlRenderer::~GlRenderer() {
+  context_.make_current();
+  const GLuint framebuffers[] = {hdr_framebuffer_, shadow_framebuffer_};
+  glDeleteFramebuffers(2, framebuffers);
+  const GLuint textures[] = {hdr_color_, hdr_depth_, shadow_map_};
+  glDeleteTextures(3, textures);
+  const GLuint samplers[] = {hdr_sampler_, shadow_sampler_};
+  glDeleteSamplers(2, samplers);
+  glDeleteVertexArrays(1, &empty_vao_);
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::create(GpuContext& context, std::string& error) {
+  auto renderer = std::make_unique<GlRenderer>(context);
+  if (!renderer->init(error)) return nullptr;
+  return renderer;
+}
+
+bool GlRenderer::init(std::string& error) {
+  context_.make_current();
+  if (epoxy_gl_version() < 45) {
+    error = fmt::format("OpenGL 4.5 is needed, the context has {}.{}", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+    return false;
+  }
+  if (epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") ||
+      epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &max_anisotropy_);
+  }
+  struct ProgramSource {
+    Program* out;
+    const char* name;
+    const char* vertex;
+    const char* fragment;
+  };
+  const ProgramSource programs[] = {
+      {&standard_program_, "standard", "standard.vert.glsl", "standard.frag.glsl"},
+      {&depth_program_, "depth", "depth.vert.glsl", "depth.frag.glsl"},
+      {&tonemap_program_, "tonemap", "fullscreen.vert.glsl", "tonemap.frag.glsl"},
+  };
+  for (const ProgramSource& p : programs) {
+    *p.out = Program(compile_program(p.name, engine_shader(p.vertex), engine_shader(p.fragment), error));
+    if (!*p.out) return false;
+  }
+  Image white = Image::solid(1, 1, Color::white(), ImageFormat::Rgba8Unorm);
+  Image white_array = white;
+  white_array.dimension = ImageDimension::D2Array;
+  if (!upload_image(white, white_texture_, error, 1.0f) || !upload_image(white_array, fallback_array_, error, 1.0f)) {
+    return false;
+  }
+  glCreateVertexArrays(1, &empty_vao_);
+  SamplerSettings clamp;
+  clamp.address_u = clamp.address_v = AddressMode::ClampToEdge;
+  hdr_sampler_ = make_sampler(clamp, 1.0f);
+  glSamplerParameteri(hdr_sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  // Reversed depth (near 1, far 0) for precision over the whole view distance.
+  glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  return true;
+}
+
+void GlRenderer::set_settings(const RendererSettings& settings) {
+  RendererSettings s = settings;
+  s.shadow_map_size = std::clamp<std::uint32_t>(s.shadow_map_size, 256, 8192);
+  settings_ = s;
+}
+
+void GlRenderer::warn_once(std::uint64_t key, const std::string& message) {
+  if (warned_.insert(key).second) logger()->warn("{}", message);
+}
+
+const GpuTexture* GlRenderer::texture(Handle<Image> image) const {
+  auto it = textures_.find(image);
+  return it == textures_.end() ? nullptr : &it->second;
+}
+
+std::uint32_t GlRenderer::add_overlay_pass(OverlayPass pass) {
+  overlays_.emplace_back(next_overlay_, std::move(pass));
+  return next_overlay_++;
+}
+
+void GlRenderer::remove_overlay_pass(std::uint32_t id) {
+  std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
+}
+
+const Aabb* GlRenderer::mesh_bounds(Handle<Mesh> mesh) const {
+  auto it = meshes_.find(mesh);
+  return it == meshes_.end() ? nullptr : &it->second.bounds;
+}
+
+std::optional<MaterialTraits> GlRenderer::material(const MaterialRef& ref) const {
+  const GpuMaterial* m = nullptr;
+  if (auto h = std::get_if<Handle<StandardMaterial>>(&ref)) {
+    auto it = materials_.find(*h);
+    if (it != materials_.end()) m = &it->second;
+  } else {
+    auto it = extension_materials_.find(std::get<Handle<ExtensionMaterial>>(ref));
+    if (it != extension_materials_.end()) m = &it->second;
+  }
+  if (!m) return std::nullopt;
+  return MaterialTraits{m->base.alpha_mode, m->base.depth_bias, program_for(*m)};
+}
+
+GLuint GlRenderer::program_for(const GpuMaterial& m) const {
+  if (m.extension) {
+    auto it = extension_programs_.find(m.shader);
+    if (it != extension_programs_.end() && it->second) return it->second.id();
+  }
+  return standard_program_.id();
+}
+
+void GlRenderer::sync_material(GpuMaterial& gpu, const StandardMaterial& m) {
+  gpu.base = m;
+  MaterialBlock block{};
+  block.base_color = m.base_color.to_vec4();
+  block.emissive = m.emissive.to_vec4();
+  block.pbr = {m.perceptual_roughness, m.metallic, m.reflectance, m.alpha_cutoff};
+  const glm::mat3& t = m.uv_transform;
+  block.uv_row0 = {t[0][0], t[1][0], t[2][0], 0.0f};
+  block.uv_row1 = {t[0][1], t[1][1], t[2][1], 0.0f};
+  auto bit = [&](const std::optional<Handle<Image>>& h, std::uint32_t b) {
+    return h && textures_.contains(*h) ? b : 0u;
+  };
+  block.flags[0] = bit(m.base_color_texture, texture_bit::base) | bit(m.emissive_texture, texture_bit::emissive) |
+                   bit(m.metallic_roughness_texture, texture_bit::metallic_roughness) |
+                   bit(m.normal_map_texture, texture_bit::normal) | bit(m.occlusion_texture, texture_bit::occlusion);
+  block.flags[1] = static_cast<std::uint32_t>(m.alpha_mode);
+  block.flags[2] = (m.unlit ? option_bit::unlit : 0u) | (m.fog_enabled ? option_bit::fog : 0u) |
+                   (m.double_sided ? option_bit::double_sided : 0u);
+  gpu.uniforms.upload(&block, sizeof block);
+}
+
+void GlRenderer::sync(RenderAssets& assets) {
+  std::string error;
+  for (Handle<Image> h : assets.images.take_removed()) textures_.erase(h);
+  for (Handle<Image> h : assets.images.take_changed()) {
+    Image& image = *assets.images.get_untracked(h);
+    GpuTexture gpu;
+    if (!upload_image(image, gpu, error, max_anisotropy_)) {
+      logger()->error("image {}:{} not uploaded: {}", h.index, h.generation, error);
+      textures_.erase(h);
+      continue;
+    }
+    textures_[h] = std::move(gpu);
+    if (!image.keep_cpu_copy && !image.render_target) {
+      image.data.clear();
+      image.data.shrink_to_fit();
+    }
+  }
+  for (Handle<Mesh> h : assets.meshes.take_removed()) meshes_.erase(h);
+  for (Handle<Mesh> h : assets.meshes.take_changed()) {
+    GpuMesh& gpu = meshes_[h];
+    if (!upload_mesh(*assets.meshes.get(h), gpu, error)) {
+      logger()->error("mesh {}:{} not uploaded: {}", h.index, h.generation, error);
+      meshes_.erase(h);
+    }
+  }
+  for (Handle<Shader> h : assets.shaders.take_removed()) extension_programs_.erase(h);
+  for (Handle<Shader> h : assets.shaders.take_changed()) {
+    const Shader& shader = *assets.shaders.get(h);
+    Program program(compile_program(shader.name, engine_shader("standard.vert.glsl"), shader.source, error));
+    if (!program) logger()->error("shader \"{}\" failed, the standard shading is used instead: {}", shader.name, error);
+    extension_programs_[h] = std::move(program);
+  }
+  for (Handle<StandardMaterial> h : assets.materials.take_removed()) materials_.erase(h);
+  for (Handle<StandardMaterial> h : assets.materials.take_changed()) {
+    sync_material(materials_[h], *assets.materials.get(h));
+  }
+  for (Handle<ExtensionMaterial> h : assets.extension_materials.take_removed()) extension_materials_.erase(h);
+  for (Handle<ExtensionMaterial> h : assets.extension_materials.take_changed()) {
+    const ExtensionMaterial& m = *assets.extension_materials.get(h);
+    GpuMaterial& gpu = extension_materials_[h];
+    sync_material(gpu, m.base);
+    gpu.extension = true;
+    gpu.arrays = m.arrays;
+    gpu.shader = m.fragment;
+    if (!m.uniforms.empty()) gpu.extension_uniforms.upload(m.uniforms.data(), m.uniforms.size());
+    if (!assets.shaders.contains(m.fragment)) {
+      warn_once(warn_key(h, 1), fmt::format("extension material {}:{} has no shader; drawn with the standard one",
+                                            h.index, h.generation));
+    }
+  }
+}
+
+std::vector<std::uint8_t> GlRenderer::read_pixels(Handle<Image> image) {
+  const GpuTexture* t = texture(image);
+  if (!t || t->array) return {};
+  const std::size_t row = static_cast<std::size_t>(t->width) * 4;
+  std::vector<std::uint8_t> pixels(row * t->height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTextureImage(t->texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(pixels.size()), pixels.data());
+  // GL rows run from the bottom.
+  std::vector<std::uint8_t> flipped(pixels.size());
+  for (std::uint32_t y = 0; y < t->height; ++y) {
+    std::memcpy(flipped.data() + y * row, pixels.data() + (t->height - 1 - y) * row, row);
+  }
+  return flipped;
+}
+
+}  // namespace engine::render::gl

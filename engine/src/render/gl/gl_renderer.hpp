@@ -1,0 +1,117 @@
+#pragma once
+// The OpenGL renderer. Internal to the engine: the UI pass and other engine GL code may use
+// what is here; nothing outside engine/src/render/gl should.
+#include "engine/render/frame.hpp"
+#include "engine/render/renderer.hpp"
+#include "render/draw_batches.hpp"
+#include "render/gl/gl_resources.hpp"
+#include "render/gl/gpu_layout.hpp"
+#include "render/gl/shader.hpp"
+
+#include <epoxy/gl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace engine::render::gl {
+
+// What an overlay pass (the UI) draws into: the final image after tone mapping.
+struct OverlayTarget {
+  GLuint framebuffer = 0;  // 0 = the window's surface
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  // Writes are sRGB-encoded by GL (GL_FRAMEBUFFER_SRGB is on) when true; else the pass encodes.
+  bool srgb_framebuffer = true;
+};
+using OverlayPass = std::function<void(const OverlayTarget&)>;
+
+struct GpuMaterial {
+  Buffer uniforms;
+  Buffer extension_uniforms;
+  StandardMaterial base;
+  bool extension = false;
+  std::array<std::optional<Handle<Image>>, extension_array_count> arrays;
+  Handle<Shader> shader;
+};
+
+class GlRenderer final : public BatchSource {
+ public:
+  static std::unique_ptr<GlRenderer> create(GpuContext& context, std::string& error);
+  // Use create(); public for make_unique.
+  explicit GlRenderer(GpuContext& context);
+  ~GlRenderer() override;
+
+  void set_settings(const RendererSettings& settings);
+  const RendererSettings& settings() const { return settings_; }
+  FrameStats render(RenderAssets& assets, const Frame& frame);
+  std::vector<std::uint8_t> read_pixels(Handle<Image> image);
+
+  // The texture of an uploaded image, or null.
+  const GpuTexture* texture(Handle<Image> image) const;
+  // Runs after tone mapping each frame, in order of registration. Returns an id for removal.
+  std::uint32_t add_overlay_pass(OverlayPass pass);
+  void remove_overlay_pass(std::uint32_t id);
+
+  // BatchSource
+  const Aabb* mesh_bounds(Handle<Mesh> mesh) const override;
+  std::optional<MaterialTraits> material(const MaterialRef& material) const override;
+
+ private:
+  bool init(std::string& error);
+  void sync(RenderAssets& assets);
+  void sync_material(GpuMaterial& gpu, const StandardMaterial& m);
+  GLuint program_for(const GpuMaterial& m) const;
+  bool ensure_targets(std::uint32_t width, std::uint32_t height);
+  void ensure_shadow_map();
+  void upload_view(const Frame& frame, float aspect, const glm::mat4& view, const glm::mat4& view_projection);
+  void shadow_pass(const Frame& frame, float aspect, std::uint32_t& draw_calls);
+  void main_pass(const Frame& frame, FrameStats& stats);
+  void draw_group(const DrawGroup& group, bool shadow);
+  void bind_material(const GpuMaterial& m);
+  void tonemap_pass(const Camera& camera, const OverlayTarget& target);
+  void warn_once(std::uint64_t key, const std::string& message);
+
+  GpuContext& context_;
+  RendererSettings settings_;
+  float max_anisotropy_ = 1.0f;
+
+  Program standard_program_;
+  Program depth_program_;
+  Program tonemap_program_;
+  std::unordered_map<Handle<Shader>, Program> extension_programs_;
+
+  std::unordered_map<Handle<Mesh>, GpuMesh> meshes_;
+  std::unordered_map<Handle<Image>, GpuTexture> textures_;
+  std::unordered_map<Handle<StandardMaterial>, GpuMaterial> materials_;
+  std::unordered_map<Handle<ExtensionMaterial>, GpuMaterial> extension_materials_;
+
+  GpuTexture white_texture_;
+  GpuTexture fallback_array_;
+  GLuint empty_vao_ = 0;
+
+  Buffer view_buffer_;
+  Buffer grading_buffer_;
+  Buffer point_light_buffer_;
+  Buffer instance_buffer_;
+
+  // HDR colour and depth at the size of the current target.
+  GLuint hdr_framebuffer_ = 0, hdr_color_ = 0, hdr_depth_ = 0;
+  std::uint32_t hdr_width_ = 0, hdr_height_ = 0;
+  GLuint hdr_sampler_ = 0;
+
+  GLuint shadow_framebuffer_ = 0, shadow_map_ = 0, shadow_sampler_ = 0;
+  std::uint32_t shadow_map_size_ = 0;
+  std::uint32_t cascade_count_ = 0;
+  std::vector<glm::mat4> cascade_matrices_;
+
+  DrawBatches batches_;
+  std::vector<std::pair<std::uint32_t, OverlayPass>> overlays_;
+  std::uint32_t next_overlay_ = 1;
+  std::unordered_set<std::uint64_t> warned_;
+};
+
+}  // namespace engine::render::gl
