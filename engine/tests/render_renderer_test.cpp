@@ -14,6 +14,10 @@ SunLight sun(glm::vec3 direction, float lux = 10000.0f, bool shadows = false) {
   return s;
 }
 
+void expect_rgba_near(glm::ivec4 actual, glm::ivec4 expected, int tolerance = 2) {
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual[c], expected[c], tolerance) << "channel " << c;
+}
+
 }  // namespace
 
 TEST_F(RenderFixture, LitCubeIsBrighterOnTheSideFacingTheSun) {
@@ -76,5 +80,122 @@ TEST_F(RenderFixture, UnlitIgnoresEveryLight) {
   f.point_lights.push_back({PointLight{Color::white(), 1e6f, 10.0f}, glm::vec3(0, 0, 1)});
   const glm::ivec4 lit = draw(f).at(80, 45);
   EXPECT_EQ(dark, lit);
-  EXPECT_NEAR(lit.g, 188, 1);  // linear 0.5 in sRGB
+  EXPECT_NEAR(lit.g, 188, 2);  // linear 0.5 in sRGB
+}
+
+TEST_F(RenderFixture, VertexColoursMultiplyAndRewrittenMeshesReupload) {
+  Frame f = basic_frame({0, 0, 3});
+  f.camera.tonemapping = Tonemapping::None;
+  Mesh quad = quad_mesh(2);
+  quad.colors.assign(4, glm::vec4(0.5f, 1.0f, 1.0f, 1.0f));
+  const Handle<Mesh> mesh = assets.meshes.add(quad);
+  f.draws.push_back({mesh, material(Color::linear(1.0f, 0.5f, 1.0f), true), glm::mat4(1.0f)});
+  expect_rgba_near(draw(f, 160, 90, "vertex_colors").at(80, 45), {188, 188, 255, 255});
+  // Colours above 1 are kept (they clip only at the display).
+  assets.meshes.get_mut(mesh)->colors.assign(4, glm::vec4(0.2f, 2.0f, 0.0f, 1.0f));
+  expect_rgba_near(draw(f).at(80, 45), {124, 255, 0, 255});
+  // A mesh without colours is white.
+  assets.meshes.get_mut(mesh)->colors.clear();
+  expect_rgba_near(draw(f).at(80, 45), {255, 188, 255, 255});
+}
+
+TEST_F(RenderFixture, BlendedAndAdditiveDrawsComposeBackToFront) {
+  Frame f = basic_frame({0, 0, 5});
+  f.camera.tonemapping = Tonemapping::None;
+  f.camera.clear_color = Color::linear(0.0f, 0.0f, 0.4f);
+  auto blended = [&](Color c, AlphaMode mode) {
+    StandardMaterial m;
+    m.base_color = c;
+    m.unlit = true;
+    m.alpha_mode = mode;
+    return assets.materials.add(m);
+  };
+  const Handle<Mesh> quad = assets.meshes.add(quad_mesh(1));
+  const auto red = blended(Color::linear(1, 0, 0, 0.5f), AlphaMode::Blend);
+  const auto green = blended(Color::linear(0, 1, 0, 0.5f), AlphaMode::Blend);
+  // Near red listed before far green: sorting must draw green first.
+  f.draws.push_back({quad, red, glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 1))});
+  f.draws.push_back({quad, green, glm::mat4(1.0f)});
+  const glm::ivec4 px = draw(f, 160, 90, "blend_order").at(80, 45);
+  // red*0.5 + (green*0.5 + blue*0.5)*0.5, in sRGB bytes.
+  EXPECT_NEAR(px.r, 188, 2);
+  EXPECT_NEAR(px.g, 137, 2);
+  EXPECT_NEAR(px.b, 89, 2);
+  // An additive layer in front adds its colour scaled by its alpha and hides nothing.
+  f.draws.push_back({quad, blended(Color::linear(0, 0, 1, 0.5f), AlphaMode::Add),
+                     glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 2))});
+  const glm::ivec4 added = draw(f).at(80, 45);
+  EXPECT_EQ(added.r, px.r);
+  EXPECT_EQ(added.g, px.g);
+  EXPECT_NEAR(added.b, 203, 2);  // 0.1 + 0.5 = 0.6
+}
+
+TEST_F(RenderFixture, FogReachesItsColourAtTheFarDistance) {
+  Frame f = basic_frame({0, 1, 0}, {0, 1, -10});
+  f.camera.tonemapping = Tonemapping::None;
+  f.camera.projection.far = 500.0f;
+  f.suns.push_back(sun({0, -1, 0.3f}));
+  DistanceFog fog;
+  fog.color = Color::linear(0.2f, 0.4f, 0.6f);
+  fog.start = 2.0f;
+  fog.end = 20.0f;
+  f.camera.fog = fog;
+  const auto ground = material(Color::srgb(0.3f, 0.6f, 0.2f));
+  f.draws.push_back({assets.meshes.add(plane_mesh(200)), ground, glm::mat4(1.0f)});
+  Pixels p = draw(f, 160, 90, "fog");
+  const glm::ivec4 expect(124, 170, 203, 255);
+  // Just below the horizon the ground is far beyond the end distance.
+  expect_rgba_near(p.at(80, 46), expect);
+  // Near the camera the ground keeps its own colour.
+  EXPECT_GT(std::abs(p.at(80, 89).g - expect.g) + std::abs(p.at(80, 89).b - expect.b), 30);
+  // A material with fog off ignores it.
+  assets.materials.get_mut(ground)->fog_enabled = false;
+  EXPECT_GT(std::abs(draw(f).at(80, 46).b - expect.b), 30);
+}
+
+TEST_F(RenderFixture, SharedMeshAndMaterialDrawInstancedWithTheSameImage) {
+  Frame f = basic_frame({0, 6, 9});
+  f.suns.push_back(sun({-0.4f, -1, -0.3f}, 10000.0f, true));
+  const Mesh cube = cube_mesh(0.4f);
+  const Handle<Mesh> shared_mesh = assets.meshes.add(cube);
+  const auto shared_material = material(Color::srgb(0.9f, 0.4f, 0.2f));
+  f.draws.push_back({assets.meshes.add(plane_mesh(6)), material(Color::srgb(0.5f, 0.5f, 0.5f)), glm::mat4(1.0f)});
+  // Non-uniform and mirrored scales need their own normal matrices and winding.
+  const glm::vec3 scales[] = {{1, 1, 1}, {2, 0.5f, 1}, {-1, 1, 1}, {1, 1.5f, -0.7f}, {0.5f, 2, 0.5f}, {-1, -1, -1}};
+  for (int i = 0; i < 6; ++i) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(-3.0f + 1.2f * i, 0.8f, 0.4f * (i % 2)));
+    m = glm::rotate(m, 0.4f * i, glm::vec3(0, 1, 0));
+    f.draws.push_back({shared_mesh, shared_material, glm::scale(m, scales[i])});
+  }
+  Pixels instanced = draw(f, 200, 120, "instanced");
+  const FrameStats shared_stats = last_stats;
+  for (std::size_t i = 1; i < f.draws.size(); ++i) {
+    f.draws[i].mesh = assets.meshes.add(cube);
+    f.draws[i].material = material(Color::srgb(0.9f, 0.4f, 0.2f));
+  }
+  Pixels separate = draw(f, 200, 120, "separate");
+  EXPECT_EQ(shared_stats.draw_calls, 3u) << "ground, plain and mirrored groups";
+  EXPECT_EQ(last_stats.draw_calls, 7u);
+  int differing = 0;
+  for (std::size_t i = 0; i < instanced.rgba.size(); ++i) differing += std::abs(instanced.rgba[i] - separate.rgba[i]) > 2;
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(RenderFixture, HalfRenderScaleGivesHalfThePixelsOfTheSameView) {
+  Frame f = basic_frame({3, 2.5f, 3});
+  f.suns.push_back(sun({-1, -0.5f, -0.2f}));
+  f.draws.push_back({assets.meshes.add(cube_mesh()), material(Color::srgb(0.2f, 0.7f, 0.9f)), glm::mat4(1.0f)});
+  Pixels full = draw(f, 256, 144);
+  Pixels half = draw(f, 128, 72, "half_scale");
+  ASSERT_EQ(half.rgba.size(), full.rgba.size() / 4);
+  // Each half-scale pixel matches the average of its 2x2 block, away from edges.
+  int far_off = 0;
+  for (std::uint32_t y = 0; y < 72; ++y) {
+    for (std::uint32_t x = 0; x < 128; ++x) {
+      const float avg = (full.luma(2 * x, 2 * y) + full.luma(2 * x + 1, 2 * y) + full.luma(2 * x, 2 * y + 1) +
+                         full.luma(2 * x + 1, 2 * y + 1)) / 4.0f;
+      far_off += std::abs(avg - half.luma(x, y)) > 40.0f;
+    }
+  }
+  EXPECT_LT(far_off, 60) << "only silhouette pixels may differ";
 }

@@ -69,7 +69,9 @@ GLuint compile_stage(GLenum kind, const std::string& text, std::string& error) {
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    GLsizei written = 0;
+    glGetShaderInfoLog(shader, length, &written, log.data());
+    log.resize(static_cast<std::size_t>(written));
     error = log;
     glDeleteShader(shader);
     return 0;
@@ -117,7 +119,9 @@ GLuint compile_program(std::string_view name, std::string_view vertex, std::stri
     GLint length = 0;
     glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(program, length, nullptr, log.data());
+    GLsizei written = 0;
+    glGetProgramInfoLog(program, length, &written, log.data());
+    log.resize(static_cast<std::size_t>(written));
     error = fmt::format("{} (link): {}", name, log);
     glDeleteProgram(program);
     return 0;
