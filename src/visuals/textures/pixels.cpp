@@ -1,0 +1,138 @@
+#include "visuals/textures/pixels.hpp"
+
+#include "visuals/meshgen/expect.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune::visuals::textures {
+namespace {
+
+// Rounded half away from zero and clamped; an undefined value gives 0.
+std::uint8_t to_byte(float v) {
+  if (!(v >= 0.0f)) return 0;
+  return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
+}
+
+// Writes the next level (nw x nh) of `src` (w x h) to `dst`.
+void halve(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::uint8_t* dst, std::uint32_t nw,
+           std::uint32_t nh, bool normal_map) {
+  for (std::uint32_t y = 0; y < nh; ++y) {
+    const std::uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+    const std::uint8_t* row0 = src + std::size_t{y0} * w * 4;
+    const std::uint8_t* row1 = src + std::size_t{y1} * w * 4;
+    std::uint8_t* out = dst + std::size_t{y} * nw * 4;
+    for (std::uint32_t x = 0; x < nw; ++x) {
+      const std::uint32_t x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
+      float avg[4];
+      for (int c = 0; c < 4; ++c) {
+        avg[c] = 0.25f * row0[x0 + c] + 0.25f * row0[x1 + c] + 0.25f * row1[x0 + c] + 0.25f * row1[x1 + c];
+      }
+      if (normal_map) {
+        const float nx = avg[0] / 127.5f - 1.0f, ny = avg[1] / 127.5f - 1.0f, nz = avg[2] / 127.5f - 1.0f;
+        const float reciprocal = 1.0f / std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (std::isfinite(reciprocal) && reciprocal > 0.0f) {
+          avg[0] = (nx * reciprocal * 0.5f + 0.5f) * 255.0f;
+          avg[1] = (ny * reciprocal * 0.5f + 0.5f) * 255.0f;
+          avg[2] = (nz * reciprocal * 0.5f + 0.5f) * 255.0f;
+        } else {
+          avg[0] = 127.5f;
+          avg[1] = 127.5f;
+          avg[2] = 255.0f;
+        }
+      }
+      for (int c = 0; c < 4; ++c) out[x * 4 + c] = to_byte(avg[c]);
+    }
+  }
+}
+
+engine::render::SamplerSettings repeating_sampler(std::uint16_t anisotropy) {
+  engine::render::SamplerSettings s;
+  s.address_u = engine::render::AddressMode::Repeat;
+  s.address_v = engine::render::AddressMode::Repeat;
+  s.address_w = engine::render::AddressMode::ClampToEdge;
+  s.mag_filter = s.min_filter = s.mip_filter = engine::render::FilterMode::Linear;
+  s.lod_min = 0.0f;
+  s.lod_max = 32.0f;
+  s.anisotropy = anisotropy;
+  return s;
+}
+
+engine::render::Image make_image(std::uint32_t w, std::uint32_t h, std::uint32_t layers, bool srgb) {
+  engine::render::Image image;
+  image.width = w;
+  image.height = h;
+  image.layers = layers;
+  image.format = srgb ? engine::render::ImageFormat::Rgba8Srgb : engine::render::ImageFormat::Rgba8Unorm;
+  image.dimension = layers > 1 ? engine::render::ImageDimension::D2Array : engine::render::ImageDimension::D2;
+  image.keep_cpu_copy = false;
+  return image;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> pixels_to_rgba8(std::span<const glm::vec3> pixels) {
+  std::vector<std::uint8_t> out(pixels.size() * 4);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    for (int c = 0; c < 3; ++c) out[i * 4 + c] = to_byte(std::clamp(pixels[i][c], 0.0f, 1.0f) * 255.0f);
+    out[i * 4 + 3] = 255;
+  }
+  return out;
+}
+
+MipChain encode_pixels(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> level0,
+                       bool normal_map) {
+  expect(width > 0 && height > 0 && level0.size() == std::size_t{width} * height * 4,
+         "encode_pixels: level 0 must hold width x height RGBA pixels");
+  std::size_t total = 0;
+  for (std::uint32_t w = width, h = height;; w = std::max(w / 2, 1u), h = std::max(h / 2, 1u)) {
+    total += std::size_t{w} * h * 4;
+    if (w == 1 && h == 1) break;
+  }
+  MipChain chain;
+  chain.bytes.resize(total);
+  std::copy(level0.begin(), level0.end(), chain.bytes.begin());
+  std::size_t at = 0;
+  for (std::uint32_t w = width, h = height; w > 1 || h > 1;) {
+    const std::uint32_t nw = std::max(w / 2, 1u), nh = std::max(h / 2, 1u);
+    const std::size_t next = at + std::size_t{w} * h * 4;
+    halve(chain.bytes.data() + at, w, h, chain.bytes.data() + next, nw, nh, normal_map);
+    at = next;
+    w = nw;
+    h = nh;
+    ++chain.levels;
+  }
+  return chain;
+}
+
+engine::render::Image image_from_pixels(std::uint32_t width, std::uint32_t height,
+                                        std::span<const std::uint8_t> level0, bool srgb) {
+  MipChain chain = encode_pixels(width, height, level0, !srgb);
+  engine::render::Image image = make_image(width, height, 1, srgb);
+  image.mip_levels = chain.levels;
+  image.data = std::move(chain.bytes);
+  image.sampler = repeating_sampler(8);
+  return image;
+}
+
+std::optional<engine::render::Image> stack_texture_layers(std::span<const TextureLayer> layers, bool srgb) {
+  if (layers.empty()) return std::nullopt;
+  const std::uint32_t w = layers[0].width, h = layers[0].height;
+  for (const TextureLayer& layer : layers) {
+    if (layer.width != w || layer.height != h) return std::nullopt;
+    // Decoded data of the wrong length is refused like a mismatched size.
+    if (w == 0 || h == 0 || layer.bytes.size() != std::size_t{w} * h * 4) return std::nullopt;
+  }
+  engine::render::Image image = make_image(w, h, static_cast<std::uint32_t>(layers.size()), srgb);
+  // A single layer is still an array to the shaders that sample it.
+  image.dimension = engine::render::ImageDimension::D2Array;
+  for (const TextureLayer& layer : layers) {
+    MipChain chain = encode_pixels(w, h, layer.bytes, !srgb);
+    image.mip_levels = chain.levels;
+    image.data.insert(image.data.end(), chain.bytes.begin(), chain.bytes.end());
+  }
+  image.sampler = repeating_sampler(16);
+  return image;
+}
+
+}  // namespace kestrune::visuals::textures
