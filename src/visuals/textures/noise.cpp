@@ -16,25 +16,26 @@ std::int32_t saturate_i32(float f) {
   return static_cast<std::int32_t>(f);
 }
 
+// std::floor without the library call for the usual range; beyond 2^23 every float is whole.
+float floor_of(float f) {
+  if (!(std::abs(f) < 8388608.0f)) return std::floor(f);
+  const auto i = static_cast<std::int32_t>(f);
+  return static_cast<float>(f < static_cast<float>(i) ? i - 1 : i);
+}
+
+// i mod period, non-negative. Most samples already lie in the first period: no division then.
 std::int32_t wrap(std::int64_t i, std::int64_t period) {
+  if (i >= 0 && i < period) return static_cast<std::int32_t>(i);
   const std::int64_t r = i % period;
   return static_cast<std::int32_t>(r < 0 ? r + period : r);
 }
 
 }  // namespace
 
-float lattice_value(std::int32_t ix, std::int32_t iy, std::uint32_t seed) {
-  std::uint32_t h = (static_cast<std::uint32_t>(ix) * 374761393u) ^
-                    (static_cast<std::uint32_t>(iy) * 668265263u) ^ (seed * 0x85EBCA77u);
-  h ^= h >> 13;
-  h *= 1274126177u;
-  return static_cast<float>((h & 0xFFFFFFu) ^ (h >> 16)) / 16777215.0f;
-}
-
 float value_noise(float x, float y, std::uint32_t period, std::uint32_t seed) {
   expect(period >= 1, "value_noise needs a period of at least 1");
-  const float flx = std::floor(x);
-  const float fly = std::floor(y);
+  const float flx = floor_of(x);
+  const float fly = floor_of(y);
   const std::int64_t ix = saturate_i32(flx);
   const std::int64_t iy = saturate_i32(fly);
   const float fx = x - flx;
@@ -43,9 +44,9 @@ float value_noise(float x, float y, std::uint32_t period, std::uint32_t seed) {
   const std::int64_t p = static_cast<std::int32_t>(period) > 0 ? static_cast<std::int32_t>(period)
                                                                : std::int64_t{1} << 32;
   const std::int32_t x0 = wrap(ix, p);
-  const std::int32_t x1 = wrap(ix + 1, p);
+  const std::int32_t x1 = x0 + 1 == p ? 0 : x0 + 1;
   const std::int32_t y0 = wrap(iy, p);
-  const std::int32_t y1 = wrap(iy + 1, p);
+  const std::int32_t y1 = y0 + 1 == p ? 0 : y0 + 1;
   const float c00 = lattice_value(x0, y0, seed);
   const float c10 = lattice_value(x1, y0, seed);
   const float c01 = lattice_value(x0, y1, seed);

@@ -1,6 +1,7 @@
 #include "visuals/textures/pixels.hpp"
 
 #include "visuals/meshgen/expect.hpp"
+#include "visuals/textures/rows.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,16 +9,20 @@
 namespace kestrune::visuals::textures {
 namespace {
 
-// Rounded half away from zero and clamped; an undefined value gives 0.
+// Rounded half away from zero and clamped; an undefined value gives 0. Exact without a libm
+// call: the fraction v - trunc(v) of a value below 2^23 is exact.
 std::uint8_t to_byte(float v) {
   if (!(v >= 0.0f)) return 0;
-  return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
+  if (v >= 255.0f) return 255;
+  const auto whole = static_cast<std::uint32_t>(v);
+  return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1u : 0u));
 }
 
 // Writes the next level (nw x nh) of `src` (w x h) to `dst`.
 void halve(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::uint8_t* dst, std::uint32_t nw,
            std::uint32_t nh, bool normal_map) {
-  for (std::uint32_t y = 0; y < nh; ++y) {
+  for_row_bands(nh, std::size_t{nw} * 4, [&](std::uint32_t first, std::uint32_t end) {
+  for (std::uint32_t y = first; y < end; ++y) {
     const std::uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
     const std::uint8_t* row0 = src + std::size_t{y0} * w * 4;
     const std::uint8_t* row1 = src + std::size_t{y1} * w * 4;
@@ -44,6 +49,7 @@ void halve(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::uint8
       for (int c = 0; c < 4; ++c) out[x * 4 + c] = to_byte(avg[c]);
     }
   }
+  });
 }
 
 engine::render::SamplerSettings repeating_sampler(std::uint16_t anisotropy) {
@@ -73,10 +79,15 @@ engine::render::Image make_image(std::uint32_t w, std::uint32_t h, std::uint32_t
 
 std::vector<std::uint8_t> pixels_to_rgba8(std::span<const glm::vec3> pixels) {
   std::vector<std::uint8_t> out(pixels.size() * 4);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    for (int c = 0; c < 3; ++c) out[i * 4 + c] = to_byte(std::clamp(pixels[i][c], 0.0f, 1.0f) * 255.0f);
-    out[i * 4 + 3] = 255;
-  }
+  // Bands of 4096 pixels, as if rows, so large images convert on every core.
+  constexpr std::size_t band = 4096;
+  const auto rows = static_cast<std::uint32_t>((pixels.size() + band - 1) / band);
+  for_row_bands(rows, band, [&](std::uint32_t first, std::uint32_t end) {
+    for (std::size_t i = first * band; i < std::min(pixels.size(), end * band); ++i) {
+      for (int c = 0; c < 3; ++c) out[i * 4 + c] = to_byte(std::clamp(pixels[i][c], 0.0f, 1.0f) * 255.0f);
+      out[i * 4 + 3] = 255;
+    }
+  });
   return out;
 }
 

@@ -1,0 +1,96 @@
+#include "visuals/textures/patterns.hpp"
+
+#include "visuals/textures/noise.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace kestrune::visuals::textures;
+
+TEST(TextureFbm, IsANormalisedSumOfDoublingOctaves) {
+  for (float u : {0.0f, 0.13f, 0.5f, 0.97f}) {
+    EXPECT_FLOAT_EQ(texture_fbm(u, 0.3f, 4, 1, 9), value_noise(u * 4, 0.3f * 4, 4, 9));
+    const float two = (0.5f * value_noise(u * 4, 1.2f, 4, 9) + 0.25f * value_noise(u * 8, 2.4f, 8, 110)) / 0.75f;
+    EXPECT_FLOAT_EQ(texture_fbm(u, 0.3f, 4, 2, 9), two);
+  }
+  for (int i = 0; i < 500; ++i) {
+    const float f = texture_fbm(i / 500.0f, (i * 7 % 500) / 500.0f, 3, 5, 301);
+    ASSERT_GE(f, 0.0f);
+    ASSERT_LE(f, 1.0f);
+  }
+}
+
+TEST(Patterns, TheSeamlessOnesMatchAcrossBothEdges) {
+  const Pattern seamless[] = {Pattern::Marble, Pattern::DarkStone, Pattern::SoftBumps, Pattern::Lava,
+                              Pattern::Banded, Pattern::RidgedVeins, Pattern::Frost,   Pattern::WoodGrain,
+                              Pattern::CrackedWall, Pattern::Bricks};
+  for (Pattern p : seamless) {
+    for (int i = 0; i < 64; ++i) {
+      const float t = (i + 0.37f) / 64.0f;
+      const PatternSample left = sample_pattern(p, 0.0f, t), right = sample_pattern(p, 1.0f, t);
+      const PatternSample top = sample_pattern(p, t, 0.0f), bottom = sample_pattern(p, t, 1.0f);
+      // Whole periods in float leave only rounding of the periodic terms.
+      for (int c = 0; c < 3; ++c) {
+        ASSERT_NEAR(left.color[c], right.color[c], 2e-3f) << int(p) << " row " << t;
+        ASSERT_NEAR(top.color[c], bottom.color[c], 2e-3f) << int(p) << " column " << t;
+      }
+      ASSERT_NEAR(left.height, right.height, 2e-3f) << int(p);
+      ASSERT_NEAR(top.height, bottom.height, 2e-3f) << int(p);
+    }
+  }
+}
+
+TEST(Patterns, VortexIsBlackOutsideItsDiscWithABrightCore) {
+  for (auto [u, v] : {std::pair{0.0f, 0.0f}, {255 / 256.0f, 0.0f}, {0.0f, 255 / 256.0f}, {255 / 256.0f, 255 / 256.0f}}) {
+    EXPECT_EQ(sample_pattern(Pattern::Vortex, u, v).color, glm::vec3(0.0f));
+  }
+  EXPECT_FLOAT_EQ(sample_pattern(Pattern::Vortex, 0.5f, 0.5f).color.r, 0.9f);
+}
+
+TEST(Patterns, RunesAreInkOnBlackWithStavesTwoToThreePixelsWide) {
+  for (int y = 0; y < 256; ++y) {
+    int run = 0;
+    for (int x = 0; x < 256; ++x) {
+      const glm::vec3 c = sample_pattern(Pattern::Runes, x / 256.0f, y / 256.0f).color;
+      ASSERT_TRUE(c == glm::vec3(0.0f) || c == glm::vec3(1.0f));
+      // Row 64 is the middle of the top cells: the staves alone cross it there... unless a branch does.
+      if (y == 64 && x < 32) run += c.r == 1.0f;
+    }
+    if (y == 64) {
+      EXPECT_GE(run, 2);
+      EXPECT_LE(run, 6);
+    }
+  }
+  // The stave of cell 0 sits at columns 15..17 and reaches 0.32 of the cell up and down.
+  EXPECT_EQ(sample_pattern(Pattern::Runes, 16 / 256.0f, 30 / 256.0f).color.r, 1.0f);
+  EXPECT_EQ(sample_pattern(Pattern::Runes, 13 / 256.0f, 30 / 256.0f).color.r, 0.0f);
+  EXPECT_EQ(sample_pattern(Pattern::Runes, 16 / 256.0f, 1 / 256.0f).color.r, 0.0f);
+}
+
+TEST(Patterns, BannerHasAGoldTopForAnyClothAndClothAtTheBottom) {
+  const glm::vec3 red{0.7f, 0.1f, 0.1f}, blue{0.1f, 0.2f, 0.8f};
+  for (int y = 0; y < 18; ++y) {
+    for (int x = 0; x < 256; x += 5) {
+      const glm::vec3 a = sample_pattern(Pattern::Banner, x / 256.0f, y / 256.0f, red).color;
+      ASSERT_EQ(a, sample_pattern(Pattern::Banner, x / 256.0f, y / 256.0f, blue).color);
+      ASSERT_GT(a.r, a.b);
+    }
+  }
+  const glm::vec3 bottom = sample_pattern(Pattern::Banner, 0.5f, 255 / 256.0f, blue).color;
+  EXPECT_GT(bottom.b, bottom.r * 4.0f);
+}
+
+TEST(Patterns, LavaGlowsInItsLowestPlaces) {
+  float glow_height = -1e9f, rock_height = 1e9f;
+  for (int i = 0; i < 4096; ++i) {
+    const PatternSample s = sample_pattern(Pattern::Lava, (i % 64) / 64.0f, (i / 64) / 64.0f);
+    if (s.color.r > 0.9f) glow_height = std::max(glow_height, s.height);
+    if (s.color.r < 0.1f) rock_height = std::min(rock_height, s.height);
+  }
+  EXPECT_LT(glow_height, rock_height);
+}
+
+}  // namespace
