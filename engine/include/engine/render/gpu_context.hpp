@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+namespace engine::window {
+class Window;
+}
+
 namespace engine::render {
 
 class GpuContext {
@@ -22,6 +26,8 @@ class GpuContext {
   // An OpenGL 4.5 core context on EGL's surfaceless platform, made current. Null with a
   // message in `error` when the platform has none.
   static std::unique_ptr<GpuContext> create_offscreen(std::string& error);
+  // An OpenGL 4.5 core context on the window, made current, with the window's present mode.
+  static std::unique_ptr<GpuContext> create_for_window(window::Window& window, std::string& error);
 };
 
 }  // namespace engine::render
