@@ -1,0 +1,19 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace audiogen {
+
+struct Decoded {
+    int channels = 0;
+    int rate = 0;
+    std::vector<std::vector<float>> samples;  // one vector per channel
+    std::string error;                        // empty on success
+};
+
+// Decodes a whole Ogg Vorbis stream held in memory.
+Decoded decode_ogg(std::span<const unsigned char> bytes);
+
+}  // namespace audiogen

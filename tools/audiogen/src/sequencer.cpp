@@ -1,0 +1,72 @@
+#include "sequencer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects.hpp"
+#include "rng.hpp"
+
+namespace audiogen {
+
+namespace {
+
+constexpr float music_peak = 0.8f;
+
+void fold(std::vector<float>& channel, std::size_t length) {
+    for (std::size_t i = length; i < channel.size(); ++i) channel[i % length] += channel[i];
+    channel.resize(length);
+}
+
+}  // namespace
+
+Stereo render_song(const Song& song, double seconds) {
+    const std::size_t length = samples_for(seconds);
+    Stereo dry;
+    Stereo send;
+    dry.resize(length);
+    send.resize(length);
+
+    const double spb = song.seconds_per_beat();
+    for (std::size_t p = 0; p < song.parts.size(); ++p) {
+        const Part& part = song.parts[p];
+        for (std::size_t n = 0; n < part.notes.size(); ++n) {
+            const Note& note = part.notes[n];
+            const std::uint64_t seed = seed_of("note", static_cast<int>(p)) ^ (song.seed + n * 0x9E3779B97F4A7C15ull);
+            const Mono voice = render_note(part.instrument, {midi_to_hz(note.midi), static_cast<float>(note.beats * spb),
+                                                             note.velocity, seed});
+            const std::size_t at = samples_for(note.beat * spb);
+            const float level = part.gain * (0.35f + 0.65f * note.velocity);
+            mix_into(dry, voice, at, level, part.pan);
+            if (part.reverb > 0.0f) mix_into(send, voice, at, level * part.reverb, part.pan);
+        }
+    }
+    fold(dry.left, length);
+    fold(dry.right, length);
+    fold(send.left, length);
+    fold(send.right, length);
+
+    Reverb room(song.room, song.damp);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < length; ++i) {
+            float l = 0.0f;
+            float r = 0.0f;
+            room.process(send.left[i], send.right[i], l, r, 1.0f);
+            if (pass == 1) {
+                dry.left[i] += l;
+                dry.right[i] += r;
+            }
+        }
+    }
+    // Gentle bus saturation tames drum peaks so the level can sit higher.
+    const float before = peak(dry);
+    if (before > 0.0f) {
+        for (std::size_t i = 0; i < length; ++i) {
+            dry.left[i] = saturate(dry.left[i] / before * 1.3f, 1.0f);
+            dry.right[i] = saturate(dry.right[i] / before * 1.3f, 1.0f);
+        }
+    }
+    normalize(dry, music_peak);
+    return dry;
+}
+
+}  // namespace audiogen
