@@ -2,6 +2,7 @@
 #include "engine/assets/server.hpp"
 #include "engine/audio/source.hpp"
 #include "engine/scene/gltf.hpp"
+#include "engine/scene/render_bridge.hpp"
 #include "scene_rig.hpp"
 
 #include <glm/gtc/epsilon.hpp>
@@ -138,6 +139,39 @@ TEST(AssetFormats, DecodesImagesAndRejectsGarbage) {
   EXPECT_FALSE(img.validate().has_value());
   const unsigned char junk[] = {1, 2, 3, 4, 5};
   EXPECT_TRUE(std::holds_alternative<assets::LoadError>(assets::decode_image(junk, true)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GltfLoad, RenderBridgeSharesOneMaterialPerFileAndFreesUnusedFiles) {
+  ASSERT_TRUE(test_rig::write_rig(root / "assets/models/rig.glb", true));
+  auto scene0 = server->load<Scene>("models/rig.glb#Scene0");
+  auto file = server->load<Gltf>("models/rig.glb");
+  settle();
+  render::RenderAssets stores;
+  scene::SceneRenderCache cache;
+  const auto& a = cache.prepare(scenes.get(scene0)->data, stores);
+  const auto& b = cache.prepare(gltfs.get(file)->data, stores);
+  EXPECT_EQ(&a, &b);
+  ASSERT_EQ(a.materials.size(), 1u);
+  EXPECT_EQ(a.primitive_materials[0][0], a.materials[0]);
+  const render::StandardMaterial* mat = stores.materials.get(a.materials[0]);
+  ASSERT_NE(mat, nullptr);
+  EXPECT_EQ(mat->base_color_texture, a.images[0]);
+  EXPECT_EQ(mat->alpha_mode, render::AlphaMode::Blend);
+  EXPECT_EQ(stores.meshes.size(), 1u);
+
+  scene0 = {};
+  file = {};
+  gltfs.update();  // the file's asset holds its scenes, so it goes first
+  scenes.update();
+  cache.release_unused(stores);
+  EXPECT_EQ(cache.size(), 0u);
+  EXPECT_EQ(stores.meshes.size(), 0u);
+  EXPECT_EQ(stores.materials.size(), 0u);
+  EXPECT_EQ(stores.images.size(), 0u);
 }
 
 }  // namespace
