@@ -1,0 +1,57 @@
+#pragma once
+// Internal: one node of the layout tree with its cached results.
+#include "engine/ui/layout.hpp"
+
+namespace engine::ui {
+
+struct Size {
+  float width = 0, height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct OptSize {
+  std::optional<float> width, height;
+  friend bool operator==(const OptSize&, const OptSize&) = default;
+};
+
+struct AvailSize {
+  AvailableSpace width, height;
+  friend bool operator==(const AvailSize&, const AvailSize&) = default;
+};
+
+// The key of one cached computation: everything the result depends on from outside.
+struct CacheKey {
+  OptSize known;
+  OptSize parent;
+  AvailSize available;
+  bool content_only = false;  // the item's own width and height are ignored (automatic minimum sizes)
+  friend bool operator==(const CacheKey&, const CacheKey&) = default;
+};
+
+struct LayoutCache {
+  static constexpr int measure_slots = 4;
+  CacheKey measure_keys[measure_slots];
+  Size measure_sizes[measure_slots];
+  int measure_count = 0;
+  int next_measure = 0;
+  std::optional<CacheKey> layout_key;  // the final layout of the subtree is in place for this key
+
+  void clear() {
+    measure_count = 0;
+    next_measure = 0;
+    layout_key.reset();
+  }
+};
+
+struct LayoutTree::Slot {
+  Node style;
+  std::vector<Id> children;
+  Id parent = none;
+  MeasureFn measure;
+  LayoutBox box;
+  LayoutCache cache;
+  bool dirty = true;
+  bool alive = false;
+};
+
+}  // namespace engine::ui

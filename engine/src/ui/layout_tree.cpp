@@ -1,0 +1,86 @@
+// The node store of the layout engine: slots, children and dirty marks. The algorithm itself is
+// in flexbox.cpp.
+#include "ui/layout_slot.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine::ui {
+
+LayoutTree::LayoutTree() = default;
+LayoutTree::~LayoutTree() = default;
+LayoutTree::LayoutTree(LayoutTree&&) noexcept = default;
+LayoutTree& LayoutTree::operator=(LayoutTree&&) noexcept = default;
+
+LayoutTree::Id LayoutTree::create(const Node& style) {
+  Id id;
+  if (!free_.empty()) {
+    id = free_.back();
+    free_.pop_back();
+    slots_[id] = Slot{};
+  } else {
+    id = static_cast<Id>(slots_.size());
+    slots_.emplace_back();
+  }
+  slots_[id].style = style;
+  slots_[id].alive = true;
+  return id;
+}
+
+void LayoutTree::destroy(Id id) {
+  Slot& slot = slots_[id];
+  assert(slot.alive && "destroying a node twice");
+  for (Id child : slot.children) slots_[child].parent = none;
+  if (slot.parent != none) mark_dirty(slot.parent);
+  slot = Slot{};
+  free_.push_back(id);
+}
+
+void LayoutTree::set_style(Id id, const Node& style) {
+  Slot& slot = slots_[id];
+  if (slot.style == style) return;
+  // A hidden node's parent lays out differently, so the mark goes up from here in any case.
+  slot.style = style;
+  mark_dirty(id);
+}
+
+void LayoutTree::set_children(Id id, std::span<const Id> children) {
+  Slot& slot = slots_[id];
+  if (std::equal(slot.children.begin(), slot.children.end(), children.begin(), children.end())) return;
+  for (Id old : slot.children) {
+    if (slots_[old].parent == id) slots_[old].parent = none;
+  }
+  slot.children.assign(children.begin(), children.end());
+  for (Id child : slot.children) slots_[child].parent = id;
+  mark_dirty(id);
+}
+
+void LayoutTree::set_measure(Id id, MeasureFn measure) {
+  slots_[id].measure = std::move(measure);
+  mark_dirty(id);
+}
+
+void LayoutTree::clear_measure(Id id) {
+  if (!slots_[id].measure) return;
+  slots_[id].measure = nullptr;
+  mark_dirty(id);
+}
+
+void LayoutTree::mark_dirty(Id id) {
+  while (id != none) {
+    Slot& slot = slots_[id];
+    const bool was_dirty = slot.dirty;
+    slot.dirty = true;
+    slot.cache.clear();
+    if (was_dirty) break;  // its ancestors are marked already
+    id = slot.parent;
+  }
+}
+
+const Node& LayoutTree::style(Id id) const { return slots_[id].style; }
+std::span<const LayoutTree::Id> LayoutTree::children(Id id) const { return slots_[id].children; }
+LayoutTree::Id LayoutTree::parent(Id id) const { return slots_[id].parent; }
+bool LayoutTree::dirty(Id id) const { return slots_[id].dirty; }
+const LayoutBox& LayoutTree::layout(Id id) const { return slots_[id].box; }
+
+}  // namespace engine::ui
