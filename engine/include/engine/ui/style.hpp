@@ -2,8 +2,8 @@
 // How a UI node looks: background colour and gradients, border colours and corner radii,
 // outline, box shadow, image, stacking order and the transform that scales it when drawn.
 // Lengths here are logical pixels, multiplied by the global UI scale when drawn.
+#include "engine/assets/handle.hpp"
 #include "engine/render/color.hpp"
-#include "engine/render/handle.hpp"
 #include "engine/render/image.hpp"
 #include "engine/ui/node.hpp"
 
@@ -95,16 +95,16 @@ struct BackgroundGradient {
   friend bool operator==(const BackgroundGradient&, const BackgroundGradient&) = default;
 };
 
-// An image stretched over the node's content box, multiplied by the tint. The default handle
-// names the UI layer's default image (plain white); a handle whose image is not loaded draws nothing.
+// An image stretched over the node's content box, multiplied by the tint. The empty handle names
+// the UI layer's default image (plain white); an image that has not loaded (or failed) draws nothing.
 struct ImageNode {
-  render::Handle<render::Image> image;
+  assets::Handle<render::Image> image;
   Color tint = Color::white();
   friend bool operator==(const ImageNode&, const ImageNode&) = default;
 };
 
-// The default image: what an icon that was never loaded shows.
-inline constexpr render::Handle<render::Image> default_image{};
+// The default image: what an icon name that was never loaded shows.
+inline assets::Handle<render::Image> default_image() { return {}; }
 
 // Draws the node and its subtree scaled about the node's centre and moved, without relayout.
 struct UiTransform {

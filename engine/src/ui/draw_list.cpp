@@ -1,0 +1,178 @@
+#include "ui/draw_list.hpp"
+
+#include "engine/text/glyph_atlas.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/common.hpp>
+
+namespace engine::ui {
+namespace {
+
+glm::vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+class Builder {
+ public:
+  Builder(const UiTree& tree, const ImageLookup& images, glm::vec2 viewport, UiDrawList& out)
+      : tree_(tree), images_(images), viewport_(viewport), out_(out) {}
+
+  void node(UiTree::Id id) {
+    const ComputedNode& c = tree_.computed(id);
+    const NodeLook& look = tree_.look(id);
+    clip_ = glm::vec4(std::max(c.clip.x, 0.0f), std::max(c.clip.y, 0.0f), std::min(c.clip.z, viewport_.x),
+                      std::min(c.clip.w, viewport_.y));
+    if (clip_.x >= clip_.z || clip_.y >= clip_.w) return;
+    const glm::vec2 size = c.max - c.min;
+    const float unit = tree_.scale() * (c.scale.x + c.scale.y) * 0.5f;  // logical px to target px
+    const float half = std::max(std::min(size.x, size.y) * 0.5f, 0.0f);
+    const BorderRadius& r = look.radius;
+    const glm::vec4 radii = glm::min(glm::vec4(r.top_left, r.top_right, r.bottom_right, r.bottom_left) * unit,
+                                     glm::vec4(half));
+    const glm::vec4 rect{c.min, size};
+    const glm::vec4 border{c.border.x * c.scale.x, c.border.y * c.scale.x, c.border.z * c.scale.y,
+                           c.border.w * c.scale.y};
+
+    if (look.shadow && look.shadow->color.a > 0) {
+      const BoxShadow& s = *look.shadow;
+      const float sigma = std::max(s.blur * unit * 0.5f, 0.0f);
+      const glm::vec2 offset = s.offset * unit;
+      const float spread = s.spread * unit;
+      const float reach = spread + 3.0f * sigma;
+      UiInstance& i = push(InstanceKind::Shadow, {rect.x + offset.x - reach, rect.y + offset.y - reach,
+                                                  size.x + 2 * reach, size.y + 2 * reach});
+      i.radii = radii;
+      i.color = rgba(s.color);
+      i.extra = {offset, spread, sigma};
+      i.border = {rect.x, rect.y, size.x, size.y};  // the box itself, which the shadow never darkens
+    }
+    if (look.background.color.a > 0) {
+      UiInstance& i = push(InstanceKind::Box, rect);
+      i.radii = radii;
+      i.color = rgba(look.background.color);
+    }
+    for (const Gradient& g : look.gradient.gradients) gradient(g, rect, radii);
+    if (look.image) image(*look.image, c, radii);
+    const BorderColor& bc = look.border_color;
+    const bool any_border = border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0;
+    if (any_border && (bc.left.a > 0 || bc.right.a > 0 || bc.top.a > 0 || bc.bottom.a > 0)) {
+      UiInstance& i = push(InstanceKind::Box, rect);
+      i.radii = radii;
+      i.border = border;
+      i.color = glm::vec4(0);
+      i.border_left = rgba(bc.left);
+      i.border_right = rgba(bc.right);
+      i.border_top = rgba(bc.top);
+      i.border_bottom = rgba(bc.bottom);
+    }
+    if (const text::TextLayout* glyphs = tree_.text_layout(id)) text(id, c, *glyphs);
+    if (look.outline && look.outline->width > 0 && look.outline->color.a > 0) {
+      const Outline& o = *look.outline;
+      const float grow = (o.offset + o.width) * unit;
+      UiInstance& i = push(InstanceKind::Box, {rect.x - grow, rect.y - grow, size.x + 2 * grow, size.y + 2 * grow});
+      for (int k = 0; k < 4; ++k) i.radii[k] = radii[k] > 0 ? radii[k] + grow : 0;
+      i.border = glm::vec4(o.width * unit);
+      i.color = glm::vec4(0);
+      i.border_left = i.border_right = i.border_top = i.border_bottom = rgba(o.color);
+    }
+  }
+
+ private:
+  UiInstance& push(InstanceKind kind, glm::vec4 rect, UiTexture texture = {}) {
+    if (out_.batches.empty()) out_.batches.push_back({texture, static_cast<std::uint32_t>(out_.instances.size()), 0});
+    UiBatch* batch = &out_.batches.back();
+    if (texture.kind != UiTexture::Kind::None && !(batch->texture == texture)) {
+      if (batch->texture.kind == UiTexture::Kind::None) {
+        batch->texture = texture;  // so far untextured: it can take this texture on
+      } else {
+        out_.batches.push_back({texture, static_cast<std::uint32_t>(out_.instances.size()), 0});
+        batch = &out_.batches.back();
+      }
+    }
+    ++batch->count;
+    UiInstance& i = out_.instances.emplace_back();
+    i.rect = rect;
+    i.clip = clip_;
+    i.params = {static_cast<float>(kind), 0, 0, 0};
+    return i;
+  }
+
+  void gradient(const Gradient& g, glm::vec4 rect, glm::vec4 radii) {
+    const glm::vec2 size{rect.z, rect.w};
+    Ramp& ramp = out_.ramps.emplace_back();
+    const float row = static_cast<float>(out_.ramps.size() - 1);
+    if (const auto* linear = std::get_if<LinearGradient>(&g)) {
+      bake_ramp(linear->stops, linear->space, ramp);
+      UiInstance& i = push(InstanceKind::LinearGradient, rect);
+      i.radii = radii;
+      i.extra = linear_geometry(linear->angle, size);
+      i.params.y = row;
+    } else {
+      const auto& radial = std::get<RadialGradient>(g);
+      bake_ramp(radial.stops, radial.space, ramp);
+      UiInstance& i = push(InstanceKind::RadialGradient, rect);
+      i.radii = radii;
+      i.extra = radial_geometry(radial, size);
+      i.params.y = row;
+    }
+  }
+
+  void image(const ImageNode& node, const ComputedNode& c, glm::vec4 radii) {
+    UiTexture texture{UiTexture::Kind::White, nullptr, nullptr, {}};
+    if (node.image.valid()) {
+      const render::Image* image = images_ ? images_(node.image) : nullptr;
+      if (!image || image->width == 0 || image->height == 0) return;  // not loaded: nothing to show yet
+      texture = {UiTexture::Kind::Image, nullptr, image, node.image.id()};
+    }
+    const glm::vec2 inset_min{(c.border.x + c.padding.x) * c.scale.x, (c.border.z + c.padding.z) * c.scale.y};
+    const glm::vec2 inset_max{(c.border.y + c.padding.y) * c.scale.x, (c.border.w + c.padding.w) * c.scale.y};
+    const glm::vec2 lo = c.min + inset_min, hi = c.max - inset_max;
+    if (hi.x <= lo.x || hi.y <= lo.y) return;
+    UiInstance& i = push(InstanceKind::Image, {lo, hi - lo}, texture);
+    i.radii = radii;
+    i.color = rgba(node.tint);
+    i.extra = {0, 0, 1, 1};
+  }
+
+  void text(UiTree::Id id, const ComputedNode& c, const text::TextLayout& glyphs) {
+    const TextContent& content = *tree_.text(id);
+    const TextPaint& paint = tree_.look(id).text_paint;
+    text::GlyphAtlas& atlas = tree_.fonts().atlas(content.font, content.size * tree_.scale());
+    const glm::vec2 origin = c.min + glm::vec2((c.border.x + c.padding.x) * c.scale.x, (c.border.z + c.padding.z) * c.scale.y);
+    const bool snap = c.scale == glm::vec2(1);
+    const UiTexture texture{UiTexture::Kind::Atlas, &atlas, nullptr, {}};
+    const auto run = [&](glm::vec2 offset, const Color& color) {
+      if (color.a <= 0) return;
+      for (const text::PlacedGlyph& g : glyphs.glyphs) {
+        const text::AtlasGlyph& a = atlas.glyph(g.glyph);
+        if (a.width == 0) continue;
+        glm::vec2 pen = g.pen + offset;
+        if (snap) pen = glm::round(pen + origin) - origin;
+        const glm::vec2 at = origin + (pen + glm::vec2(a.left, -a.top)) * c.scale;
+        const glm::vec2 extent = glm::vec2(a.width, a.height) * c.scale;
+        if (at.x > clip_.z || at.y > clip_.w || at.x + extent.x < clip_.x || at.y + extent.y < clip_.y) continue;
+        UiInstance& i = push(InstanceKind::Glyph, {at, extent}, texture);
+        i.color = rgba(color);
+        i.extra = {a.x, a.y, a.width, a.height};  // atlas pixels; the shader divides by its size
+      }
+    };
+    if (paint.shadow_offset) run(*paint.shadow_offset * tree_.scale(), paint.shadow_color);
+    run({0, 0}, paint.color);
+  }
+
+  const UiTree& tree_;
+  const ImageLookup& images_;
+  glm::vec2 viewport_;
+  UiDrawList& out_;
+  glm::vec4 clip_{0};
+};
+
+}  // namespace
+
+void build_draw_list(const UiTree& tree, const ImageLookup& images, glm::vec2 viewport, UiDrawList& out) {
+  out.clear();
+  Builder builder(tree, images, viewport, out);
+  for (UiTree::Id id : tree.draw_order()) builder.node(id);
+}
+
+}  // namespace engine::ui

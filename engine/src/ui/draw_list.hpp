@@ -1,0 +1,65 @@
+#pragma once
+// Internal: the UI of one frame as instances of the one UI shader, in drawing order, cut into
+// batches wherever the texture changes. Built on the CPU; the GL side only uploads and draws.
+#include "engine/ui/tree.hpp"
+#include "ui/gradient.hpp"
+
+#include <glm/vec4.hpp>
+
+#include <functional>
+#include <vector>
+
+namespace engine::text {
+class GlyphAtlas;
+}
+
+namespace engine::ui {
+
+enum class InstanceKind : std::uint32_t { Box = 0, LinearGradient = 1, RadialGradient = 2, Shadow = 3, Image = 4, Glyph = 5 };
+
+// One quad; the layout must match the vertex attributes of the UI shader.
+struct UiInstance {
+  glm::vec4 rect;    // x, y, width, height in target pixels
+  glm::vec4 radii;   // top-left, top-right, bottom-right, bottom-left
+  glm::vec4 border;  // left, right, top, bottom widths
+  glm::vec4 clip;    // x0, y0, x1, y1
+  glm::vec4 color;   // linear, straight alpha: fill, tint, text or shadow colour
+  glm::vec4 extra;   // texture rectangle (uv), gradient geometry, or shadow offset, spread and deviation
+  glm::vec4 border_left, border_right, border_top, border_bottom;  // border colours, linear
+  glm::vec4 params;  // kind, ramp row
+};
+
+// What a batch samples: nothing, a glyph atlas, an image, or the default white image.
+struct UiTexture {
+  enum class Kind : std::uint8_t { None, Atlas, Image, White };
+  Kind kind = Kind::None;
+  text::GlyphAtlas* atlas = nullptr;
+  const render::Image* image = nullptr;
+  assets::AssetId image_id;
+  friend bool operator==(const UiTexture&, const UiTexture&) = default;
+};
+
+struct UiBatch {
+  UiTexture texture;
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+};
+
+struct UiDrawList {
+  std::vector<UiInstance> instances;
+  std::vector<UiBatch> batches;
+  std::vector<Ramp> ramps;  // one row of the ramp texture per gradient drawn
+  void clear() {
+    instances.clear();
+    batches.clear();
+    ramps.clear();
+  }
+};
+
+// Finds a loaded image for a handle; null when it is not loaded.
+using ImageLookup = std::function<const render::Image*(const assets::Handle<render::Image>&)>;
+
+// Fills `out` with the shown nodes of the tree, bottom to top, for a target of `viewport` pixels.
+void build_draw_list(const UiTree& tree, const ImageLookup& images, glm::vec2 viewport, UiDrawList& out);
+
+}  // namespace engine::ui
