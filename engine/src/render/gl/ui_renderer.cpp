@@ -1,0 +1,149 @@
+#include "render/gl/ui_renderer.hpp"
+
+#include "engine/log.hpp"
+#include "engine/text/glyph_atlas.hpp"
+#include "render/gl/ui_shader.hpp"
+
+#include <cstddef>
+
+namespace engine::render::gl {
+namespace {
+
+constexpr int attribute_count = 11;  // vec4 attributes of ui::UiInstance, in order
+static_assert(sizeof(ui::UiInstance) == attribute_count * sizeof(glm::vec4));
+
+}  // namespace
+
+std::unique_ptr<UiRenderer> UiRenderer::create(std::string& error) {
+  auto r = std::make_unique<UiRenderer>();
+  r->program_ = Program(compile_program("ui", ui_vertex_shader(), ui_fragment_shader(), error));
+  if (!r->program_) return nullptr;
+  const GLuint p = r->program_.id();
+  r->target_location_ = glGetUniformLocation(p, "u_target");
+  r->ramp_rows_location_ = glGetUniformLocation(p, "u_ramp_rows");
+  r->encode_location_ = glGetUniformLocation(p, "u_encode_srgb");
+  glProgramUniform1i(p, glGetUniformLocation(p, "u_texture"), 0);
+  glProgramUniform1i(p, glGetUniformLocation(p, "u_ramps"), 1);
+
+  glCreateVertexArrays(1, &r->vao_);
+  for (GLuint a = 0; a < attribute_count; ++a) {
+    glEnableVertexArrayAttrib(r->vao_, a);
+    glVertexArrayAttribFormat(r->vao_, a, 4, GL_FLOAT, GL_FALSE, a * sizeof(glm::vec4));
+    glVertexArrayAttribBinding(r->vao_, a, 0);
+  }
+  glVertexArrayBindingDivisor(r->vao_, 0, 1);
+
+  glCreateSamplers(1, &r->sampler_);
+  glSamplerParameteri(r->sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(r->sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(r->sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(r->sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  std::string white_error;
+  if (!upload_image(Image::solid(1, 1, Color::white()), r->white_, white_error, 1.0f)) {
+    error = "ui: " + white_error;
+    return nullptr;
+  }
+  return r;
+}
+
+UiRenderer::~UiRenderer() {
+  for (auto& [key, atlas] : atlases_) glDeleteTextures(1, &atlas.texture);
+  if (ramp_texture_) glDeleteTextures(1, &ramp_texture_);
+  if (sampler_) glDeleteSamplers(1, &sampler_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+void UiRenderer::upload_ramps(const ui::UiDrawList& list) {
+  const int rows = static_cast<int>(list.ramps.size());
+  if (rows == 0) return;
+  if (rows > ramp_rows_) {
+    if (ramp_texture_) glDeleteTextures(1, &ramp_texture_);
+    ramp_rows_ = std::max(rows, ramp_rows_ * 2);
+    glCreateTextures(GL_TEXTURE_2D, 1, &ramp_texture_);
+    glTextureStorage2D(ramp_texture_, 1, GL_RGBA16F, ui::ramp_width, ramp_rows_);
+  }
+  glTextureSubImage2D(ramp_texture_, 0, 0, 0, ui::ramp_width, rows, GL_RGBA, GL_FLOAT, list.ramps.data());
+}
+
+GLuint UiRenderer::texture_for(const ui::UiTexture& t, const GlRenderer* renderer) {
+  using Kind = ui::UiTexture::Kind;
+  switch (t.kind) {
+    case Kind::None:
+    case Kind::White: return white_.texture;
+    case Kind::Atlas: {
+      AtlasTexture& gpu = atlases_[t.atlas->serial()];
+      if (gpu.generation != t.atlas->generation()) {
+        if (gpu.width != t.atlas->width() || gpu.height != t.atlas->height()) {
+          if (gpu.texture) glDeleteTextures(1, &gpu.texture);
+          glCreateTextures(GL_TEXTURE_2D, 1, &gpu.texture);
+          glTextureStorage2D(gpu.texture, 1, GL_R8, t.atlas->width(), t.atlas->height());
+          gpu.width = t.atlas->width();
+          gpu.height = t.atlas->height();
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTextureSubImage2D(gpu.texture, 0, 0, 0, gpu.width, gpu.height, GL_RED, GL_UNSIGNED_BYTE,
+                            t.atlas->pixels().data());
+        gpu.generation = t.atlas->generation();
+      }
+      return gpu.texture;
+    }
+    case Kind::Image: {
+      ImageTexture& gpu = images_[t.image_id];
+      if (gpu.source != t.image || gpu.width != t.image->width || gpu.height != t.image->height) {
+        std::string error;
+        if (!upload_image(*t.image, gpu.gpu, error, 1.0f)) {
+          log::get("engine::ui")->warn("image does not upload: {}; drawn as the default image", error);
+          gpu.gpu = GpuTexture{};
+        }
+        gpu.source = t.image;
+        gpu.width = t.image->width;
+        gpu.height = t.image->height;
+      }
+      return gpu.gpu.texture ? gpu.gpu.texture : white_.texture;
+    }
+  }
+  (void)renderer;
+  return white_.texture;
+}
+
+void UiRenderer::draw(const ui::UiDrawList& list, const OverlayTarget& target, const GlRenderer* renderer) {
+  draw_calls_ = 0;
+  if (list.instances.empty() || target.width == 0 || target.height == 0) return;
+  instances_.upload(list.instances.data(), list.instances.size() * sizeof(ui::UiInstance));
+  upload_ramps(list);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
+  if (target.srgb_framebuffer) glEnable(GL_FRAMEBUFFER_SRGB);
+  else glDisable(GL_FRAMEBUFFER_SRGB);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  glUseProgram(program_.id());
+  glUniform2f(target_location_, static_cast<float>(target.width), static_cast<float>(target.height));
+  glUniform1f(ramp_rows_location_, static_cast<float>(std::max(ramp_rows_, 1)));
+  glUniform1i(encode_location_, target.srgb_framebuffer ? 0 : 1);
+  glBindVertexArray(vao_);
+  glVertexArrayVertexBuffer(vao_, 0, instances_.id(), 0, sizeof(ui::UiInstance));
+  glBindTextureUnit(1, ramp_texture_ ? ramp_texture_ : white_.texture);
+  glBindSampler(0, sampler_);
+  glBindSampler(1, sampler_);
+  for (const ui::UiBatch& batch : list.batches) {
+    if (batch.count == 0) continue;
+    glBindTextureUnit(0, texture_for(batch.texture, renderer));
+    glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count), batch.first);
+    ++draw_calls_;
+  }
+  glBindSampler(0, 0);
+  glBindSampler(1, 0);
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace engine::render::gl

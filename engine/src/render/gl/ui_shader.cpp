@@ -1,0 +1,146 @@
+// The one UI shader: rounded boxes with per-side borders, gradients from a ramp texture, box
+// shadows, images and glyphs, all as signed distances over instanced quads.
+#include "render/gl/ui_shader.hpp"
+
+namespace engine::render::gl {
+
+const char* ui_vertex_shader() {
+  return R"glsl(
+layout(location = 0) in vec4 a_rect;
+layout(location = 1) in vec4 a_radii;
+layout(location = 2) in vec4 a_border;
+layout(location = 3) in vec4 a_clip;
+layout(location = 4) in vec4 a_color;
+layout(location = 5) in vec4 a_extra;
+layout(location = 6) in vec4 a_border_left;
+layout(location = 7) in vec4 a_border_right;
+layout(location = 8) in vec4 a_border_top;
+layout(location = 9) in vec4 a_border_bottom;
+layout(location = 10) in vec4 a_params;
+
+uniform vec2 u_target;
+
+out vec2 v_pixel;
+flat out vec4 v_rect, v_radii, v_border, v_clip, v_color, v_extra, v_params;
+flat out vec4 v_border_left, v_border_right, v_border_top, v_border_bottom;
+
+void main() {
+  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  // One pixel of margin leaves room for the anti-aliased edge, except for glyphs, which map texels.
+  float margin = a_params.x == 5.0 ? 0.0 : 1.0;
+  vec2 pixel = a_rect.xy - margin + corner * (a_rect.zw + 2.0 * margin);
+  v_pixel = pixel;
+  v_rect = a_rect; v_radii = a_radii; v_border = a_border; v_clip = a_clip;
+  v_color = a_color; v_extra = a_extra; v_params = a_params;
+  v_border_left = a_border_left; v_border_right = a_border_right;
+  v_border_top = a_border_top; v_border_bottom = a_border_bottom;
+  gl_Position = vec4(pixel.x / u_target.x * 2.0 - 1.0, 1.0 - pixel.y / u_target.y * 2.0, 0.0, 1.0);
+}
+)glsl";
+}
+
+const char* ui_fragment_shader() {
+  return R"glsl(
+in vec2 v_pixel;
+flat in vec4 v_rect, v_radii, v_border, v_clip, v_color, v_extra, v_params;
+flat in vec4 v_border_left, v_border_right, v_border_top, v_border_bottom;
+
+uniform sampler2D u_texture;
+uniform sampler2D u_ramps;
+uniform float u_ramp_rows;
+uniform bool u_encode_srgb;
+
+out vec4 o_color;
+
+// Distance to a box centred at 0 with corner radii (top-left, top-right, bottom-right, bottom-left), y down.
+float rounded_box(vec2 p, vec2 half_size, vec4 r) {
+  float radius = p.x > 0.0 ? (p.y > 0.0 ? r.z : r.y) : (p.y > 0.0 ? r.w : r.x);
+  vec2 q = abs(p) - half_size + radius;
+  return min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - radius;
+}
+
+float coverage(float distance) { return clamp(0.5 - distance, 0.0, 1.0); }
+
+float erf_approx(float x) {
+  float a = 0.147;
+  float x2 = x * x;
+  return sign(x) * sqrt(1.0 - exp(-x2 * (1.2732395 + a * x2) / (1.0 + a * x2)));
+}
+
+vec4 ramp(float t) {
+  float u = clamp(t, 0.0, 1.0) * (255.0 / 256.0) + 0.5 / 256.0;
+  return texture(u_ramps, vec2(u, (v_params.y + 0.5) / u_ramp_rows));
+}
+
+vec3 encode(vec3 c) {
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+
+void main() {
+  if (v_pixel.x < v_clip.x || v_pixel.y < v_clip.y || v_pixel.x >= v_clip.z || v_pixel.y >= v_clip.w) discard;
+  int kind = int(v_params.x + 0.5);
+  vec2 half_size = v_rect.zw * 0.5;
+  vec2 local = v_pixel - v_rect.xy;
+  vec2 centred = local - half_size;
+  vec4 color;
+  float alpha;
+  if (kind == 5) {
+    vec2 uv = (v_extra.xy + clamp(local / v_rect.zw, 0.0, 1.0) * v_extra.zw) / vec2(textureSize(u_texture, 0));
+    color = v_color;
+    alpha = texture(u_texture, uv).r;
+  } else if (kind == 3) {
+    // A Gaussian-blurred rounded box, never drawn over the box that casts it.
+    vec4 box = v_border;
+    vec2 shadow_centre = box.xy + box.zw * 0.5 + v_extra.xy;
+    float spread = v_extra.z, sigma = v_extra.w;
+    vec4 radii = vec4(greaterThan(v_radii, vec4(0.0))) * max(v_radii + spread, 0.0);
+    float d = rounded_box(v_pixel - shadow_centre, max(box.zw * 0.5 + spread, 0.0), radii);
+    float shadow = sigma > 0.0 ? 0.5 * (1.0 - erf_approx(d / (sigma * 1.4142136))) : coverage(d);
+    float inside = coverage(rounded_box(v_pixel - (box.xy + box.zw * 0.5), box.zw * 0.5, v_radii));
+    color = v_color;
+    alpha = shadow * (1.0 - inside);
+  } else {
+    float outer = coverage(rounded_box(centred, half_size, v_radii));
+    if (kind == 0) {
+      vec4 b = v_border;  // left, right, top, bottom
+      if (b.x + b.y + b.z + b.w > 0.0) {
+        vec2 inner_min = vec2(b.x, b.z), inner_max = v_rect.zw - vec2(b.y, b.w);
+        vec2 inner_half = max((inner_max - inner_min) * 0.5, 0.0);
+        vec4 inner_radii = max(v_radii - vec4(max(b.x, b.z), max(b.y, b.z), max(b.y, b.w), max(b.x, b.w)), 0.0);
+        float inner = coverage(rounded_box(local - (inner_min + inner_max) * 0.5, inner_half, inner_radii));
+        if (inner_max.x <= inner_min.x || inner_max.y <= inner_min.y) inner = 0.0;
+        // The side whose border the pixel is deepest in, relative to its width, owns it.
+        vec4 depth = vec4(local.x, v_rect.z - local.x, local.y, v_rect.w - local.y) / max(b, vec4(1e-4));
+        depth = mix(vec4(1e9), depth, vec4(greaterThan(b, vec4(0.0))));
+        vec4 side = v_border_left;
+        float best = depth.x;
+        if (depth.y < best) { best = depth.y; side = v_border_right; }
+        if (depth.z < best) { best = depth.z; side = v_border_top; }
+        if (depth.w < best) { side = v_border_bottom; }
+        float ring = outer * (1.0 - inner);
+        // Premultiplied: the fill inside, the border around it.
+        vec4 fill = vec4(v_color.rgb * v_color.a, v_color.a) * outer * inner;
+        vec4 edge = vec4(side.rgb * side.a, side.a) * ring;
+        vec4 sum = fill + edge;
+        o_color = u_encode_srgb ? vec4(encode(sum.rgb / max(sum.a, 1e-5)) * sum.a, sum.a) : sum;
+        return;
+      }
+      color = v_color;
+    } else if (kind == 1) {
+      color = ramp(dot(centred, v_extra.xy) / v_extra.z + 0.5);
+    } else if (kind == 2) {
+      color = ramp(length((local - v_extra.xy) / v_extra.zw));
+    } else {
+      vec2 uv = v_extra.xy + clamp(local / v_rect.zw, 0.0, 1.0) * v_extra.zw;
+      color = texture(u_texture, uv) * v_color;
+    }
+    alpha = outer;
+  }
+  float a = color.a * alpha;
+  vec3 rgb = u_encode_srgb ? encode(color.rgb) : color.rgb;
+  o_color = vec4(rgb * a, a);
+}
+)glsl";
+}
+
+}  // namespace engine::render::gl

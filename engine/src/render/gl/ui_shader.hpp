@@ -1,0 +1,8 @@
+#pragma once
+// Internal: the GLSL of the UI pass (without the version line, which the compile helper adds).
+namespace engine::render::gl {
+
+const char* ui_vertex_shader();
+const char* ui_fragment_shader();
+
+}  // namespace engine::render::gl

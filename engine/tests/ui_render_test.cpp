@@ -1,0 +1,187 @@
+// Offscreen renders of UI trees, checked at a few pixels. The images are written to the temporary
+// folder (ov_ui_*.png) for a look.
+#include "engine/render/gpu_context.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/ui/tree.hpp"
+#include "render/gl/ui_offscreen.hpp"
+#include "render/gl/ui_renderer.hpp"
+#include "ui/draw_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace engine::ui {
+namespace {
+
+using Id = UiTree::Id;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class UiRenderTest : public ::testing::Test {
+ protected:
+  static constexpr std::uint32_t width = 320, height = 200;
+
+  void SetUp() override {
+    std::string error;
+    context = render::GpuContext::create_offscreen(error);
+    if (!context) GTEST_SKIP() << "no offscreen GL: " << error;
+    renderer = render::gl::UiRenderer::create(error);
+    ASSERT_TRUE(renderer) << error;
+    target = std::make_unique<render::gl::UiOffscreenTarget>(width, height);
+  }
+
+  Id node(Id parent, Node style) {
+    const Id id = tree.create();
+    tree.set_style(id, style);
+    if (parent != UiTree::none) {
+      kids[parent].push_back(id);
+      tree.set_children(parent, kids[parent]);
+    }
+    return id;
+  }
+
+  static Node box(float left, float top, float w, float h) {
+    Node n;
+    n.position_type = PositionType::Absolute;
+    n.left = Val::px(left);
+    n.top = Val::px(top);
+    n.width = Val::px(w);
+    n.height = Val::px(h);
+    return n;
+  }
+
+  void render(const char* name, float scale = 1) {
+    tree.update({width, height}, scale);
+    build_draw_list(tree, nullptr, {width, height}, list);
+    target->clear(background);
+    renderer->draw(list, target->target());
+    pixels = target->read_pixels();
+    const auto path = std::filesystem::temp_directory_path() / (std::string("ov_ui_") + name + ".png");
+    render::write_png(path.string(), width, height, pixels);
+  }
+
+  Rgb at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+  }
+
+  void expect_near(int x, int y, Rgb expected, int tolerance = 6) const {
+    const Rgb p = at(x, y);
+    EXPECT_NEAR(p.r, expected.r, tolerance) << "red at " << x << "," << y;
+    EXPECT_NEAR(p.g, expected.g, tolerance) << "green at " << x << "," << y;
+    EXPECT_NEAR(p.b, expected.b, tolerance) << "blue at " << x << "," << y;
+  }
+
+  static Color srgb8(int r, int g, int b, float a = 1) {
+    return Color::srgb(static_cast<float>(r) / 255, static_cast<float>(g) / 255, static_cast<float>(b) / 255, a);
+  }
+
+  std::unique_ptr<render::GpuContext> context;
+  std::unique_ptr<render::gl::UiRenderer> renderer;
+  std::unique_ptr<render::gl::UiOffscreenTarget> target;
+  text::FontLibrary fonts;
+  UiTree tree{fonts};
+  std::map<Id, std::vector<Id>> kids;
+  UiDrawList list;
+  std::vector<std::uint8_t> pixels;
+  Color background = srgb8(60, 60, 60);
+};
+
+TEST_F(UiRenderTest, PanelWithGradientBorderRadiusAndShadow) {
+  Node style = box(40, 30, 200, 120);
+  style.border = UiRect::all(Val::px(3));
+  const Id panel = node(UiTree::none, style);
+  NodeLook& look = tree.look(panel);
+  look.gradient.gradients.push_back(LinearGradient{3.14159265f, {{srgb8(200, 40, 30)}, {srgb8(20, 40, 200)}}});
+  look.border_color = BorderColor::all(srgb8(128, 102, 64));
+  look.radius = BorderRadius::all(12);
+  look.shadow = BoxShadow{Color::linear(0, 0, 0, 0.8f), {0, 6}, 0, 8};
+  render("panel");
+
+  expect_near(140, 33, {200, 40, 30}, 16);   // just inside the top border: the top colour
+  expect_near(140, 145, {20, 40, 200}, 12);  // just inside the bottom border
+  expect_near(41, 90, {128, 102, 64});       // the left border
+  expect_near(238, 90, {128, 102, 64});      // the right border
+  expect_near(5, 5, {60, 60, 60}, 1);        // untouched
+  const Rgb corner = at(41, 31);              // cut away by the radius: neither border nor fill
+  EXPECT_LT(corner.r, 70);
+  EXPECT_LT(at(140, 153).r, 40);  // the shadow below the panel darkens the background
+  EXPECT_NEAR(at(140, 195).r, 60, 2);         // and fades out
+  // The gradient's middle is mixed in Oklab: not the plain average of the two sRGB colours' channels.
+  const Rgb middle = at(140, 90);
+  EXPECT_GT(middle.r, 60);
+  EXPECT_GT(middle.b, 60);
+}
+
+TEST_F(UiRenderTest, GlobalAndLocalOrderClippingAndTransform) {
+  const auto solid = [&](Id id, Color c) { tree.look(id).background.color = c; };
+  // Three roots over each other: the global order wins over the order of creation.
+  const Id top = node(UiTree::none, box(0, 0, 60, 60));
+  solid(top, srgb8(255, 0, 0));
+  tree.look(top).global_z_index = GlobalZIndex{5};
+  const Id middle = node(UiTree::none, box(0, 0, 80, 80));
+  solid(middle, srgb8(0, 255, 0));
+  const Id bottom = node(UiTree::none, box(0, 0, 100, 100));
+  solid(bottom, srgb8(0, 0, 255));
+  tree.look(bottom).global_z_index = GlobalZIndex{-1};
+
+  // Siblings: a higher local z draws over a later sibling.
+  const Id parent = node(UiTree::none, box(120, 0, 100, 40));
+  const Id raised = node(parent, box(0, 0, 60, 40));
+  solid(raised, srgb8(255, 255, 0));
+  tree.look(raised).z_index = ZIndex{1};
+  const Id later = node(parent, box(30, 0, 60, 40));
+  solid(later, srgb8(0, 255, 255));
+
+  // A clipping parent cuts its child off at its padding box.
+  Node clip_style = box(120, 100, 100, 50);
+  clip_style.overflow = Overflow::clip();
+  clip_style.border = UiRect::all(Val::px(2));
+  const Id clipper = node(UiTree::none, clip_style);
+  const Id spill = node(clipper, box(0, 0, 200, 200));
+  solid(spill, srgb8(255, 0, 255));
+
+  // A scaled node draws larger about its centre without moving anything else.
+  const Id grown = node(UiTree::none, box(260, 20, 40, 40));
+  solid(grown, srgb8(255, 255, 255));
+  tree.look(grown).transform.scale = {1.5f, 1.5f};
+  render("order");
+
+  expect_near(30, 30, {255, 0, 0});
+  expect_near(70, 70, {0, 255, 0});
+  expect_near(90, 90, {0, 0, 255});
+  expect_near(160, 20, {255, 255, 0});  // the raised sibling covers the later one
+  expect_near(200, 20, {0, 255, 255});
+  expect_near(160, 120, {255, 0, 255});
+  expect_near(230, 120, {60, 60, 60});   // outside the clipping parent
+  expect_near(160, 151, {60, 60, 60});   // below it
+  expect_near(121, 120, {60, 60, 60});   // its border has no colour, and the child is clipped inside it
+  expect_near(252, 12, {255, 255, 255});  // grown past its laid-out box
+  EXPECT_EQ(tree.computed(grown).size, glm::vec2(40, 40));
+}
+
+TEST_F(UiRenderTest, TextWithShadowAndScaledUi) {
+  Node style = box(10, 10, 300, 100);
+  const Id label = node(UiTree::none, style);
+  tree.set_text(label, {"Wave 3 · 12%", text::default_font, 28});
+  tree.look(label).text_paint = {srgb8(242, 196, 92), glm::vec2(3, 3), Color::linear(0, 0, 0, 1)};
+  render("text", 1.5f);
+  int text_pixels = 0, shadow_pixels = 0;
+  for (int y = 0; y < static_cast<int>(height); ++y) {
+    for (int x = 0; x < static_cast<int>(width); ++x) {
+      const Rgb p = at(x, y);
+      if (p.r > 200 && p.g > 150 && p.b < 130) ++text_pixels;
+      if (p.r < 15 && p.g < 15 && p.b < 15) ++shadow_pixels;
+    }
+  }
+  EXPECT_GT(text_pixels, 400);
+  EXPECT_GT(shadow_pixels, 100);
+  // Placed at 15 px from the corner at the scale of 1.5, nothing is drawn above or left of it.
+  for (int i = 0; i < 14; ++i) expect_near(i, i, {60, 60, 60}, 1);
+}
+
+}  // namespace
+}  // namespace engine::ui
