@@ -1,0 +1,111 @@
+#include "engine/mesh/ops.hpp"
+
+#include <glm/geometric.hpp>
+
+#include <array>
+#include <cmath>
+
+namespace engine::mesh {
+namespace {
+
+glm::vec3 unit_or_up(glm::vec3 v) {
+  const float reciprocal = 1.0f / std::sqrt(glm::dot(v, v));
+  return std::isfinite(reciprocal) && reciprocal > 0.0f ? v * reciprocal : glm::vec3(0, 1, 0);
+}
+
+template <typename T>
+void append(std::vector<T>& to, const std::vector<T>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+template <typename T>
+void unshare(std::vector<T>& attribute, const std::vector<std::uint32_t>& indices) {
+  if (attribute.empty()) return;
+  std::vector<T> out;
+  out.reserve(indices.size());
+  for (std::uint32_t i : indices) out.push_back(attribute[i]);
+  attribute = std::move(out);
+}
+
+}  // namespace
+
+std::optional<std::string> merge(render::Mesh& into, const render::Mesh& other) {
+  auto layout = [](const render::Mesh& m) {
+    return std::array<bool, 7>{m.normals.empty(), m.uv0.empty(),     m.colors.empty(), m.tangents.empty(),
+                               m.joints.empty(),  m.weights.empty(), m.indices.empty()};
+  };
+  if (layout(into) != layout(other)) return "the meshes carry different attributes or topologies";
+  if (auto bad = other.validate()) return "the mesh to merge is inconsistent: " + *bad;
+  const auto base = static_cast<std::uint32_t>(into.positions.size());
+  append(into.positions, other.positions);
+  append(into.normals, other.normals);
+  append(into.uv0, other.uv0);
+  append(into.colors, other.colors);
+  append(into.tangents, other.tangents);
+  append(into.joints, other.joints);
+  append(into.weights, other.weights);
+  into.indices.reserve(into.indices.size() + other.indices.size());
+  for (std::uint32_t i : other.indices) into.indices.push_back(i + base);
+  return std::nullopt;
+}
+
+void duplicate_vertices(render::Mesh& mesh) {
+  if (mesh.indices.empty()) {
+    mesh.indices.resize(mesh.positions.size());
+    for (std::uint32_t i = 0; i < mesh.indices.size(); ++i) mesh.indices[i] = i;
+    return;
+  }
+  unshare(mesh.positions, mesh.indices);
+  unshare(mesh.normals, mesh.indices);
+  unshare(mesh.uv0, mesh.indices);
+  unshare(mesh.colors, mesh.indices);
+  unshare(mesh.tangents, mesh.indices);
+  unshare(mesh.joints, mesh.indices);
+  unshare(mesh.weights, mesh.indices);
+  for (std::uint32_t i = 0; i < mesh.indices.size(); ++i) mesh.indices[i] = i;
+}
+
+std::optional<std::string> compute_flat_normals(render::Mesh& mesh) {
+  const std::size_t n = mesh.positions.size();
+  if (n % 3 != 0) return "flat normals need whole triangles";
+  for (std::uint32_t i = 0; i < mesh.indices.size(); ++i) {
+    if (mesh.indices[i] != i) return "flat normals need unshared vertices";
+  }
+  if (!mesh.indices.empty() && mesh.indices.size() != n) return "flat normals need unshared vertices";
+  mesh.normals.resize(n);
+  for (std::size_t t = 0; t < n; t += 3) {
+    const glm::vec3 a = mesh.positions[t], b = mesh.positions[t + 1], c = mesh.positions[t + 2];
+    const glm::vec3 normal = unit_or_up(glm::cross(b - a, c - a));
+    mesh.normals[t] = mesh.normals[t + 1] = mesh.normals[t + 2] = normal;
+  }
+  return std::nullopt;
+}
+
+void compute_smooth_normals(render::Mesh& mesh) {
+  const std::size_t n = mesh.positions.size();
+  std::vector<glm::vec3> sum(n, glm::vec3(0.0f));
+  const std::size_t corners = mesh.indices.empty() ? n : mesh.indices.size();
+  auto index = [&](std::size_t k) { return mesh.indices.empty() ? static_cast<std::uint32_t>(k) : mesh.indices[k]; };
+  for (std::size_t k = 0; k + 2 < corners; k += 3) {
+    const std::uint32_t a = index(k), b = index(k + 1), c = index(k + 2);
+    // Unnormalised: larger faces weigh more.
+    const glm::vec3 face = glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+    sum[a] += face;
+    sum[b] += face;
+    sum[c] += face;
+  }
+  mesh.normals.resize(n);
+  for (std::size_t i = 0; i < n; ++i) mesh.normals[i] = unit_or_up(sum[i]);
+}
+
+void transform_mesh(render::Mesh& mesh, glm::vec3 translation, glm::quat rotation, glm::vec3 scale) {
+  for (glm::vec3& p : mesh.positions) p = rotation * (p * scale) + translation;
+  for (glm::vec3& nrm : mesh.normals) nrm = unit_or_up(rotation * (nrm / scale));
+  for (glm::vec4& t : mesh.tangents) {
+    const glm::vec3 moved = rotation * (glm::vec3(t) * scale);
+    const float len = glm::length(moved);
+    t = glm::vec4(len > 0.0f && std::isfinite(len) ? moved / len : glm::vec3(t), t.w);
+  }
+}
+
+}  // namespace engine::mesh
