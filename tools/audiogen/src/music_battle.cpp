@@ -29,7 +29,7 @@ Song battle(double seconds) {
     constexpr std::array<int, 8> progression = {0, 5, 6, 0, 0, 3, 5, 6};
     const auto all = bars_of(progression, 0, 56);
 
-    Part ostinato = part(Instrument::Strings, 0.3f, -0.25f, 0.25f);
+    Part ostinato = part(Instrument::Strings, 0.24f, -0.25f, 0.25f);
     arpeggio(ostinato, key, all, 0, 4, 0, "0.0.0.0.2.2.0.0.", 0.25, 0.7f);
     Part bass = part(Instrument::Bass, 0.4f, 0.0f, 0.05f);
     arpeggio(bass, key, bars_of(progression, 4, 56), 4, 4, -1, "00000020", 0.5, 0.7f);
@@ -41,9 +41,9 @@ Song battle(double seconds) {
     drums(hat, "x.x.x.x.x.x.x.x.", 0.25, 4, 52, 4, 42.0f, 0.7f);
     Part toms = part(Instrument::Tom, 0.4f, -0.1f, 0.2f);
     fills(toms, 56, 4, 50.0f, 43.0f);
-    Part brass = part(Instrument::Brass, 0.32f, 0.1f, 0.35f);
-    melody(brass, key, bars_of(progression, 8, 24), 8, 4, 0, Feel::Heroic, 0x1A1, 0.9f);
-    melody(brass, key, bars_of(progression, 40, 56), 40, 4, 0, Feel::Heroic, 0x1A1, 0.9f);
+    Part brass = part(Instrument::Brass, 0.36f, 0.1f, 0.35f);
+    melody(brass, key, bars_of(progression, 8, 24), 8, 4, 1, Feel::Heroic, 0x1A1, 0.9f);
+    melody(brass, key, bars_of(progression, 40, 56), 40, 4, 1, Feel::Heroic, 0x1A1, 0.9f);
     Part high = part(Instrument::Strings, 0.26f, 0.3f, 0.4f);
     melody(high, key, bars_of(progression, 24, 40), 24, 4, 1, Feel::Driving, 0x1A2, 0.8f);
     Part choir = part(Instrument::Choir, 0.2f, 0.0f, 0.5f);
@@ -94,7 +94,7 @@ Song battle_3(double seconds) {
     constexpr std::array<int, 8> progression = {0, 0, 5, 5, 3, 3, 6, 4};
     const auto all = bars_of(progression, 0, 48);
 
-    Part gallop = part(Instrument::Strings, 0.3f, -0.25f, 0.25f);
+    Part gallop = part(Instrument::Strings, 0.24f, -0.25f, 0.25f);
     arpeggio(gallop, key, all, 0, 4, 0, "0.000.000.002.22", 0.25, 0.7f);
     Part bass = part(Instrument::Bass, 0.4f, 0.0f, 0.05f);
     arpeggio(bass, key, bars_of(progression, 4, 48), 4, 4, -1, "0-0-0-2-", 0.5, 0.7f);
@@ -105,9 +105,9 @@ Song battle_3(double seconds) {
     for (int b = 15; b < 48; b += 16) drums(snare, "xoxoxoxoXxXxXXXX", 0.25, b, 1, 4, 38.0f, 0.8f);
     Part hat = part(Instrument::HatClosed, 0.11f, 0.3f, 0.05f);
     drums(hat, "x.xxx.xxx.xxx.xx", 0.25, 4, 44, 4, 42.0f, 0.6f);
-    Part brass = part(Instrument::Brass, 0.32f, 0.1f, 0.35f);
-    melody(brass, key, bars_of(progression, 8, 24), 8, 4, 0, Feel::Heroic, 0x3C1, 0.9f);
-    melody(brass, key, bars_of(progression, 40, 48), 40, 4, 0, Feel::Heroic, 0x3C1, 0.9f);
+    Part brass = part(Instrument::Brass, 0.36f, 0.1f, 0.35f);
+    melody(brass, key, bars_of(progression, 8, 24), 8, 4, 1, Feel::Heroic, 0x3C1, 0.9f);
+    melody(brass, key, bars_of(progression, 40, 48), 40, 4, 1, Feel::Heroic, 0x3C1, 0.9f);
     Part high = part(Instrument::Strings, 0.25f, 0.3f, 0.4f);
     melody(high, key, bars_of(progression, 24, 40), 24, 4, 1, Feel::Driving, 0x3C2, 0.8f);
     Part crash = part(Instrument::Cymbal, 0.22f, 0.2f, 0.3f);
@@ -144,8 +144,8 @@ Song boss(double seconds) {
     for (int b = 32; b < 48; ++b) {
         drums(timpani, "X.x.", 1.0, b, 1, 4, pitch(key, progression[static_cast<std::size_t>(b) % 8]) - 12.0f, 0.85f);
     }
-    Part brass = part(Instrument::Brass, 0.32f, 0.1f, 0.4f);
-    melody(brass, key, bars_of(progression, 16, 32), 16, 4, 0, Feel::Heroic, 0x4D1, 0.95f);
+    Part brass = part(Instrument::Brass, 0.36f, 0.1f, 0.4f);
+    melody(brass, key, bars_of(progression, 16, 32), 16, 4, 1, Feel::Heroic, 0x4D1, 0.95f);
     Part low_brass = part(Instrument::Brass, 0.26f, -0.15f, 0.35f);
     stabs(low_brass, key, bars_of(progression, 32, 48), 32, 4, -1, "X-......x...x---", 0.25, 0.9f);
     Part high = part(Instrument::Strings, 0.25f, 0.3f, 0.45f);

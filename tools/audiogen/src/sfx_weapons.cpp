@@ -12,12 +12,18 @@ using namespace kit;
 
 namespace {
 
-// A plucked string that dies fast: a bow or a crossbow's cord.
+// A plucked string that dies fast: a bow or a crossbow's cord. The lowpass keeps it a
+// twang rather than a hiss; the slight upward bend is the cord snapping taut.
 Mono cord(Rng& rng, float frequency, float brightness, float seconds, float tau) {
-    PluckedString string(frequency, brightness, 0.992f, rng.next_u64());
+    PluckedString string(frequency, brightness, 0.994f, rng.next_u64());
+    Svf tone(2400.0f, 0.9f);
     Mono out(samples_for(seconds));
+    Oscillator body(Wave::Triangle);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = string.next() * strike(seconds_at(i), 0.001f, tau);
+        const float t = seconds_at(i);
+        const float bend = 1.0f + 0.06f * std::exp(-t / 0.03f);
+        const float s = tone.lowpass(string.next()) + 0.5f * body.next(frequency * bend);
+        out[i] = s * strike(t, 0.001f, tau);
     }
     return out;
 }
@@ -26,11 +32,11 @@ Mono cord(Rng& rng, float frequency, float brightness, float seconds, float tau)
 
 Mono arrow(Rng& rng, int variant) {
     const float p = variant_pitch(variant) * rng.range(0.97f, 1.03f);
-    Mono out = cord(rng, 196.0f * p, 0.95f, 0.3f, 0.07f);
+    Mono out = cord(rng, 196.0f * p, 0.55f, 0.3f, 0.08f);
     add(out, thump(260.0f * p, 150.0f * p, 0.02f, 0.12f, 0.03f), 0.0f, 0.35f);
     // The shaft leaving: a quick whoosh that falls in pitch as it flies away.
     add(out, noise_burst(rng, 0.3f, Pass::Band, 2800.0f * p, 900.0f * p, 1.4f, 0.025f, 0.07f),
-        0.015f, 0.7f);
+        0.015f, 0.45f);
     return out;
 }
 
@@ -84,7 +90,7 @@ Mono arcane_cast(Rng& rng, int variant) {
 Mono ballista(Rng& rng, int variant) {
     const float p = variant_pitch(variant);
     // A heavy cord snaps forward, the frame clacks, the bolt whistles off.
-    Mono out = cord(rng, 98.0f * p, 1.0f, 0.45f, 0.09f);
+    Mono out = cord(rng, 98.0f * p, 0.7f, 0.45f, 0.1f);
     add(out, wood_knock(rng, 340.0f * p, 0.02f), 0.0f, 0.7f);
     add(out, noise_burst(rng, 0.02f, Pass::High, 3000.0f, 3000.0f, 0.7f, 0.0003f, 0.004f), 0.0f, 0.5f);
     add(out, thump(95.0f * p, 50.0f * p, 0.03f, 0.3f, 0.08f), 0.0f, 0.7f);
