@@ -27,12 +27,17 @@ glm::vec3 tint(float q) {
   return {1.0f, 1.0f, 1.0f};
 }
 
-void add_stone(MeshBuilder& builder, glm::vec3 size, float bevel, glm::vec4 color, glm::vec3 at,
-               glm::quat rotation) {
-  MeshBuilder stone(builder.uv_scale);
-  stone.color = color;
-  bevel_box(stone, size, bevel);
-  builder.append(stone, at, rotation);
+// Builds one stone in `scratch` (reused, so its lists keep their capacity) and merges it.
+void add_stone(MeshBuilder& builder, MeshBuilder& scratch, glm::vec3 size, float bevel, glm::vec4 color,
+               glm::vec3 at, glm::quat rotation) {
+  scratch.positions.clear();
+  scratch.normals.clear();
+  scratch.uvs.clear();
+  scratch.colors.clear();
+  scratch.indices.clear();
+  scratch.color = color;
+  bevel_box(scratch, size, bevel);
+  builder.append(scratch, at, rotation);
 }
 
 }  // namespace
@@ -81,6 +86,7 @@ void masonry_block(MeshBuilder& builder, glm::vec3 size, glm::vec3 centre, std::
   const MasonrySalts salts = masonry_salts(seed);
   const float h = size.y / static_cast<float>(courses);
   const glm::quat turned = glm::angleAxis(half_pi, glm::vec3(0, 1, 0));
+  MeshBuilder scratch(builder.uv_scale);
   std::uint32_t g = 0;
   for (std::uint32_t r = 0; r < courses; ++r) {
     const float y = centre.y - size.y / 2.0f + (static_cast<float>(r) + 0.5f) * h;
@@ -100,7 +106,7 @@ void masonry_block(MeshBuilder& builder, glm::vec3 size, glm::vec3 centre, std::
           case 2: at = {centre.x + f, y, centre.z - size.z / 2.0f}; break;
           default: at = {centre.x - size.x / 2.0f, y, centre.z + f}; break;
         }
-        add_stone(builder, {0.965f * p, 0.93f * h, 0.09f}, 0.01f, stone_color(color, key, salts, r, courses), at,
+        add_stone(builder, scratch, {0.965f * p, 0.93f * h, 0.09f}, 0.01f, stone_color(color, key, salts, r, courses), at,
                   side % 2 == 0 ? glm::quat(1, 0, 0, 0) : turned);
       }
     }
@@ -117,6 +123,7 @@ void masonry_drum(MeshBuilder& builder, float radius, float base, float height, 
   const MasonrySalts salts = masonry_salts(seed);
   const float h = height / static_cast<float>(courses);
   const float arc = two_pi * radius / static_cast<float>(stones);
+  MeshBuilder scratch(builder.uv_scale);
   for (std::uint32_t t = 0; t < courses; ++t) {
     const float y = base + (static_cast<float>(t) + 0.5f) * h;
     const float shift = t % 2 == 1 ? 0.5f : 0.0f;
@@ -129,7 +136,7 @@ void masonry_drum(MeshBuilder& builder, float radius, float base, float height, 
                            depth * (0.92f + 0.16f * stone_hash(key, salts.depth))};
       const glm::quat rotation = glm::angleAxis(half_pi - theta, glm::vec3(0, 1, 0)) *
                                  glm::angleAxis(0.06f * j, glm::vec3(1, 0, 0));
-      add_stone(builder, size, 0.012f, stone_color(color, key, salts, t, courses),
+      add_stone(builder, scratch, size, 0.012f, stone_color(color, key, salts, t, courses),
                 {radius * std::cos(theta), y, radius * std::sin(theta)}, rotation);
     }
   }

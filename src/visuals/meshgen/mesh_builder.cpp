@@ -54,10 +54,6 @@ void MeshBuilder::append(const MeshBuilder& other, glm::vec3 translation, glm::q
   expect(other.normals.size() >= count && other.colors.size() >= count,
          "MeshBuilder::append: the other builder has fewer normals or colours than positions");
   const auto base = static_cast<std::uint32_t>(positions.size());
-  positions.reserve(positions.size() + count);
-  normals.reserve(normals.size() + count);
-  uvs.reserve(uvs.size() + count);
-  colors.reserve(colors.size() + count);
   for (std::size_t i = 0; i < count; ++i) {
     const glm::vec3 n = normalize_or_up(rotation * other.normals[i]);
     const glm::vec3 p = rotation * (other.positions[i] * scale) + translation;
@@ -66,7 +62,7 @@ void MeshBuilder::append(const MeshBuilder& other, glm::vec3 translation, glm::q
     uvs.push_back(box_uv(p, n, uv_scale));
     colors.push_back(other.colors[i]);
   }
-  indices.reserve(indices.size() + other.indices.size());
+  // No exact reserve here: appending many small parts must keep the amortised growth.
   for (std::uint32_t i : other.indices) indices.push_back(i + base);
 }
 
