@@ -106,9 +106,11 @@ Mono bell(const NoteSpec& n) {
     const float length = n.hold + 1.8f;
     Mono out(samples_for(length));
     FmPair body, shimmer;
+    // High bells get less modulation so their sidebands stay below Nyquist.
+    const float brightness = std::min(1.0f, 1200.0f / n.frequency);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const float t = seconds_at(i);
-        const float index = 2.5f * n.velocity * std::exp(-t / 0.35f) + 0.3f;
+        const float index = (2.5f * n.velocity * std::exp(-t / 0.35f) + 0.3f) * brightness;
         const float s = body.next(n.frequency, 3.5, index) * strike(t, 0.002f, 0.9f) +
                         0.35f * shimmer.next(n.frequency * 2.76, 1.41, 1.2f) * strike(t, 0.002f, 0.25f);
         out[i] = s * std::min(1.0f, (length - t) / 0.05f) * 0.7f;

@@ -19,9 +19,12 @@ int main(int argc, char** argv) {
     std::atomic<std::size_t> next{0};
     std::atomic<int> failures{0};
     std::mutex log;
+    std::vector<double> took(jobs.size(), 0.0);
     auto worker = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            const auto job_started = std::chrono::steady_clock::now();
             const audiogen::EncodeResult result = jobs[i].make();
+            took[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - job_started).count();
             std::string error = result.error;
             if (error.empty()) error = audiogen::write_file(root / jobs[i].path, result.bytes);
             if (!error.empty()) {
@@ -37,6 +40,8 @@ int main(int argc, char** argv) {
     for (auto& t : pool) t.join();
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("audiogen: %zu files in %.1f s on %u threads\n", jobs.size(), seconds, threads);
+    const auto slowest = std::max_element(took.begin(), took.end()) - took.begin();
+    std::printf("audiogen: %zu files in %.1f s on %u threads; slowest %s (%.1f s)\n", jobs.size(), seconds, threads,
+                jobs[static_cast<std::size_t>(slowest)].path.c_str(), took[static_cast<std::size_t>(slowest)]);
     return failures == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "filters.hpp"
 #include "ogg_reader.hpp"
 
 namespace {
@@ -137,6 +138,44 @@ TEST(GeneratedFiles, MusicTracksLoopForAtLeastNinetySecondsWithoutGaps) {
             const std::size_t rank = steps.size() * 999 / 1000;
             std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(rank), steps.end());
             EXPECT_LE(std::fabs(channel.front() - channel.back()), steps[rank]);
+        }
+    }
+}
+
+TEST(GeneratedFiles, EffectsSitInTheRegisterOfWhatTheyDepict) {
+    // Share of the energy below about 700 Hz (two cascaded lowpasses): impacts, wood, horns
+    // and bells tolling low live down there; ice, glass, coins, sparkle and the click do not.
+    const struct {
+        const char* name;
+        bool heavy;
+    } cases[] = {
+        {"catapult", true},   {"stone_impact", true}, {"meteor_impact", true}, {"tower_smash", true},
+        {"blast", true},      {"mortar", true},       {"boss_phase", true},    {"wave_horn", true},
+        {"war_horn", true},   {"build", true},        {"barricade_up", true},  {"arrow_hit", true},
+        {"leak", true},       {"frost_cast", false},  {"ice_hit", false},      {"vial_shatter", false},
+        {"sell", false},      {"gold_rush", false},   {"magic_hit", false},    {"upgrade", false},
+        {"tower_frozen", false}, {"ui_click", false},
+    };
+    for (const auto& c : cases) {
+        const auto effect = std::find_if(std::begin(effects), std::end(effects),
+                                         [&](const Effect& e) { return std::string(e.name) == c.name; });
+        ASSERT_NE(effect, std::end(effects)) << c.name;
+        for (int n = 1; n <= effect->variants; ++n) {
+            SCOPED_TRACE(effect_path(*effect, n));
+            const audiogen::Decoded d = load(effect_path(*effect, n));
+            ASSERT_EQ(d.error, "");
+            audiogen::Svf first(700.0f, 0.707f), second(700.0f, 0.707f);
+            double low = 0.0, all = 0.0;
+            for (float s : d.samples[0]) {
+                const float l = second.lowpass(first.lowpass(s));
+                low += static_cast<double>(l) * l;
+                all += static_cast<double>(s) * s;
+            }
+            if (c.heavy) {
+                EXPECT_GT(low / all, 0.7);
+            } else {
+                EXPECT_LT(low / all, 0.25);
+            }
         }
     }
 }
