@@ -40,7 +40,7 @@ Mono plucked(const NoteSpec& n, float brightness, float feedback, float ring) {
 // Detuned saws through a lowpass whose cutoff follows cutoff_at(t).
 template <typename Cutoff>
 Mono saw_stack(const NoteSpec& n, const Adsr& env, std::span<const float> detune_cents,
-               float vibrato_depth, float q, Cutoff cutoff_at) {
+               float vibrato_depth, float q, Cutoff cutoff_at, float scoop_cents = 0.0f) {
     std::vector<Oscillator> oscillators;
     for (std::size_t i = 0; i < detune_cents.size(); ++i) {
         oscillators.emplace_back(Wave::Saw, static_cast<double>(i) * 0.31);
@@ -50,7 +50,8 @@ Mono saw_stack(const NoteSpec& n, const Adsr& env, std::span<const float> detune
     for (std::size_t i = 0; i < out.size(); ++i) {
         const float t = seconds_at(i);
         if (i % filter_block == 0) filter.set(cutoff_at(t), q);
-        const float f = n.frequency * vibrato(t, 5.3f, vibrato_depth, 0.25f);
+        const float scoop = scoop_cents != 0.0f ? cents(scoop_cents * std::exp(-t / 0.04f)) : 1.0f;
+        const float f = n.frequency * vibrato(t, 5.3f, vibrato_depth, 0.25f) * scoop;
         float s = 0.0f;
         for (std::size_t k = 0; k < oscillators.size(); ++k) {
             s += oscillators[k].next(f * cents(detune_cents[k]));
@@ -80,9 +81,10 @@ Mono brass(const NoteSpec& n) {
     const Adsr env{0.04f, 0.18f, 0.78f, 0.2f};
     const Adsr filter_env{0.06f, 0.3f, 0.6f, 0.2f};
     const float open = std::min(900.0f + 2200.0f * n.velocity, n.frequency * 14.0f);
+    // Horn players lip up into the note from a little below.
     Mono out = saw_stack(n, env, detune, 0.003f, 0.9f, [&](float t) {
         return n.frequency * 1.2f + open * filter_env.at(t, n.hold);
-    });
+    }, -40.0f);
     for (float& s : out) s = saturate(s * 1.6f, 1.4f);
     return out;
 }

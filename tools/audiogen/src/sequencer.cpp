@@ -32,10 +32,16 @@ Stereo render_song(const Song& song, double seconds) {
         for (std::size_t n = 0; n < part.notes.size(); ++n) {
             const Note& note = part.notes[n];
             const std::uint64_t seed = seed_of("note", static_cast<int>(p)) ^ (song.seed + n * 0x9E3779B97F4A7C15ull);
-            const Mono voice = render_note(part.instrument, {midi_to_hz(note.midi), static_cast<float>(note.beats * spb),
-                                                             note.velocity, seed});
-            const std::size_t at = samples_for(note.beat * spb);
-            const float level = part.gain * (0.35f + 0.65f * note.velocity);
+            // A player is never exactly on the grid: a few milliseconds late, a little
+            // softer or louder, a hair off pitch.
+            Rng feel(seed);
+            const double late = feel.range(0.0f, 0.012f);
+            const float velocity = std::clamp(note.velocity * feel.range(0.9f, 1.08f), 0.0f, 1.0f);
+            const float midi = note.midi + feel.range(-0.04f, 0.04f);
+            const Mono voice = render_note(part.instrument, {midi_to_hz(midi), static_cast<float>(note.beats * spb),
+                                                             velocity, seed});
+            const std::size_t at = samples_for(note.beat * spb + late);
+            const float level = part.gain * (0.35f + 0.65f * velocity);
             mix_into(dry, voice, at, level, part.pan);
             if (part.reverb > 0.0f) mix_into(send, voice, at, level * part.reverb, part.pan);
         }
