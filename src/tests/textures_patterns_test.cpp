@@ -94,3 +94,22 @@ TEST(Patterns, LavaGlowsInItsLowestPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Patterns, TheRowCacheGivesTheSameBitsAsDirectSampling) {
+  for (int p = 0; p <= int(Pattern::Bricks); ++p) {
+    kestrune::visuals::textures::NoiseCache cache;
+    for (int y = 0; y < 256; y += 3) {
+      for (int x = 0; x < 256; ++x) {
+        const float u = x / 256.0f, v = y / 256.0f;
+        const PatternSample direct = sample_pattern(Pattern(p), u, v, {0.3f, 0.6f, 0.9f});
+        const PatternSample cached = sample_pattern(Pattern(p), u, v, {0.3f, 0.6f, 0.9f}, cache);
+        ASSERT_EQ(direct.color, cached.color) << p << " at " << x << "," << y;
+        ASSERT_EQ(direct.height, cached.height) << p << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "visuals/textures/patterns.hpp"
 
 #include "visuals/textures/noise.hpp"
+#include "visuals/textures/noise_cache.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,76 +17,84 @@ float mix(float a, float b, float t) { return a + (b - a) * t; }
 glm::vec3 mix(glm::vec3 a, glm::vec3 b, float t) { return a + (b - a) * t; }
 glm::vec3 grey(float g) { return {g, g, g}; }
 
-PatternSample marble(float u, float v) {
-  const float m = texture_fbm(u, v, 3, 5, 301);
+template <typename Noise>
+PatternSample marble(Noise& n, float u, float v) {
+  const float m = n.fbm(u, v, 3, 5, 301);
   const float vein = std::pow(1.0f - std::abs(std::sin(pi * (5.0f * m + 2.0f * v + 4.0f * u))), 10.0f);
-  const float b = texture_fbm(u, v, 6, 3, 307);
+  const float b = n.fbm(u, v, 6, 3, 307);
   const glm::vec3 base = mix(glm::vec3(0.80f, 0.78f, 0.74f), glm::vec3(0.90f, 0.89f, 0.86f), b);
   return {mix(base, glm::vec3(0.50f, 0.50f, 0.53f), 0.7f * vein), 0.5f - 0.2f * vein};
 }
 
-PatternSample soft_bumps(float u, float v) {
-  return {grey(0.5f), 0.65f * texture_fbm(u, v, 3, 3, 401) + 0.35f * texture_fbm(u, v, 12, 2, 403)};
+template <typename Noise>
+PatternSample soft_bumps(Noise& n, float u, float v) {
+  return {grey(0.5f), 0.65f * n.fbm(u, v, 3, 3, 401) + 0.35f * n.fbm(u, v, 12, 2, 403)};
 }
 
-PatternSample dark_stone(float u, float v) {
-  const float a = texture_fbm(u, v, 8, 5, 77);
-  const float b = texture_fbm(u, v, 12, 2, 91);
-  const float c = texture_fbm(u, v, 32, 2, 93);
+template <typename Noise>
+PatternSample dark_stone(Noise& n, float u, float v) {
+  const float a = n.fbm(u, v, 8, 5, 77);
+  const float b = n.fbm(u, v, 12, 2, 91);
+  const float c = n.fbm(u, v, 32, 2, 93);
   const float pit = std::max(c - 0.5f, 0.0f);
   const float t = 0.3f + 0.22f * a - 0.6f * pit;
   return {{t, 0.98f * t, 0.96f * t}, 0.5f * b - 0.6f * pit};
 }
 
-PatternSample lava(float u, float v) {
-  const float w = texture_fbm(u, v, 3, 2, 413);
+template <typename Noise>
+PatternSample lava(Noise& n, float u, float v) {
+  const float w = n.fbm(u, v, 3, 2, 413);
   const float pu = u + 0.35f * w, pv = v - 0.35f * w;
-  const float veins = texture_fbm(pu, pv, 5, 3, 415);
+  const float veins = n.fbm(pu, pv, 5, 3, 415);
   const float crack = std::pow(1.0f - std::min(std::abs(veins - 0.5f) / 0.07f, 1.0f), 1.6f);
   // Only u is warped for the pools.
-  const float p = (0.5f * value_noise(3.0f * pu, 3.0f * v, 3, 417) + 0.25f * value_noise(6.0f * pu, 6.0f * v, 6, 518) +
-                   0.125f * value_noise(12.0f * pu, 12.0f * v, 12, 619)) /
+  const float p = (0.5f * n.noise(3.0f * pu, 3.0f * v, 3, 417) + 0.25f * n.noise(6.0f * pu, 6.0f * v, 6, 518) +
+                   0.125f * n.noise(12.0f * pu, 12.0f * v, 12, 619)) /
                   0.875f;
   const float pool = 0.6f * std::clamp((p - 0.62f) / 0.2f, 0.0f, 1.0f);
   const float g = std::max(crack, pool);
-  const float d = 0.05f + 0.04f * texture_fbm(u, v, 20, 2, 419);
+  const float d = 0.05f + 0.04f * n.fbm(u, v, 20, 2, 419);
   return {{mix(1.2f * d, 1.0f, g), mix(d, 0.42f + 0.3f * g, g), mix(0.9f * d, 0.08f, g)},
-          1.0f + 0.2f * texture_fbm(u, v, 20, 2, 421) - g};
+          1.0f + 0.2f * n.fbm(u, v, 20, 2, 421) - g};
 }
 
-PatternSample banded(float u, float v) {
-  const float a = texture_fbm(u, v, 3, 4, 431);
-  const float b = texture_fbm(u, v, 12, 2, 433);
+template <typename Noise>
+PatternSample banded(Noise& n, float u, float v) {
+  const float a = n.fbm(u, v, 3, 4, 431);
+  const float b = n.fbm(u, v, 12, 2, 433);
   const float wave = std::pow(0.5f + 0.5f * std::sin(two_pi * (2.5f * a + 3.0f * u + 2.0f * v)), 3.0f);
   return {grey(std::min(0.15f + 0.85f * wave + 2.0f * std::pow(b, 4.0f), 1.0f)), 0.0f};
 }
 
-PatternSample banner(float u, float v, glm::vec3 cloth) {
+template <typename Noise>
+PatternSample banner(Noise& n, float u, float v, glm::vec3 cloth) {
   const float e = std::min(u, 1.0f - u);
   if (v < 0.07f || e < 0.07f || (v > 0.1f && e > 0.1f && e < 0.12f)) {
-    return {glm::vec3(0.8f, 0.6f, 0.24f) * (0.8f + 0.2f * texture_fbm(u, v, 16, 2, 461)), 0.0f};
+    return {glm::vec3(0.8f, 0.6f, 0.24f) * (0.8f + 0.2f * n.fbm(u, v, 16, 2, 461)), 0.0f};
   }
-  const float weave = 0.9f + 0.1f * texture_fbm(u, v, 8, 3, 457);
-  const float folds = 0.85f + 0.15f * std::sin(two_pi * (0.6f * texture_fbm(u, v, 2, 2, 451) + 3.0f * u));
+  const float weave = 0.9f + 0.1f * n.fbm(u, v, 8, 3, 457);
+  const float folds = 0.85f + 0.15f * std::sin(two_pi * (0.6f * n.fbm(u, v, 2, 2, 451) + 3.0f * u));
   const float threads = 0.92f + 0.08f * std::sin(180.0f * u) * std::sin(180.0f * v);
   return {cloth * weave * folds * threads * (1.0f - 0.25f * v), 0.0f};
 }
 
-PatternSample ridged_veins(float u, float v) {
-  const float a = texture_fbm(u, v, 3, 4, 401);
-  const float b = texture_fbm(u, v, 9, 3, 409);
-  const float c = texture_fbm(u, v, 2, 3, 419);
+template <typename Noise>
+PatternSample ridged_veins(Noise& n, float u, float v) {
+  const float a = n.fbm(u, v, 3, 4, 401);
+  const float b = n.fbm(u, v, 9, 3, 409);
+  const float c = n.fbm(u, v, 2, 3, 419);
   return {grey(0.3f + 0.55f * std::pow(1.0f - std::abs(2.0f * a - 1.0f), 7.0f) +
                0.25f * std::pow(1.0f - std::abs(2.0f * b - 1.0f), 10.0f) + 0.25f * c),
           0.0f};
 }
 
-PatternSample vortex(float u, float v) {
+template <typename Noise>
+PatternSample vortex(Noise& n, float u, float v) {
   const float d = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
   const float r = 2.0f * d;
   if (r > 1.0f) return {grey(0.0f), 0.0f};
-  const float a = texture_fbm(u, v, 4, 4, 951);
-  const float b = texture_fbm(u, v, 14, 3, 957);
+  const float a = n.fbm(u, v, 4, 4, 951);
+  const float b = n.fbm(u, v, 14, 3, 957);
   const float swirl =
       std::pow(0.5f + 0.5f * std::sin(4.8f * a + 18.0f * d + 5.0f * std::atan2(v - 0.5f, u - 0.5f)), 2.2f);
   return {grey(std::min(0.9f * std::pow(1.0f - r, 6.0f) +
@@ -94,7 +103,8 @@ PatternSample vortex(float u, float v) {
           0.0f};
 }
 
-PatternSample runes(float u, float v) {
+template <typename Noise>
+PatternSample runes(Noise&, float u, float v) {
   const float a = 8.0f * u, b = 2.0f * v;
   const auto cx = static_cast<std::int32_t>(std::trunc(a)), cy = static_cast<std::int32_t>(std::trunc(b));
   const float lx = frac(a) - 0.5f, ly = frac(b) - 0.5f;
@@ -107,16 +117,18 @@ PatternSample runes(float u, float v) {
   return {grey(ink ? 1.0f : 0.0f), 0.0f};
 }
 
-PatternSample frost(float u, float v) {
-  const float a = texture_fbm(u, v, 3, 4, 431);
-  const float b = texture_fbm(u, v, 7, 3, 435);
-  const float c = texture_fbm(u, v, 16, 2, 433);
+template <typename Noise>
+PatternSample frost(Noise& n, float u, float v) {
+  const float a = n.fbm(u, v, 3, 4, 431);
+  const float b = n.fbm(u, v, 7, 3, 435);
+  const float c = n.fbm(u, v, 16, 2, 433);
   const float m = std::pow(std::clamp((0.7f * a + 0.3f * b - 0.35f) / 0.35f, 0.0f, 1.0f), 0.8f);
   const float g = 0.55f + 0.45f * m + 0.05f * c;
   return {{0.93f * g, 0.95f * g, std::min(1.02f * g, 1.0f)}, 0.0f};
 }
 
-PatternSample roof_tiles(float u, float v) {
+template <typename Noise>
+PatternSample roof_tiles(Noise& n, float u, float v) {
   const float rows = 8.0f * v;
   const auto row = static_cast<std::int32_t>(std::floor(rows));
   const float tx = row % 2 == 1 ? 8.0f * u + 0.5f : 8.0f * u;
@@ -125,24 +137,26 @@ PatternSample roof_tiles(float u, float v) {
   const float shape = std::clamp(
       0.85f * ly - 6.0f * std::max(0.9f * std::sqrt(1.6f * (lx - 0.5f) * (lx - 0.5f)) + ly - 0.78f, 0.0f), 0.0f, 1.0f);
   const float tone = 0.55f + 0.25f * lattice_value(static_cast<std::int32_t>(std::trunc(tx)), row, 911) +
-                     0.2f * texture_fbm(u, v, 24, 3, 913);
+                     0.2f * n.fbm(u, v, 24, 3, 913);
   return {grey((0.55f + 0.45f * shape) * tone * (0.35f + 0.65f * edge)), shape * edge};
 }
 
-PatternSample wood_grain(float u, float v) {
-  const float g = texture_fbm(u, v, 2, 3, 151);
+template <typename Noise>
+PatternSample wood_grain(Noise& n, float u, float v) {
+  const float g = n.fbm(u, v, 2, 3, 151);
   const float ring = std::pow(0.5f + 0.5f * std::sin(two_pi * (5.0f * g + 22.0f * u)), 2.5f);
-  const float f = texture_fbm(u, v, 32, 2, 157);
+  const float f = n.fbm(u, v, 32, 2, 157);
   const float t = 0.55f * ring + 0.25f * (1.0f - f);
   const glm::vec3 base{0.42f - 0.2f * t, 0.32f - 0.165f * t, 0.23f - 0.13f * t};
-  const float w = texture_fbm(u, v, 6, 3, 163);
+  const float w = n.fbm(u, v, 6, 3, 163);
   return {mix(base, glm::vec3(0.36f, 0.34f, 0.31f), 0.25f * w), 0.5f - 0.4f * ring + 0.2f * f};
 }
 
-PatternSample cracked_wall(float u, float v) {
-  const float a = texture_fbm(u, v, 4, 5, 131);
-  const float b = texture_fbm(u, v, 24, 2, 137);
-  const float c = texture_fbm(u, v, 8, 3, 139);
+template <typename Noise>
+PatternSample cracked_wall(Noise& n, float u, float v) {
+  const float a = n.fbm(u, v, 4, 5, 131);
+  const float b = n.fbm(u, v, 24, 2, 137);
+  const float c = n.fbm(u, v, 8, 3, 139);
   const bool crack = std::abs(c - 0.5f) < 0.03f;
   float tone = 0.4f * (0.78f + 0.4f * a) * (0.9f + 0.2f * b);
   float height = 0.6f * a + 0.3f * b;
@@ -153,28 +167,30 @@ PatternSample cracked_wall(float u, float v) {
   return {{1.03f * tone, tone, 0.94f * tone}, height};
 }
 
-PatternSample weathered_planks(float u, float v) {
+template <typename Noise>
+PatternSample weathered_planks(Noise& n, float u, float v) {
   const float planks = 4.0f * u;
   const auto p = static_cast<std::uint32_t>(std::floor(planks));
-  const float g = texture_fbm(u, v, 2, 3, p + 40);
+  const float g = n.fbm(u, v, 2, 3, p + 40);
   const float grain = std::pow(0.5f + 0.5f * std::sin(6.0f * g + 56.0f * u), 3.0f);
   const float t = 0.6f * grain + 0.3f * (1.0f - g);
   const glm::vec3 base{0.40f - 0.19f * t, 0.31f - 0.16f * t, 0.22f - 0.12f * t};
-  const glm::vec3 c = mix(base, glm::vec3(0.34f, 0.32f, 0.30f), 0.25f * texture_fbm(u, v, 6, 3, p + 41)) *
+  const glm::vec3 c = mix(base, glm::vec3(0.34f, 0.32f, 0.30f), 0.25f * n.fbm(u, v, 6, 3, p + 41)) *
                       (0.85f + 0.2f * lattice_value(static_cast<std::int32_t>(p), 0, 5));
   const float fx = frac(planks);
   const float gap = std::clamp(std::min(fx, 1.0f - fx) / 0.04f, 0.0f, 1.0f);
   return {mix(glm::vec3(0.08f, 0.05f, 0.03f), c, gap), gap * (0.7f - 0.2f * grain)};
 }
 
-PatternSample bricks(float u, float v) {
+template <typename Noise>
+PatternSample bricks(Noise& n, float u, float v) {
   const float rows = 4.0f * v;
   const auto row = static_cast<std::int32_t>(std::floor(rows));
   const float tx = row % 2 == 1 ? 2.0f * u + 0.5f : 2.0f * u;
   const float lx = frac(tx), ly = frac(rows);
   const float m = std::clamp(std::min({ly, 1.0f - ly, 2.0f * std::min(lx, 1.0f - lx)}) / 0.06f, 0.0f, 1.0f);
-  const float a = texture_fbm(u, v, 8, 4, 3);
-  const float b = texture_fbm(u, v, 16, 2, 5);
+  const float a = n.fbm(u, v, 8, 4, 3);
+  const float b = n.fbm(u, v, 16, 2, 5);
   // The column modulo 2: the half brick at the right edge matches its other half on the left.
   const std::int32_t column = static_cast<std::int32_t>(std::floor(tx)) & 1;
   const float c = 0.44f * (0.78f + 0.45f * a) * (0.8f + 0.25f * lattice_value(column, row, 11));
@@ -195,25 +211,48 @@ float texture_fbm(float u, float v, std::uint32_t scale, std::uint32_t octaves, 
   return sum / (1.0f - std::ldexp(1.0f, -static_cast<int>(octaves)));
 }
 
-PatternSample sample_pattern(Pattern pattern, float u, float v, glm::vec3 cloth) {
+namespace {
+
+// Samples the noise directly, as the definitions read.
+struct DirectNoise {
+  float fbm(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
+    return texture_fbm(u, v, scale, octaves, seed);
+  }
+  float noise(float x, float y, std::uint32_t period, std::uint32_t seed) { return value_noise(x, y, period, seed); }
+};
+
+template <typename Noise>
+PatternSample sample_with(Noise& n, Pattern pattern, float u, float v, glm::vec3 cloth) {
   switch (pattern) {
-    case Pattern::Marble: return marble(u, v);
-    case Pattern::SoftBumps: return soft_bumps(u, v);
-    case Pattern::DarkStone: return dark_stone(u, v);
-    case Pattern::Lava: return lava(u, v);
-    case Pattern::Banded: return banded(u, v);
-    case Pattern::Banner: return banner(u, v, cloth);
-    case Pattern::RidgedVeins: return ridged_veins(u, v);
-    case Pattern::Vortex: return vortex(u, v);
-    case Pattern::Runes: return runes(u, v);
-    case Pattern::Frost: return frost(u, v);
-    case Pattern::RoofTiles: return roof_tiles(u, v);
-    case Pattern::WoodGrain: return wood_grain(u, v);
-    case Pattern::CrackedWall: return cracked_wall(u, v);
-    case Pattern::WeatheredPlanks: return weathered_planks(u, v);
-    case Pattern::Bricks: return bricks(u, v);
+    case Pattern::Marble: return marble(n, u, v);
+    case Pattern::SoftBumps: return soft_bumps(n, u, v);
+    case Pattern::DarkStone: return dark_stone(n, u, v);
+    case Pattern::Lava: return lava(n, u, v);
+    case Pattern::Banded: return banded(n, u, v);
+    case Pattern::Banner: return banner(n, u, v, cloth);
+    case Pattern::RidgedVeins: return ridged_veins(n, u, v);
+    case Pattern::Vortex: return vortex(n, u, v);
+    case Pattern::Runes: return runes(n, u, v);
+    case Pattern::Frost: return frost(n, u, v);
+    case Pattern::RoofTiles: return roof_tiles(n, u, v);
+    case Pattern::WoodGrain: return wood_grain(n, u, v);
+    case Pattern::CrackedWall: return cracked_wall(n, u, v);
+    case Pattern::WeatheredPlanks: return weathered_planks(n, u, v);
+    case Pattern::Bricks: return bricks(n, u, v);
   }
   return {};
+}
+
+}  // namespace
+
+PatternSample sample_pattern(Pattern pattern, float u, float v, glm::vec3 cloth) {
+  DirectNoise direct;
+  return sample_with(direct, pattern, u, v, cloth);
+}
+
+PatternSample sample_pattern(Pattern pattern, float u, float v, glm::vec3 cloth, NoiseCache& cache) {
+  cache.next_pixel();
+  return sample_with(cache, pattern, u, v, cloth);
 }
 
 }  // namespace kestrune::visuals::textures

@@ -22,33 +22,37 @@ std::uint8_t to_byte(float v) {
 void halve(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::uint8_t* dst, std::uint32_t nw,
            std::uint32_t nh, bool normal_map) {
   for_row_bands(nh, std::size_t{nw} * 4, [&](std::uint32_t first, std::uint32_t end) {
-  for (std::uint32_t y = first; y < end; ++y) {
-    const std::uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-    const std::uint8_t* row0 = src + std::size_t{y0} * w * 4;
-    const std::uint8_t* row1 = src + std::size_t{y1} * w * 4;
-    std::uint8_t* out = dst + std::size_t{y} * nw * 4;
-    for (std::uint32_t x = 0; x < nw; ++x) {
-      const std::uint32_t x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
-      float avg[4];
-      for (int c = 0; c < 4; ++c) {
-        avg[c] = 0.25f * row0[x0 + c] + 0.25f * row0[x1 + c] + 0.25f * row1[x0 + c] + 0.25f * row1[x1 + c];
-      }
-      if (normal_map) {
-        const float nx = avg[0] / 127.5f - 1.0f, ny = avg[1] / 127.5f - 1.0f, nz = avg[2] / 127.5f - 1.0f;
+    for (std::uint32_t y = first; y < end; ++y) {
+      const std::uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+      const std::uint8_t* row0 = src + std::size_t{y0} * w * 4;
+      const std::uint8_t* row1 = src + std::size_t{y1} * w * 4;
+      std::uint8_t* out = dst + std::size_t{y} * nw * 4;
+      for (std::uint32_t x = 0; x < nw; ++x) {
+        const std::uint32_t x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
+        unsigned sum[4];
+        for (int c = 0; c < 4; ++c) sum[c] = unsigned{row0[x0 + c]} + row0[x1 + c] + row1[x0 + c] + row1[x1 + c];
+        // A quarter of a sum of four bytes, rounded half away from zero, in integers: exactly
+        // the rounded float average.
+        out[x * 4 + 3] = static_cast<std::uint8_t>((sum[3] + 2) >> 2);
+        if (!normal_map) {
+          for (int c = 0; c < 3; ++c) out[x * 4 + c] = static_cast<std::uint8_t>((sum[c] + 2) >> 2);
+          continue;
+        }
+        const float nx = (0.25f * static_cast<float>(sum[0])) / 127.5f - 1.0f;
+        const float ny = (0.25f * static_cast<float>(sum[1])) / 127.5f - 1.0f;
+        const float nz = (0.25f * static_cast<float>(sum[2])) / 127.5f - 1.0f;
         const float reciprocal = 1.0f / std::sqrt(nx * nx + ny * ny + nz * nz);
         if (std::isfinite(reciprocal) && reciprocal > 0.0f) {
-          avg[0] = (nx * reciprocal * 0.5f + 0.5f) * 255.0f;
-          avg[1] = (ny * reciprocal * 0.5f + 0.5f) * 255.0f;
-          avg[2] = (nz * reciprocal * 0.5f + 0.5f) * 255.0f;
+          out[x * 4 + 0] = to_byte((nx * reciprocal * 0.5f + 0.5f) * 255.0f);
+          out[x * 4 + 1] = to_byte((ny * reciprocal * 0.5f + 0.5f) * 255.0f);
+          out[x * 4 + 2] = to_byte((nz * reciprocal * 0.5f + 0.5f) * 255.0f);
         } else {
-          avg[0] = 127.5f;
-          avg[1] = 127.5f;
-          avg[2] = 255.0f;
+          out[x * 4 + 0] = 128;  // (127.5, 127.5, 255) rounded
+          out[x * 4 + 1] = 128;
+          out[x * 4 + 2] = 255;
         }
       }
-      for (int c = 0; c < 4; ++c) out[x * 4 + c] = to_byte(avg[c]);
     }
-  }
   });
 }
 
