@@ -16,6 +16,9 @@ struct PointLightData {
   vec4 color;             // rgb: colour times luminous intensity (candela)
 };
 layout(std430, binding = 0) readonly buffer PointLights { PointLightData point_lights[]; };
+// Per 32-pixel screen tile: (offset, count) into the light indices that follow.
+layout(std430, binding = 1) readonly buffer LightGrid { uint light_grid[]; };
+const uint LIGHT_TILE_SIZE = 32u;
 
 layout(binding = 0) uniform sampler2D base_color_texture;
 layout(binding = 1) uniform sampler2D emissive_texture;
@@ -152,15 +155,15 @@ float sun_shadow(StandardInput s) {
   if (any(lessThan(uvz.xy, vec2(0.0))) || any(greaterThan(uvz.xy, vec2(1.0))) || uvz.z > 1.0) return 1.0;
   float texel = 1.0 / view_misc.y;
   if (shadow_params.w < 0.5) return sample_shadow_tap(uvz, float(cascade), vec2(0.0));
-  // A 3x3 Gaussian of hardware 2x2 taps, spread 1.5 texels apart.
+  // Four hardware 2x2 taps a texel apart: a 4x4 tent, close to a Gaussian, at a third of
+  // the cost of a 3x3 grid of taps.
   float sum = 0.0;
-  const float w[3] = float[3](1.0, 2.0, 1.0);
-  for (int y = -1; y <= 1; ++y) {
-    for (int x = -1; x <= 1; ++x) {
-      sum += w[x + 1] * w[y + 1] * sample_shadow_tap(uvz, float(cascade), vec2(x, y) * 1.5 * texel);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) {
+      sum += sample_shadow_tap(uvz, float(cascade), (vec2(x, y) * 2.0 - 1.0) * texel);
     }
   }
-  return sum / 16.0;
+  return sum * 0.25;
 }
 
 vec3 env_brdf_approx(vec3 f0, float perceptual_roughness, float nov) {
@@ -205,8 +208,13 @@ vec4 standard_shade(StandardInput s) {
     vec3 light = vec3(0.0);
     vec3 to_sun = -sun_direction.xyz;
     light += shade_light(s, diffuse_color, f0, roughness, v, to_sun, sun_color.rgb) * sun_shadow(s);
-    int count = int(view_misc.x);
-    for (int i = 0; i < count; ++i) {
+    uvec2 tiles = uvec2(view_misc.zw);
+    uvec2 tile = min(uvec2(gl_FragCoord.xy) / LIGHT_TILE_SIZE, tiles - 1u);
+    uint cell = (tile.y * tiles.x + tile.x) * 2u;
+    uint first = light_grid[cell];
+    uint count = light_grid[cell + 1u];
+    for (uint k = 0u; k < count; ++k) {
+      uint i = light_grid[first + k];
       vec3 d = point_lights[i].position_range.xyz - s.world_position;
       float dist2 = dot(d, d);
       float range = point_lights[i].position_range.w;

@@ -63,19 +63,23 @@ bool same_group(const Entry& a, const Entry& b) {
 }  // namespace
 
 void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& view_projection,
-                   const BatchSource& source, DrawBatches& out) {
+                   std::span<const glm::mat4> cascades, const BatchSource& source, DrawBatches& out) {
   out.instances.clear();
   out.opaque.clear();
   out.transparent.clear();
-  out.shadow.clear();
+  for (auto& s : out.shadow) s.clear();
   out.culled = 0;
   out.skipped = 0;
   const auto planes = frustum_planes(view_projection);
 
-  thread_local std::vector<Entry> opaque, transparent, casters;
+  const std::size_t cascade_count = std::min(cascades.size(), out.shadow.size());
+  std::array<std::array<glm::vec4, 6>, gl::max_cascades> cascade_planes;
+  for (std::size_t c = 0; c < cascade_count; ++c) cascade_planes[c] = frustum_planes(cascades[c]);
+  thread_local std::vector<Entry> opaque, transparent;
+  thread_local std::array<std::vector<Entry>, gl::max_cascades> casters;
   opaque.clear();
   transparent.clear();
-  casters.clear();
+  for (auto& c : casters) c.clear();
 
   for (std::uint32_t i = 0; i < frame.draws.size(); ++i) {
     const DrawItem& item = frame.draws[i];
@@ -88,7 +92,11 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     const bool mirrored = glm::determinant(glm::mat3(item.world)) < 0.0f;
     const bool blended = traits->alpha_mode == AlphaMode::Blend || traits->alpha_mode == AlphaMode::Add;
     if (item.casts_shadows && !blended) {
-      casters.push_back({0, 0, mesh_key(item.mesh), false, 0.0f, 0.0f, i});
+      for (std::size_t c = 0; c < cascade_count; ++c) {
+        if (!item.frustum_cull || aabb_in_frustum(cascade_planes[c], item.world, *bounds)) {
+          casters[c].push_back({0, 0, mesh_key(item.mesh), false, 0.0f, 0.0f, i});
+        }
+      }
     }
     if (item.frustum_cull && !aabb_in_frustum(planes, item.world, *bounds)) {
       ++out.culled;
@@ -109,7 +117,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
            std::tie(b.state_key, b.material_key, b.mesh_key, b.mirrored, b.item);
   };
   std::sort(opaque.begin(), opaque.end(), by_state);
-  std::sort(casters.begin(), casters.end(), by_state);
+  for (std::size_t c = 0; c < cascade_count; ++c) std::sort(casters[c].begin(), casters[c].end(), by_state);
   // Farthest first; at equal depth the more negative bias (pushed away) goes first, then
   // the order of the draw list.
   std::stable_sort(transparent.begin(), transparent.end(), [](const Entry& a, const Entry& b) {
@@ -130,7 +138,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   };
   emit(opaque, out.opaque, true);
   emit(transparent, out.transparent, false);
-  emit(casters, out.shadow, true);
+  for (std::size_t c = 0; c < cascade_count; ++c) emit(casters[c], out.shadow[c], true);
 }
 
 }  // namespace engine::render

@@ -6,7 +6,9 @@
 
 #include <glm/mat4x4.hpp>
 
+#include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace engine::render {
@@ -39,7 +41,8 @@ struct DrawBatches {
   std::vector<gl::InstanceGpu> instances;
   std::vector<DrawGroup> opaque;       // opaque and mask, sorted by state
   std::vector<DrawGroup> transparent;  // blend and add, back to front
-  std::vector<DrawGroup> shadow;       // casters, one group per mesh
+  // Casters inside each cascade's box, one group per mesh.
+  std::array<std::vector<DrawGroup>, gl::max_cascades> shadow;
   std::uint32_t culled = 0;
   std::uint32_t skipped = 0;           // unknown meshes or materials
 };
@@ -48,8 +51,9 @@ struct DrawBatches {
 std::array<glm::vec4, 6> frustum_planes(const glm::mat4& view_projection);
 bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& world, const Aabb& box);
 
-// Rebuilds `out` (reusing its storage) from the frame's draws.
+// Rebuilds `out` (reusing its storage) from the frame's draws; `cascades` are the light
+// view-projections the shadow casters are culled against.
 void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& view_projection,
-                   const BatchSource& source, DrawBatches& out);
+                   std::span<const glm::mat4> cascades, const BatchSource& source, DrawBatches& out);
 
 }  // namespace engine::render

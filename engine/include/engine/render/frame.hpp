@@ -65,8 +65,10 @@ struct FrameStats {
   std::uint32_t instances = 0;
   std::uint32_t culled = 0;
   std::uint32_t shadow_draw_calls = 0;
-  // Time spent on the calling thread in the renderer, preparing and issuing work.
+  // Time on the calling thread inside render(), the driver's share included.
   double cpu_ms = 0.0;
+  // Of that, our own preparation: culling, batching, cascades and uniform data.
+  double prepare_ms = 0.0;
 };
 
 }  // namespace engine::render

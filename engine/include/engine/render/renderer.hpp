@@ -35,6 +35,9 @@ class Renderer {
   // Bad draws (stale handles, invalid meshes) are logged once and skipped.
   FrameStats render(RenderAssets& assets, const Frame& frame);
 
+  // Waits until the GPU has finished every frame issued so far (benchmarks).
+  void finish();
+
   // RGBA8 sRGB bytes of a render-target image, rows from the top; empty when it is unknown
   // or was never drawn.
   std::vector<std::uint8_t> read_pixels(Handle<Image> image);

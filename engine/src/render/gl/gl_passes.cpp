@@ -61,35 +61,43 @@ void GlRenderer::ensure_shadow_map() {
   glTextureStorage3D(shadow_map_, 1, GL_DEPTH_COMPONENT32F, size, size, max_cascades);
 }
 
-void GlRenderer::upload_view(const Frame& frame, float aspect, const glm::mat4& view, const glm::mat4& view_projection) {
+void GlRenderer::fit_shadow_cascades(const Frame& frame, float aspect) {
+  cascade_count_ = 0;
+  cascade_matrices_.clear();
+  cascade_far_.clear();
+  cascade_texel_.clear();
+  if (frame.suns.empty() || !frame.suns.front().light.shadows_enabled) return;
+  const SunLight& sun = frame.suns.front();
+  ensure_shadow_map();
+  const auto cascades = fit_cascades(frame.camera, aspect, sun.direction, sun.light.cascades, shadow_map_size_,
+                                     max_cascades);
+  cascade_count_ = static_cast<std::uint32_t>(cascades.size());
+  for (const Cascade& c : cascades) {
+    cascade_matrices_.push_back(c.view_projection);
+    cascade_far_.push_back(c.far_bound);
+    cascade_texel_.push_back(c.texel_size);
+  }
+}
+
+void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const glm::mat4& projection,
+                             std::uint32_t width, std::uint32_t height) {
   const Camera& cam = frame.camera;
   ViewBlock v{};
   v.view = view;
-  v.view_projection = view_projection;
+  v.view_projection = projection * view;
   v.camera_position = glm::vec4(glm::vec3(cam.world[3]), exposure_from_ev100(cam.exposure_ev100));
-  cascade_count_ = 0;
-  cascade_matrices_.clear();
+  v.sun_direction = {0.0f, -1.0f, 0.0f, 0.0f};
   if (!frame.suns.empty()) {
     const SunLight& sun = frame.suns.front();
-    const glm::vec3 dir = glm::normalize(sun.direction);
-    const bool shadows = sun.light.shadows_enabled;
-    v.sun_direction = glm::vec4(dir, shadows ? 1.0f : 0.0f);
+    v.sun_direction = glm::vec4(glm::normalize(sun.direction), cascade_count_ > 0 ? 1.0f : 0.0f);
     v.sun_color = glm::vec4(glm::vec3(sun.light.color.to_vec4()) * sun.light.illuminance, 0.0f);
-    if (shadows) {
-      ensure_shadow_map();
-      const auto cascades = fit_cascades(cam, aspect, dir, sun.light.cascades, shadow_map_size_, max_cascades);
-      cascade_count_ = static_cast<std::uint32_t>(cascades.size());
-      for (std::size_t i = 0; i < cascades.size(); ++i) {
-        v.cascade_matrices[i] = cascades[i].view_projection;
-        v.cascade_far[static_cast<int>(i)] = cascades[i].far_bound;
-        v.cascade_texel[static_cast<int>(i)] = cascades[i].texel_size;
-        cascade_matrices_.push_back(cascades[i].view_projection);
-      }
-      v.shadow_params = {sun.light.shadow_depth_bias, sun.light.shadow_normal_bias, static_cast<float>(cascade_count_),
-                         cam.shadow_filter == ShadowFilter::Gaussian ? 1.0f : 0.0f};
+    for (std::uint32_t i = 0; i < cascade_count_; ++i) {
+      v.cascade_matrices[i] = cascade_matrices_[i];
+      v.cascade_far[static_cast<int>(i)] = cascade_far_[i];
+      v.cascade_texel[static_cast<int>(i)] = cascade_texel_[i];
     }
-  } else {
-    v.sun_direction = {0.0f, -1.0f, 0.0f, 0.0f};
+    v.shadow_params = {sun.light.shadow_depth_bias, sun.light.shadow_normal_bias, static_cast<float>(cascade_count_),
+                       cam.shadow_filter == ShadowFilter::Gaussian ? 1.0f : 0.0f};
   }
   v.ambient_color = glm::vec4(glm::vec3(frame.ambient.color.to_vec4()) * frame.ambient.brightness, 0.0f);
   if (cam.fog) {
@@ -103,15 +111,21 @@ void GlRenderer::upload_view(const Frame& frame, float aspect, const glm::mat4& 
     warn_once(0xF0000001, fmt::format("{} point lights in a frame; only {} are drawn", frame.point_lights.size(), lights));
   }
   std::vector<PointLightGpu> gpu_lights(std::max<std::size_t>(lights, 1));
+  light_spheres_.resize(lights);
   constexpr float inv_four_pi = 1.0f / (4.0f * std::numbers::pi_v<float>);
   for (std::size_t i = 0; i < lights; ++i) {
     const PlacedPointLight& p = frame.point_lights[i];
-    gpu_lights[i].position_range = glm::vec4(p.position, std::max(p.light.range, 1e-3f));
+    const float range = std::max(p.light.range, 1e-3f);
+    gpu_lights[i].position_range = glm::vec4(p.position, range);
     gpu_lights[i].color = glm::vec4(glm::vec3(p.light.color.to_vec4()) * p.light.intensity * inv_four_pi, 0.0f);
+    light_spheres_[i] = {p.position, range};
   }
-  v.view_misc = {static_cast<float>(lights), static_cast<float>(shadow_map_size_), 0.0f, 0.0f};
+  build_light_tiles(view, projection, cam.projection.near, width, height, light_spheres_, light_tiles_);
+  v.view_misc = {static_cast<float>(lights), static_cast<float>(shadow_map_size_),
+                 static_cast<float>(light_tiles_.tiles_x), static_cast<float>(light_tiles_.tiles_y)};
   view_buffer_.upload(&v, sizeof v);
   point_light_buffer_.upload(gpu_lights.data(), gpu_lights.size() * sizeof(PointLightGpu));
+  light_grid_buffer_.upload(light_tiles_.data.data(), light_tiles_.data.size() * sizeof(std::uint32_t));
 }
 
 void GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
@@ -136,18 +150,8 @@ void GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
   }
 }
 
-void GlRenderer::shadow_pass(const Frame&, float, std::uint32_t& draw_calls) {
-  if (cascade_count_ == 0 || batches_.shadow.empty()) {
-    if (cascade_count_ > 0) {
-      // Nothing casts: clear the cascades so stale shadows do not linger.
-      for (std::uint32_t i = 0; i < cascade_count_; ++i) {
-        glNamedFramebufferTextureLayer(shadow_framebuffer_, GL_DEPTH_ATTACHMENT, shadow_map_, 0, static_cast<GLint>(i));
-        const float one = 1.0f;
-        glClearNamedFramebufferfv(shadow_framebuffer_, GL_DEPTH, 0, &one);
-      }
-    }
-    return;
-  }
+void GlRenderer::shadow_pass(std::uint32_t& draw_calls) {
+  if (cascade_count_ == 0) return;
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_);
   glViewport(0, 0, static_cast<GLsizei>(shadow_map_size_), static_cast<GLsizei>(shadow_map_size_));
   glUseProgram(depth_program_.id());
@@ -162,7 +166,7 @@ void GlRenderer::shadow_pass(const Frame&, float, std::uint32_t& draw_calls) {
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
     glUniformMatrix4fv(location::light_matrix_uniform, 1, GL_FALSE, &cascade_matrices_[i][0][0]);
-    for (const DrawGroup& g : batches_.shadow) {
+    for (const DrawGroup& g : batches_.shadow[i]) {
       draw_group(g, true);
       ++draw_calls;
     }
@@ -215,6 +219,7 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   glDisable(GL_BLEND);
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::view, view_buffer_.id());
   glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::point_lights, point_light_buffer_.id());
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::light_grid, light_grid_buffer_.id());
   glBindTextureUnit(binding::shadow_map, shadow_map_ ? shadow_map_ : 0);
   glBindSampler(binding::shadow_map, shadow_sampler_);
   if (!shadow_map_) {
@@ -321,20 +326,24 @@ FrameStats GlRenderer::render(RenderAssets& assets, const Frame& frame) {
   if (target.width == 0 || target.height == 0) return stats;  // minimised
   const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
   const glm::mat4 view = glm::inverse(frame.camera.world);
-  const glm::mat4 view_projection = reversed_projection(frame.camera.projection, aspect) * view;
+  const glm::mat4 projection = reversed_projection(frame.camera.projection, aspect);
+  const glm::mat4 view_projection = projection * view;
   if (!ensure_targets(target.width, target.height)) {
     warn_once(0xF0000004, "HDR target incomplete; nothing drawn");
     return stats;
   }
 
-  build_batches(frame, view, view_projection, *this, batches_);
+  const auto prepare_start = std::chrono::steady_clock::now();
+  fit_shadow_cascades(frame, aspect);
+  build_batches(frame, view, view_projection, cascade_matrices_, *this, batches_);
   for (std::uint32_t i = 0; i < batches_.skipped; ++i) {
     warn_once(0xF0000005, "draws with unknown meshes or materials are skipped");
   }
   stats.culled = batches_.culled;
+  upload_view(frame, view, projection, target.width, target.height);
+  stats.prepare_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepare_start).count();
   instance_buffer_.upload(batches_.instances.data(), batches_.instances.size() * sizeof(InstanceGpu));
-  upload_view(frame, aspect, view, view_projection);
-  shadow_pass(frame, aspect, stats.shadow_draw_calls);
+  shadow_pass(stats.shadow_draw_calls);
   main_pass(frame, stats);
   tonemap_pass(frame.camera, target);
   glBindVertexArray(0);

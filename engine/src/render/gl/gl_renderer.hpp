@@ -4,6 +4,7 @@
 #include "engine/render/frame.hpp"
 #include "engine/render/renderer.hpp"
 #include "render/draw_batches.hpp"
+#include "render/light_tiles.hpp"
 #include "render/gl/gl_resources.hpp"
 #include "render/gl/gpu_layout.hpp"
 #include "render/gl/shader.hpp"
@@ -49,6 +50,7 @@ class GlRenderer final : public BatchSource {
   const RendererSettings& settings() const { return settings_; }
   FrameStats render(RenderAssets& assets, const Frame& frame);
   std::vector<std::uint8_t> read_pixels(Handle<Image> image);
+  void finish() { glFinish(); }
 
   // The texture of an uploaded image, or null.
   const GpuTexture* texture(Handle<Image> image) const;
@@ -67,8 +69,10 @@ class GlRenderer final : public BatchSource {
   GLuint program_for(const GpuMaterial& m) const;
   bool ensure_targets(std::uint32_t width, std::uint32_t height);
   void ensure_shadow_map();
-  void upload_view(const Frame& frame, float aspect, const glm::mat4& view, const glm::mat4& view_projection);
-  void shadow_pass(const Frame& frame, float aspect, std::uint32_t& draw_calls);
+  void fit_shadow_cascades(const Frame& frame, float aspect);
+  void upload_view(const Frame& frame, const glm::mat4& view, const glm::mat4& projection, std::uint32_t width,
+                   std::uint32_t height);
+  void shadow_pass(std::uint32_t& draw_calls);
   void main_pass(const Frame& frame, FrameStats& stats);
   void draw_group(const DrawGroup& group, bool shadow);
   void bind_material(const GpuMaterial& m);
@@ -96,6 +100,9 @@ class GlRenderer final : public BatchSource {
   Buffer view_buffer_;
   Buffer grading_buffer_;
   Buffer point_light_buffer_;
+  Buffer light_grid_buffer_;
+  LightTiles light_tiles_;
+  std::vector<LightSphere> light_spheres_;
   Buffer instance_buffer_;
 
   // HDR colour and depth at the size of the current target.
@@ -107,6 +114,7 @@ class GlRenderer final : public BatchSource {
   std::uint32_t shadow_map_size_ = 0;
   std::uint32_t cascade_count_ = 0;
   std::vector<glm::mat4> cascade_matrices_;
+  std::vector<float> cascade_far_, cascade_texel_;
 
   DrawBatches batches_;
   std::vector<std::pair<std::uint32_t, OverlayPass>> overlays_;

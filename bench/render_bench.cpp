@@ -1,0 +1,210 @@
+// Renders a standard scene offscreen and reports frame times, our CPU time and draw calls.
+//   render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] [--lights N] [--png FILE]
+#include "engine/render/renderer.hpp"
+
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using namespace engine::render;
+
+namespace {
+
+// A UV sphere squashed by `squash`, `rings` by `segments`.
+Mesh sphere(int rings, int segments, float squash) {
+  Mesh m;
+  for (int r = 0; r <= rings; ++r) {
+    const float v = static_cast<float>(r) / rings, phi = v * std::numbers::pi_v<float>;
+    for (int s = 0; s <= segments; ++s) {
+      const float u = static_cast<float>(s) / segments, theta = u * 2.0f * std::numbers::pi_v<float>;
+      const glm::vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+      m.positions.push_back(glm::vec3(n.x, n.y * squash, n.z) * 0.5f);
+      m.normals.push_back(glm::normalize(glm::vec3(n.x, n.y / squash, n.z)));
+      m.uv0.push_back({u, v});
+    }
+  }
+  const auto row = static_cast<std::uint32_t>(segments + 1);
+  for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(rings); ++r) {
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
+      const std::uint32_t a = r * row + s, b = a + row;
+      m.indices.insert(m.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
+    }
+  }
+  return m;
+}
+
+Mesh ground(float half) {
+  Mesh m;
+  m.positions = {{-half, 0, half}, {half, 0, half}, {half, 0, -half}, {-half, 0, -half}};
+  m.normals.assign(4, {0, 1, 0});
+  m.uv0 = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+  m.indices = {0, 1, 2, 0, 2, 3};
+  return m;
+}
+
+float rand01(std::uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return static_cast<float>(state >> 8) / 16777216.0f;
+}
+
+struct Scene {
+  RenderAssets assets;
+  Frame frame;
+  std::size_t distinct_pairs = 0;
+};
+
+void build(Scene& scene, std::uint32_t width, std::uint32_t height) {
+  RenderAssets& a = scene.assets;
+  Frame& f = scene.frame;
+  std::uint32_t rng = 12345;
+  const float pitch = 0.9f, distance = 28.0f;
+  const glm::vec3 eye(0.0f, std::sin(pitch) * distance, std::cos(pitch) * distance);
+  f.camera.world = glm::inverse(glm::lookAt(eye, glm::vec3(0), glm::vec3(0, 1, 0)));
+  f.camera.clear_color = Color::srgb(0.55f, 0.7f, 0.85f);
+  DistanceFog fog;
+  fog.color = f.camera.clear_color;
+  fog.start = 40.0f;
+  fog.end = 110.0f;
+  fog.directional_light_color = Color::srgb(0.98f, 0.95f, 0.9f, 0.25f);
+  fog.directional_light_exponent = 20.0f;
+  f.camera.fog = fog;
+  SunLight sun;
+  sun.direction = glm::normalize(glm::vec3(-0.565f, -0.736f, -0.374f));
+  sun.light.color = Color::srgb(0.98f, 0.95f, 0.9f);
+  sun.light.illuminance = 12000.0f;
+  sun.light.shadows_enabled = true;
+  sun.light.cascades = build_cascades(2, 0.1f, 90.0f, 30.0f, 0.2f);
+  f.suns.push_back(sun);
+  f.ambient = {Color::srgb(0.8f, 0.85f, 1.0f), 1500.0f};
+  f.target = a.images.add(Image::target(width, height));
+
+  StandardMaterial ground_material;
+  ground_material.base_color = Color::srgb(0.35f, 0.5f, 0.25f);
+  ground_material.perceptual_roughness = 0.95f;
+  f.draws.push_back({a.meshes.add(ground(60.0f)), a.materials.add(ground_material), glm::mat4(1.0f)});
+  scene.distinct_pairs = 1;
+
+  // 500 props of 20 meshes, each mesh with its own shared material.
+  for (int k = 0; k < 20; ++k) {
+    const Handle<Mesh> mesh = a.meshes.add(sphere(4 + k % 3, 6 + k % 5, 0.6f + 0.1f * (k % 7)));
+    StandardMaterial m;
+    m.base_color = Color::srgb(0.3f + 0.03f * k, 0.28f, 0.22f + 0.02f * k);
+    m.perceptual_roughness = 0.8f;
+    const auto material = a.materials.add(m);
+    for (int i = 0; i < 25; ++i) {
+      const glm::vec3 p(rand01(rng) * 44.0f - 22.0f, 0.3f, rand01(rng) * 30.0f - 15.0f);
+      glm::mat4 t = glm::translate(glm::mat4(1.0f), p);
+      t = glm::rotate(t, rand01(rng) * 6.28f, glm::vec3(0, 1, 0));
+      f.draws.push_back({mesh, material, glm::scale(t, glm::vec3(0.5f + rand01(rng), 0.6f + rand01(rng), 0.5f + rand01(rng)))});
+    }
+    ++scene.distinct_pairs;
+  }
+  // 60 distinct objects, some of them glowing.
+  for (int k = 0; k < 60; ++k) {
+    StandardMaterial m;
+    m.base_color = Color::srgb(rand01(rng), rand01(rng), rand01(rng));
+    m.metallic = k % 4 == 0 ? 1.0f : 0.0f;
+    m.perceptual_roughness = 0.3f + 0.6f * rand01(rng);
+    if (k % 10 == 0) m.emissive = Color::linear(4.0f, 1.5f, 0.3f);
+    const glm::vec3 p(rand01(rng) * 40.0f - 20.0f, 1.0f, rand01(rng) * 26.0f - 13.0f);
+    f.draws.push_back({a.meshes.add(sphere(8, 12, 1.0f + 0.5f * rand01(rng))), a.materials.add(m),
+                       glm::scale(glm::translate(glm::mat4(1.0f), p), glm::vec3(1.2f))});
+    ++scene.distinct_pairs;
+  }
+  for (int k = 0; k < 32; ++k) {
+    PointLight light;
+    light.color = Color::srgb(1.0f, 0.6f + 0.4f * rand01(rng), 0.3f + 0.5f * rand01(rng));
+    light.intensity = 30000.0f;
+    light.range = 6.0f;
+    f.point_lights.push_back({light, glm::vec3(rand01(rng) * 40.0f - 20.0f, 1.2f, rand01(rng) * 26.0f - 13.0f)});
+  }
+}
+
+double percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 120;
+  std::uint32_t width = 1280, height = 720;
+  std::string png;
+  std::uint32_t shadow_map = 2048;
+  bool shadows = true;
+  int lights = 32;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--frames" && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--width" && i + 1 < argc) width = static_cast<std::uint32_t>(std::atoi(argv[++i]));
+    else if (arg == "--height" && i + 1 < argc) height = static_cast<std::uint32_t>(std::atoi(argv[++i]));
+    else if (arg == "--png" && i + 1 < argc) png = argv[++i];
+    else if (arg == "--shadow-map" && i + 1 < argc) shadow_map = static_cast<std::uint32_t>(std::atoi(argv[++i]));
+    else if (arg == "--no-shadows") shadows = false;
+    else if (arg == "--lights" && i + 1 < argc) lights = std::clamp(std::atoi(argv[++i]), 0, 32);
+    else {
+      fmt::print(stderr, "usage: render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] [--lights N] [--png FILE]\n");
+      return 2;
+    }
+  }
+  std::string error;
+  auto context = GpuContext::create_offscreen(error);
+  if (!context) {
+    fmt::print(stderr, "render_bench: {}\n", error);
+    return 1;
+  }
+  auto renderer = Renderer::create(*context, error);
+  if (!renderer) {
+    fmt::print(stderr, "render_bench: {}\n", error);
+    return 1;
+  }
+  renderer->set_settings({shadow_map});
+  Scene scene;
+  build(scene, width, height);
+  scene.frame.suns[0].light.shadows_enabled = shadows;
+  scene.frame.point_lights.resize(static_cast<std::size_t>(lights));
+  // Warm-up: uploads and shader compiles are not what is measured.
+  for (int i = 0; i < 3; ++i) renderer->render(scene.assets, scene.frame);
+  (void)renderer->read_pixels(*scene.frame.target);
+
+  std::vector<double> frame_ms, cpu_ms, ours_ms;
+  FrameStats last;
+  for (int i = 0; i < frames; ++i) {
+    // Turn the camera a little so culling and cascades work every frame.
+    const float yaw = 0.01f * static_cast<float>(i);
+    const glm::vec3 eye(std::sin(yaw) * 16.0f, 22.0f, std::cos(yaw) * 17.4f);
+    scene.frame.camera.world = glm::inverse(glm::lookAt(eye, glm::vec3(0), glm::vec3(0, 1, 0)));
+    const auto start = std::chrono::steady_clock::now();
+    last = renderer->render(scene.assets, scene.frame);
+    renderer->finish();
+    frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpu_ms.push_back(last.cpu_ms);
+    ours_ms.push_back(last.prepare_ms);
+  }
+  std::size_t triangles = 0;
+  for (const DrawItem& d : scene.frame.draws) triangles += scene.assets.meshes.get(d.mesh)->indices.size() / 3;
+  fmt::print("render_bench: {}x{}, {} frames, {} draws ({} triangles), {} point lights, shadow map {}{}\n", width,
+             height, frames, scene.frame.draws.size(), triangles, scene.frame.point_lights.size(), shadow_map,
+             shadows ? "" : " (off)");
+  fmt::print("frame (GPU finished): median {:.2f} ms, worst {:.2f} ms\n", percentile(frame_ms, 0.5),
+             percentile(frame_ms, 1.0));
+  fmt::print("CPU in our code (batching, culling, cascades, uniforms): median {:.3f} ms, worst {:.3f} ms\n",
+             percentile(ours_ms, 0.5), percentile(ours_ms, 1.0));
+  fmt::print("CPU on the render thread incl. driver: median {:.2f} ms\n", percentile(cpu_ms, 0.5));
+  fmt::print("draw calls: main {} (distinct mesh-material pairs {}), shadow {}, instances {}, culled {}\n",
+             last.draw_calls, scene.distinct_pairs, last.shadow_draw_calls, last.instances, last.culled);
+  if (!png.empty()) {
+    if (!write_png(png, width, height, renderer->read_pixels(*scene.frame.target))) return 1;
+    fmt::print("wrote {}\n", png);
+  }
+  return 0;
+}

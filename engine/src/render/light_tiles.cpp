@@ -1,0 +1,66 @@
+#include "render/light_tiles.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render {
+
+void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float near, std::uint32_t width,
+                       std::uint32_t height, std::span<const LightSphere> lights, LightTiles& out) {
+  out.tiles_x = (width + light_tile_size - 1) / light_tile_size;
+  out.tiles_y = (height + light_tile_size - 1) / light_tile_size;
+  const std::size_t tiles = std::size_t{out.tiles_x} * out.tiles_y;
+  struct Rect {
+    std::uint32_t x0, y0, x1, y1;  // tile range, inclusive
+  };
+  thread_local std::vector<Rect> rects;
+  rects.assign(lights.size(), Rect{1, 1, 0, 0});
+  std::vector<std::uint32_t> counts(tiles, 0);
+  for (std::size_t i = 0; i < lights.size(); ++i) {
+    const glm::vec3 c = glm::vec3(view * glm::vec4(lights[i].position, 1.0f));
+    const float r = lights[i].range;
+    if (c.z - r > -near) continue;  // wholly behind the camera
+    float x0 = 0.0f, y0 = 0.0f, x1 = static_cast<float>(width), y1 = static_cast<float>(height);
+    if (c.z + r < -near) {
+      glm::vec2 lo(1e30f), hi(-1e30f);
+      for (int k = 0; k < 8; ++k) {
+        const glm::vec3 corner = c + glm::vec3(k & 1 ? r : -r, k & 2 ? r : -r, k & 4 ? r : -r);
+        const glm::vec4 clip = projection * glm::vec4(corner, 1.0f);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        lo = glm::min(lo, ndc);
+        hi = glm::max(hi, ndc);
+      }
+      x0 = (lo.x * 0.5f + 0.5f) * static_cast<float>(width);
+      x1 = (hi.x * 0.5f + 0.5f) * static_cast<float>(width);
+      y0 = (lo.y * 0.5f + 0.5f) * static_cast<float>(height);
+      y1 = (hi.y * 0.5f + 0.5f) * static_cast<float>(height);
+      if (x1 < 0.0f || y1 < 0.0f || x0 >= static_cast<float>(width) || y0 >= static_cast<float>(height)) continue;
+    }
+    auto tile = [](float p, std::uint32_t n) {
+      return std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(p, 0.0f)) / light_tile_size, n - 1);
+    };
+    Rect rect{tile(x0, out.tiles_x), tile(y0, out.tiles_y), tile(x1, out.tiles_x), tile(y1, out.tiles_y)};
+    rects[i] = rect;
+    for (std::uint32_t y = rect.y0; y <= rect.y1; ++y) {
+      for (std::uint32_t x = rect.x0; x <= rect.x1; ++x) ++counts[std::size_t{y} * out.tiles_x + x];
+    }
+  }
+  out.data.assign(tiles * 2, 0);
+  std::uint32_t offset = static_cast<std::uint32_t>(tiles * 2);
+  for (std::size_t t = 0; t < tiles; ++t) {
+    out.data[t * 2] = offset;
+    offset += counts[t];
+  }
+  out.data.resize(offset);
+  for (std::size_t i = 0; i < lights.size(); ++i) {
+    const Rect& rect = rects[i];
+    for (std::uint32_t y = rect.y0; y <= rect.y1 && rect.x0 <= rect.x1; ++y) {
+      for (std::uint32_t x = rect.x0; x <= rect.x1; ++x) {
+        const std::size_t t = std::size_t{y} * out.tiles_x + x;
+        out.data[out.data[t * 2] + out.data[t * 2 + 1]++] = static_cast<std::uint32_t>(i);
+      }
+    }
+  }
+}
+
+}  // namespace engine::render

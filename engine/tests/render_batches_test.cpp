@@ -1,0 +1,117 @@
+#include "render/draw_batches.hpp"
+#include "render/light_tiles.hpp"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <map>
+
+using namespace engine::render;
+
+namespace {
+
+// Every mesh is a unit cube; materials say their alpha mode by handle index.
+class FakeSource final : public BatchSource {
+ public:
+  std::map<std::uint32_t, AlphaMode> modes;
+  Aabb box{glm::vec3(-0.5f), glm::vec3(0.5f)};
+  const Aabb* mesh_bounds(Handle<Mesh> mesh) const override { return mesh.index < 100 ? &box : nullptr; }
+  std::optional<MaterialTraits> material(const MaterialRef& ref) const override {
+    const auto h = std::get<Handle<StandardMaterial>>(ref);
+    auto it = modes.find(h.index);
+    if (it == modes.end()) return std::nullopt;
+    return MaterialTraits{it->second, 0.0f, 1};
+  }
+};
+
+struct Scene {
+  Frame frame;
+  glm::mat4 view, view_projection;
+  Scene() {
+    frame.camera.world = glm::inverse(glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0)));
+    view = glm::inverse(frame.camera.world);
+    view_projection = projection_matrix(frame.camera.projection, 1.0f) * view;
+  }
+  void add(std::uint32_t mesh, std::uint32_t material, glm::vec3 at, glm::vec3 scale = glm::vec3(1)) {
+    frame.draws.push_back({Handle<Mesh>{mesh, 0}, Handle<StandardMaterial>{material, 0},
+                           glm::scale(glm::translate(glm::mat4(1.0f), at), scale)});
+  }
+};
+
+}  // namespace
+
+TEST(RenderBatches, GroupsByMeshMaterialAndWindingAndCulls) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Opaque}, {1, AlphaMode::Opaque}};
+  Scene s;
+  for (int i = 0; i < 5; ++i) s.add(0, 0, {i - 2.0f, 0, 0});
+  s.add(0, 0, {0, 1, 0}, {-1, 1, 1});  // mirrored: its own group
+  s.add(1, 0, {0, -1, 0});
+  s.add(0, 1, {0, -2, 0});
+  s.add(0, 0, {0, 0, 50});  // behind the camera
+  s.add(0, 0, {200, 0, 0});  // far to the side
+  s.frame.draws.back().frustum_cull = false;  // ...but opted out of culling
+  s.add(500, 0, {0, 0, 0});  // unknown mesh
+  s.add(0, 7, {0, 0, 0});    // unknown material
+  DrawBatches out;
+  build_batches(s.frame, s.view, s.view_projection, {}, source, out);
+  EXPECT_EQ(out.culled, 1u);
+  EXPECT_EQ(out.skipped, 2u);
+  std::uint32_t drawn = 0;
+  for (const DrawGroup& g : out.opaque) drawn += g.instance_count;
+  EXPECT_EQ(drawn, 9u);
+  ASSERT_EQ(out.opaque.size(), 4u);  // (mesh 0, mat 0), mirrored, (mesh 1, mat 0), (mesh 0, mat 1)
+  std::uint32_t plain = 0, mirrored = 0;
+  for (const DrawGroup& g : out.opaque) {
+    if (g.mirrored) mirrored += g.instance_count;
+    else if (g.mesh.index == 0 && std::get<Handle<StandardMaterial>>(g.material).index == 0) plain = g.instance_count;
+  }
+  EXPECT_EQ(plain, 6u);
+  EXPECT_EQ(mirrored, 1u);
+}
+
+TEST(RenderBatches, TransparentDrawsRunBackToFrontAndCastNoShadow) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Blend}, {1, AlphaMode::Add}, {2, AlphaMode::Opaque}};
+  Scene s;
+  s.add(0, 0, {0, 0, 2});
+  s.add(0, 1, {0, 0, -5});
+  s.add(0, 0, {0, 0, -1});
+  s.add(0, 2, {0, 0, 0});
+  const glm::mat4 cascade = glm::orthoRH_ZO(-20.f, 20.f, -20.f, 20.f, 0.f, 100.f) *
+                            glm::lookAt(glm::vec3(0, 50, 0), glm::vec3(0), glm::vec3(0, 0, 1));
+  const glm::mat4 elsewhere = glm::translate(cascade, glm::vec3(500, 0, 0));
+  const glm::mat4 cascades[] = {cascade, elsewhere};
+  DrawBatches out;
+  build_batches(s.frame, s.view, s.view_projection, cascades, source, out);
+  ASSERT_EQ(out.transparent.size(), 3u);
+  std::vector<float> z;
+  for (const DrawGroup& g : out.transparent) z.push_back(out.instances[g.first_instance].model[3].z);
+  EXPECT_EQ(z, (std::vector<float>{-5, -1, 2}));
+  ASSERT_EQ(out.shadow[0].size(), 1u);
+  EXPECT_EQ(out.shadow[0][0].instance_count, 1u) << "only the opaque draw casts";
+  EXPECT_TRUE(out.shadow[1].empty()) << "culled against the second cascade's box";
+}
+
+TEST(RenderLightTiles, LightsLandInTheTilesTheyTouch) {
+  const glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+  const glm::mat4 projection = glm::perspective(0.8f, 2.0f, 0.1f, 100.0f);
+  const LightSphere lights[] = {
+      {{0, 0, 0}, 0.5f},     // small, in the centre
+      {{0, 0, 9.95f}, 1.0f},  // crosses the near plane: everywhere
+      {{0, 0, 20}, 1.0f},     // behind the camera: nowhere
+      {{-7, 0, 0}, 0.5f},     // at the left edge
+  };
+  LightTiles tiles;
+  build_light_tiles(view, projection, 0.1f, 256, 128, lights, tiles);
+  ASSERT_EQ(tiles.tiles_x, 8u);
+  ASSERT_EQ(tiles.tiles_y, 4u);
+  auto lights_at = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t t = (std::size_t{y} * tiles.tiles_x + x) * 2;
+    std::vector<std::uint32_t> out(tiles.data.begin() + tiles.data[t], tiles.data.begin() + tiles.data[t] + tiles.data[t + 1]);
+    return out;
+  };
+  EXPECT_EQ(lights_at(4, 2), (std::vector<std::uint32_t>{0, 1}));
+  EXPECT_EQ(lights_at(7, 0), (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(lights_at(0, 2), (std::vector<std::uint32_t>{1, 3}));
+}
