@@ -197,6 +197,7 @@ vec4 standard_shade(StandardInput s) {
   }
   vec3 color;
   if (s.unlit) {
+    // Unlit draws its base colour alone, emissive included in neither lighting nor colour.
     color = s.base_color.rgb;
   } else {
     float exposure = camera_position.w;
@@ -228,9 +229,9 @@ vec4 standard_shade(StandardInput s) {
     float nov = max(dot(s.normal, v), 1e-4);
     vec3 ambient = (env_brdf_approx(diffuse_color, 1.0, nov) + env_brdf_approx(f0, perceptual, nov)) *
                    ambient_color.rgb * s.occlusion;
-    color = (light + ambient) * exposure;
+    // Emissive is not scaled by the exposure: it is authored as on-screen HDR colour.
+    color = (light + ambient) * exposure + s.emissive * alpha;
   }
-  color += s.emissive * alpha;
   if (s.fog && fog_color.a > 0.5) color = apply_fog(color, s.world_position);
   if (alpha_mode == ALPHA_BLEND) return vec4(color * alpha, alpha);
   if (alpha_mode == ALPHA_ADD) return vec4(color * alpha, 0.0);

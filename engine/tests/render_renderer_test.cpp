@@ -83,6 +83,27 @@ TEST_F(RenderFixture, UnlitIgnoresEveryLight) {
   EXPECT_NEAR(lit.g, 188, 2);  // linear 0.5 in sRGB
 }
 
+TEST_F(RenderFixture, EmissiveGlowsInTheDarkAndGradingActsOnTheImage) {
+  Frame f = basic_frame({0, 0, 3});
+  f.ambient.brightness = 0.0f;
+  StandardMaterial glow;
+  glow.base_color = Color::black();
+  glow.emissive = Color::linear(4.0f, 1.0f, 0.25f);
+  f.draws.push_back({assets.meshes.add(quad_mesh(2)), assets.materials.add(glow), glm::mat4(1.0f)});
+  const glm::ivec4 hot = draw(f, 160, 90, "emissive").at(80, 45);
+  // AgX keeps the hue of a saturated HDR colour: red leads, blue trails, nothing is black.
+  EXPECT_GT(hot.r, 230);
+  EXPECT_GT(hot.r, hot.g + 30);
+  EXPECT_GT(hot.g, hot.b);
+  f.camera.grading.post_saturation = 0.0f;
+  const glm::ivec4 grey = draw(f).at(80, 45);
+  EXPECT_NEAR(grey.r, grey.g, 1);
+  EXPECT_NEAR(grey.g, grey.b, 1);
+  f.camera.grading.post_saturation = 1.0f;
+  f.camera.grading.exposure = -4.0f;
+  EXPECT_LT(draw(f).at(80, 45).r, hot.r - 40);
+}
+
 TEST_F(RenderFixture, VertexColoursMultiplyAndRewrittenMeshesReupload) {
   Frame f = basic_frame({0, 0, 3});
   f.camera.tonemapping = Tonemapping::None;
