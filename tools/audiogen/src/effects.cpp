@@ -21,7 +21,7 @@ void add_echo(Mono& signal, float delay_seconds, float feedback, float mix, floa
         const float delayed = line[index];
         const float in = i < dry_length ? signal[i] : 0.0f;
         line[index] = in + damp.lowpass(delayed) * feedback;
-        index = (index + 1) % delay;
+        if (++index == delay) index = 0;
         signal[i] = in + delayed * mix;
     }
 }
@@ -49,14 +49,14 @@ float Reverb::comb(Comb& c, float x) {
     const float out = c.line[c.index];
     c.store = out * (1.0f - damp_) + c.store * damp_;
     c.line[c.index] = x + c.store * feedback_;
-    c.index = (c.index + 1) % c.line.size();
+    if (++c.index == c.line.size()) c.index = 0;
     return out;
 }
 
 float Reverb::allpass(Allpass& a, float x) {
     const float buffered = a.line[a.index];
     a.line[a.index] = x + buffered * 0.5f;
-    a.index = (a.index + 1) % a.line.size();
+    if (++a.index == a.line.size()) a.index = 0;
     return buffered - x;
 }
 

@@ -42,19 +42,21 @@ template <typename Cutoff>
 Mono saw_stack(const NoteSpec& n, const Adsr& env, std::span<const float> detune_cents,
                float vibrato_depth, float q, Cutoff cutoff_at, float scoop_cents = 0.0f) {
     std::vector<Oscillator> oscillators;
+    std::vector<float> ratios;
     for (std::size_t i = 0; i < detune_cents.size(); ++i) {
         oscillators.emplace_back(Wave::Saw, static_cast<double>(i) * 0.31);
+        ratios.push_back(cents(detune_cents[i]));
     }
     Mono out(samples_for(env.length(n.hold)));
     Svf filter;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const float t = seconds_at(i);
         if (i % filter_block == 0) filter.set(cutoff_at(t), q);
-        const float scoop = scoop_cents != 0.0f ? cents(scoop_cents * std::exp(-t / 0.04f)) : 1.0f;
+        const float scoop = t < 0.3f && scoop_cents != 0.0f ? cents(scoop_cents * std::exp(-t / 0.04f)) : 1.0f;
         const float f = n.frequency * vibrato(t, 5.3f, vibrato_depth, 0.25f) * scoop;
         float s = 0.0f;
         for (std::size_t k = 0; k < oscillators.size(); ++k) {
-            s += oscillators[k].next(f * cents(detune_cents[k]));
+            s += oscillators[k].next(f * ratios[k]);
         }
         out[i] = filter.lowpass(s / static_cast<float>(oscillators.size())) * env.at(t, n.hold);
     }
@@ -141,7 +143,7 @@ Mono choir(const NoteSpec& n) {
     Mono out(samples_for(env.length(n.hold)));
     std::array<Oscillator, 3> voices = {Oscillator(Wave::Saw, 0.0), Oscillator(Wave::Saw, 0.4),
                                         Oscillator(Wave::Saw, 0.7)};
-    const std::array<float, 3> detune = {-9.0f, 0.0f, 8.0f};
+    const std::array<float, 3> ratios = {cents(-9.0f), 1.0f, cents(8.0f)};
     // The vowel "ah": three formants.
     std::array<Svf, 3> formants = {Svf(700.0f, 5.0f), Svf(1220.0f, 7.0f), Svf(2600.0f, 9.0f)};
     const std::array<float, 3> formant_gain = {1.0f, 0.6f, 0.3f};
@@ -149,7 +151,7 @@ Mono choir(const NoteSpec& n) {
         const float t = seconds_at(i);
         const float f = n.frequency * vibrato(t, 4.8f, 0.006f, 0.2f);
         float src = 0.0f;
-        for (std::size_t k = 0; k < voices.size(); ++k) src += voices[k].next(f * cents(detune[k]));
+        for (std::size_t k = 0; k < voices.size(); ++k) src += voices[k].next(f * ratios[k]);
         float s = 0.0f;
         for (std::size_t k = 0; k < formants.size(); ++k) s += formants[k].bandpass(src) * formant_gain[k];
         out[i] = s * env.at(t, n.hold) * 0.9f;

@@ -40,7 +40,7 @@ float Oscillator::next(double frequency) {
         }
     }
     phase_ += dt;
-    phase_ -= std::floor(phase_);
+    if (phase_ >= 1.0) phase_ -= 1.0;
     return static_cast<float>(out);
 }
 
@@ -101,7 +101,7 @@ float PluckedString::next() {
     allpass_x_ = averaged;
     allpass_y_ = shifted;
     line_[index_] = shifted * feedback_;
-    index_ = (index_ + 1) % line_.size();
+    if (++index_ == line_.size()) index_ = 0;
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "effects.hpp"
 #include "rng.hpp"
@@ -19,44 +20,77 @@ void fold(std::vector<float>& channel, std::size_t length) {
 
 }  // namespace
 
+namespace {
+
+// What one group of parts renders into: the dry mix and the mono feed of the room.
+struct Bus {
+    Stereo dry;
+    Mono send;
+};
+
+void render_part(const Song& song, std::size_t p, Bus& bus) {
+    const double spb = song.seconds_per_beat();
+    const Part& part = song.parts[p];
+    for (std::size_t n = 0; n < part.notes.size(); ++n) {
+        const Note& note = part.notes[n];
+        const std::uint64_t seed = seed_of("note", static_cast<int>(p)) ^ (song.seed + n * 0x9E3779B97F4A7C15ull);
+        // A player is never exactly on the grid: a few milliseconds late, a little
+        // softer or louder, a hair off pitch.
+        Rng feel(seed);
+        const double late = feel.range(0.0f, 0.012f);
+        const float velocity = std::clamp(note.velocity * feel.range(0.9f, 1.08f), 0.0f, 1.0f);
+        const float midi = note.midi + feel.range(-0.04f, 0.04f);
+        const Mono voice = render_note(part.instrument, {midi_to_hz(midi), static_cast<float>(note.beats * spb),
+                                                         velocity, seed});
+        const std::size_t at = samples_for(note.beat * spb + late);
+        const float level = part.gain * (0.35f + 0.65f * velocity);
+        mix_into(bus.dry, voice, at, level, part.pan);
+        if (part.reverb > 0.0f) mix_into(bus.send, voice, at, level * part.reverb);
+    }
+}
+
+// Parts render on a fixed number of threads, each into its own bus, so that one long track
+// does not hold up the whole run. The count is fixed, not the machine's, because it decides
+// the order of the sums and so the bytes.
+constexpr std::size_t part_threads = 4;
+
+}  // namespace
+
 Stereo render_song(const Song& song, double seconds) {
     const std::size_t length = samples_for(seconds);
-    Stereo dry;
-    Stereo send;
-    dry.resize(length);
-    send.resize(length);
-
-    const double spb = song.seconds_per_beat();
-    for (std::size_t p = 0; p < song.parts.size(); ++p) {
-        const Part& part = song.parts[p];
-        for (std::size_t n = 0; n < part.notes.size(); ++n) {
-            const Note& note = part.notes[n];
-            const std::uint64_t seed = seed_of("note", static_cast<int>(p)) ^ (song.seed + n * 0x9E3779B97F4A7C15ull);
-            // A player is never exactly on the grid: a few milliseconds late, a little
-            // softer or louder, a hair off pitch.
-            Rng feel(seed);
-            const double late = feel.range(0.0f, 0.012f);
-            const float velocity = std::clamp(note.velocity * feel.range(0.9f, 1.08f), 0.0f, 1.0f);
-            const float midi = note.midi + feel.range(-0.04f, 0.04f);
-            const Mono voice = render_note(part.instrument, {midi_to_hz(midi), static_cast<float>(note.beats * spb),
-                                                             velocity, seed});
-            const std::size_t at = samples_for(note.beat * spb + late);
-            const float level = part.gain * (0.35f + 0.65f * velocity);
-            mix_into(dry, voice, at, level, part.pan);
-            if (part.reverb > 0.0f) mix_into(send, voice, at, level * part.reverb, part.pan);
+    std::vector<Bus> buses(std::min(part_threads, std::max<std::size_t>(1, song.parts.size())));
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t w = 0; w < buses.size(); ++w) {
+            threads.emplace_back([&song, &buses, w] {
+                for (std::size_t p = w; p < song.parts.size(); p += buses.size()) render_part(song, p, buses[w]);
+            });
         }
+    }
+    Stereo dry = std::move(buses[0].dry);
+    Mono send = std::move(buses[0].send);
+    dry.resize(std::max(dry.size(), length));
+    send.resize(std::max(send.size(), length), 0.0f);
+    for (std::size_t w = 1; w < buses.size(); ++w) {
+        dry.resize(std::max(dry.size(), buses[w].dry.size()));
+        send.resize(std::max(send.size(), buses[w].send.size()), 0.0f);
+        for (std::size_t i = 0; i < buses[w].dry.size(); ++i) {
+            dry.left[i] += buses[w].dry.left[i];
+            dry.right[i] += buses[w].dry.right[i];
+        }
+        for (std::size_t i = 0; i < buses[w].send.size(); ++i) send[i] += buses[w].send[i];
+        buses[w] = {};
     }
     fold(dry.left, length);
     fold(dry.right, length);
-    fold(send.left, length);
-    fold(send.right, length);
+    fold(send, length);
 
     Reverb room(song.room, song.damp);
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < length; ++i) {
             float l = 0.0f;
             float r = 0.0f;
-            room.process(send.left[i], send.right[i], l, r, 1.0f);
+            room.process(send[i], send[i], l, r, 0.7f);
             if (pass == 1) {
                 dry.left[i] += l;
                 dry.right[i] += r;
