@@ -3,6 +3,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace audiogen {
@@ -22,9 +23,10 @@ std::size_t read(void* out, std::size_t size, std::size_t count, void* source) {
     return size == 0 ? 0 : n / size;
 }
 
-}  // namespace
-
-Decoded decode_ogg(std::span<const unsigned char> bytes) {
+// Reads a stream from the front, handing each decoded block to on_block(pcm, channels,
+// frames); returns the stream's channels and rate, or an error.
+template <typename OnBlock>
+Decoded read_stream(std::span<const unsigned char> bytes, OnBlock on_block) {
     Decoded out;
     Cursor cursor{bytes};
     OggVorbis_File file;
@@ -37,7 +39,6 @@ Decoded decode_ogg(std::span<const unsigned char> bytes) {
     const vorbis_info* info = ov_info(&file, -1);
     out.channels = info->channels;
     out.rate = static_cast<int>(info->rate);
-    out.samples.resize(static_cast<std::size_t>(out.channels));
     int section = 0;
     while (true) {
         float** pcm = nullptr;
@@ -47,12 +48,34 @@ Decoded decode_ogg(std::span<const unsigned char> bytes) {
             out.error = "corrupt audio data";
             break;
         }
-        for (int c = 0; c < out.channels; ++c) {
-            out.samples[static_cast<std::size_t>(c)].insert(out.samples[static_cast<std::size_t>(c)].end(), pcm[c], pcm[c] + n);
-        }
+        on_block(pcm, out.channels, n);
     }
     ov_clear(&file);
     return out;
+}
+
+}  // namespace
+
+Decoded decode_ogg(std::span<const unsigned char> bytes) {
+    std::vector<std::vector<float>> samples;
+    Decoded out = read_stream(bytes, [&](float** pcm, int channels, long n) {
+        samples.resize(static_cast<std::size_t>(channels));
+        for (int c = 0; c < channels; ++c) {
+            samples[static_cast<std::size_t>(c)].insert(samples[static_cast<std::size_t>(c)].end(), pcm[c], pcm[c] + n);
+        }
+    });
+    out.samples = std::move(samples);
+    return out;
+}
+
+float decoded_peak(std::span<const unsigned char> bytes) {
+    float p = 0.0f;
+    const Decoded info = read_stream(bytes, [&](float** pcm, int channels, long n) {
+        for (int c = 0; c < channels; ++c) {
+            for (long i = 0; i < n; ++i) p = std::max(p, std::fabs(pcm[c][i]));
+        }
+    });
+    return info.error.empty() ? p : -1.0f;
 }
 
 }  // namespace audiogen

@@ -16,4 +16,8 @@ struct Decoded {
 // Decodes a whole Ogg Vorbis stream held in memory.
 Decoded decode_ogg(std::span<const unsigned char> bytes);
 
+// The largest decoded magnitude of a stream, without keeping the samples; -1 when the
+// stream does not decode.
+float decoded_peak(std::span<const unsigned char> bytes);
+
 }  // namespace audiogen

@@ -125,15 +125,6 @@ EncodeResult encode(std::span<const std::vector<float>* const> channels, float q
     return {encoder.take(), {}};
 }
 
-float decoded_peak(const std::vector<unsigned char>& bytes) {
-    const Decoded decoded = decode_ogg(bytes);
-    float p = 0.0f;
-    for (const auto& channel : decoded.samples) {
-        for (float s : channel) p = std::max(p, std::fabs(s));
-    }
-    return p;
-}
-
 // The codec can overshoot sharp transients past full scale. When the decoded peak comes too
 // close, the input is scaled down and encoded again.
 template <typename Signal>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "effects.hpp"
 #include "rng.hpp"
@@ -49,38 +48,17 @@ void render_part(const Song& song, std::size_t p, Bus& bus) {
     }
 }
 
-// Parts render on a fixed number of threads, each into its own bus, so that one long track
-// does not hold up the whole run. The count is fixed, not the machine's, because it decides
-// the order of the sums and so the bytes.
-constexpr std::size_t part_threads = 4;
-
 }  // namespace
 
 Stereo render_song(const Song& song, double seconds) {
     const std::size_t length = samples_for(seconds);
-    std::vector<Bus> buses(std::min(part_threads, std::max<std::size_t>(1, song.parts.size())));
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t w = 0; w < buses.size(); ++w) {
-            threads.emplace_back([&song, &buses, w] {
-                for (std::size_t p = w; p < song.parts.size(); p += buses.size()) render_part(song, p, buses[w]);
-            });
-        }
-    }
-    Stereo dry = std::move(buses[0].dry);
-    Mono send = std::move(buses[0].send);
-    dry.resize(std::max(dry.size(), length));
-    send.resize(std::max(send.size(), length), 0.0f);
-    for (std::size_t w = 1; w < buses.size(); ++w) {
-        dry.resize(std::max(dry.size(), buses[w].dry.size()));
-        send.resize(std::max(send.size(), buses[w].send.size()), 0.0f);
-        for (std::size_t i = 0; i < buses[w].dry.size(); ++i) {
-            dry.left[i] += buses[w].dry.left[i];
-            dry.right[i] += buses[w].dry.right[i];
-        }
-        for (std::size_t i = 0; i < buses[w].send.size(); ++i) send[i] += buses[w].send[i];
-        buses[w] = {};
-    }
+    // One bus for all parts: several songs render at once, and memory is what runs out first.
+    Bus bus;
+    bus.dry.resize(length);
+    bus.send.resize(length, 0.0f);
+    for (std::size_t p = 0; p < song.parts.size(); ++p) render_part(song, p, bus);
+    Stereo dry = std::move(bus.dry);
+    Mono send = std::move(bus.send);
     fold(dry.left, length);
     fold(dry.right, length);
     fold(send, length);
