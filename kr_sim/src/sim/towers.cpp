@@ -4,6 +4,7 @@
 
 #include "config_access.hpp"
 #include "kr_sim/sim/sim.hpp"
+#include "target_index.hpp"
 
 namespace kr_sim::sim {
 namespace {
@@ -90,6 +91,8 @@ void Sim::run_targeting(float dt) {
   launches_.clear();
   beam_hits_.clear();
   std::vector<std::size_t> candidates;
+  TargetIndex targets;
+  targets.build(enemies);
 
   for (std::size_t ti = 0; ti < towers.size(); ++ti) {
     SimTower& t = towers[ti];
@@ -104,29 +107,38 @@ void Sim::run_targeting(float dt) {
     const float range = t.effective_range();
     const float range2 = range * range;
     candidates.clear();
+    // Ties go by list index, so the bucket order of the index does not matter.
     std::optional<std::size_t> chosen;
-    for (std::size_t i = 0; i < enemies.size(); ++i) {
-      const SimEnemy& e = enemies[i];
-      if (!e.alive() || e.hidden() || (e.is_flying && !air)) continue;
-      if (!(dist2(e.position, t.position) <= range2)) continue;
-      if (beam) candidates.push_back(i);
-      if (!chosen) {
-        chosen = i;
-        continue;
-      }
-      const SimEnemy& best = enemies[*chosen];
+    float best_key = 0.0f;
+    targets.for_each_near(t.position.x, t.position.z, range, [&](const TargetEntry& e) {
+      if (e.flying && !air) return;
+      const float dx = e.x - t.position.x;
+      const float dz = e.z - t.position.z;
+      const float d2 = dx * dx + dz * dz;
+      if (!(d2 <= range2)) return;
+      if (beam) candidates.push_back(e.index);
+      const std::size_t i = e.index;
       switch (t.target_mode) {
         case TargetMode::First:
-          if (e.distance >= best.distance) chosen = i;
+          if (!chosen || e.distance > best_key || (e.distance == best_key && i > *chosen)) {
+            chosen = i;
+            best_key = e.distance;
+          }
           break;
         case TargetMode::Closest:
-          if (dist2(e.position, t.position) < dist2(best.position, t.position)) chosen = i;
+          if (!chosen || d2 < best_key || (d2 == best_key && i < *chosen)) {
+            chosen = i;
+            best_key = d2;
+          }
           break;
         case TargetMode::Strongest:
-          if (e.health >= best.health) chosen = i;
+          if (!chosen || e.health > best_key || (e.health == best_key && i > *chosen)) {
+            chosen = i;
+            best_key = e.health;
+          }
           break;
       }
-    }
+    });
     if (!chosen) {
       t.target.reset();
       if (beam) {
@@ -154,6 +166,7 @@ void Sim::run_targeting(float dt) {
       t.beam_targets.push_back(target.id);
       beam_hits_.push_back({*chosen, amount, ti});
       if (extra > 0) {
+        std::sort(candidates.begin(), candidates.end());  // back to list order
         std::erase(candidates, *chosen);
         std::stable_sort(candidates.begin(), candidates.end(), [&](std::size_t a, std::size_t b) {
           return dist2(enemies[a].position, target.position) < dist2(enemies[b].position, target.position);
