@@ -27,6 +27,18 @@ void unshare(std::vector<T>& attribute, const std::vector<std::uint32_t>& indice
   attribute = std::move(out);
 }
 
+// Calls fn on each optional vertex attribute list of a and the matching one of b.
+template <typename Fn>
+void each_attribute(render::Mesh& a, const render::Mesh& b, Fn&& fn) {
+  fn(a.positions, b.positions);
+  fn(a.normals, b.normals);
+  fn(a.uv0, b.uv0);
+  fn(a.colors, b.colors);
+  fn(a.tangents, b.tangents);
+  fn(a.joints, b.joints);
+  fn(a.weights, b.weights);
+}
+
 }  // namespace
 
 std::optional<std::string> merge(render::Mesh& into, const render::Mesh& other) {
@@ -37,13 +49,7 @@ std::optional<std::string> merge(render::Mesh& into, const render::Mesh& other) 
   if (layout(into) != layout(other)) return "the meshes carry different attributes or topologies";
   if (auto bad = other.validate()) return "the mesh to merge is inconsistent: " + *bad;
   const auto base = static_cast<std::uint32_t>(into.positions.size());
-  append(into.positions, other.positions);
-  append(into.normals, other.normals);
-  append(into.uv0, other.uv0);
-  append(into.colors, other.colors);
-  append(into.tangents, other.tangents);
-  append(into.joints, other.joints);
-  append(into.weights, other.weights);
+  each_attribute(into, other, [](auto& to, const auto& from) { append(to, from); });
   into.indices.reserve(into.indices.size() + other.indices.size());
   for (std::uint32_t i : other.indices) into.indices.push_back(i + base);
   return std::nullopt;
@@ -55,13 +61,7 @@ void duplicate_vertices(render::Mesh& mesh) {
     for (std::uint32_t i = 0; i < mesh.indices.size(); ++i) mesh.indices[i] = i;
     return;
   }
-  unshare(mesh.positions, mesh.indices);
-  unshare(mesh.normals, mesh.indices);
-  unshare(mesh.uv0, mesh.indices);
-  unshare(mesh.colors, mesh.indices);
-  unshare(mesh.tangents, mesh.indices);
-  unshare(mesh.joints, mesh.indices);
-  unshare(mesh.weights, mesh.indices);
+  each_attribute(mesh, mesh, [&](auto& attribute, const auto&) { unshare(attribute, mesh.indices); });
   for (std::uint32_t i = 0; i < mesh.indices.size(); ++i) mesh.indices[i] = i;
 }
 

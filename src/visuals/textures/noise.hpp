@@ -79,6 +79,21 @@ inline float blend_cell(const Cell& cell, float c00, float c10, float c01, float
   return a + sy * (b - a);
 }
 
+// The fractal sum of texture_fbm over any sampler of value noise, so every caller adds the
+// octaves in the same order.
+template <typename Noise>
+float fractal_sum(Noise&& noise, float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
+  float sum = 0.0f;
+  float weight = 0.5f;
+  for (std::uint32_t j = 0; j < octaves; ++j) {
+    const std::uint32_t s = scale << j;
+    const float fs = static_cast<float>(s);
+    sum += weight * noise(u * fs, v * fs, s, seed + 101 * j);
+    weight *= 0.5f;
+  }
+  return sum / (1.0f - std::ldexp(1.0f, -static_cast<int>(octaves)));
+}
+
 }  // namespace detail
 
 }  // namespace kestrune::visuals::textures

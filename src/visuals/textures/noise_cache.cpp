@@ -3,7 +3,6 @@
 #include "visuals/textures/noise.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace kestrune::visuals::textures {
 
@@ -47,15 +46,8 @@ float NoiseCache::noise(float x, float y, std::uint32_t period, std::uint32_t se
 }
 
 float NoiseCache::fbm(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
-  float sum = 0.0f;
-  float weight = 0.5f;
-  for (std::uint32_t j = 0; j < octaves; ++j) {
-    const std::uint32_t s = scale << j;
-    const float fs = static_cast<float>(s);
-    sum += weight * noise(u * fs, v * fs, s, seed + 101 * j);
-    weight *= 0.5f;
-  }
-  return sum / (1.0f - std::ldexp(1.0f, -static_cast<int>(octaves)));
+  auto sample = [this](float x, float y, std::uint32_t period, std::uint32_t s) { return noise(x, y, period, s); };
+  return detail::fractal_sum(sample, u, v, scale, octaves, seed);
 }
 
 }  // namespace kestrune::visuals::textures

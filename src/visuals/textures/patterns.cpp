@@ -200,15 +200,7 @@ PatternSample bricks(Noise& n, float u, float v) {
 }  // namespace
 
 float texture_fbm(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
-  float sum = 0.0f;
-  float weight = 0.5f;
-  for (std::uint32_t j = 0; j < octaves; ++j) {
-    const std::uint32_t s = scale << j;
-    const float fs = static_cast<float>(s);
-    sum += weight * value_noise(u * fs, v * fs, s, seed + 101 * j);
-    weight *= 0.5f;
-  }
-  return sum / (1.0f - std::ldexp(1.0f, -static_cast<int>(octaves)));
+  return detail::fractal_sum(value_noise, u, v, scale, octaves, seed);
 }
 
 namespace {
