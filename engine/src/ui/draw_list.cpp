@@ -79,37 +79,44 @@ class Builder {
 
  private:
   UiInstance& push(InstanceKind kind, glm::vec4 rect, UiTexture texture = {}) {
-    if (out_.batches.empty()) out_.batches.push_back({texture, static_cast<std::uint32_t>(out_.instances.size()), 0});
+    const auto first = static_cast<std::uint32_t>(out_.instances.size());
+    if (out_.batches.empty()) out_.batches.push_back({{}, 0, first, 0});
     UiBatch* batch = &out_.batches.back();
-    if (texture.kind != UiTexture::Kind::None && !(batch->texture == texture)) {
-      if (batch->texture.kind == UiTexture::Kind::None) {
-        batch->texture = texture;  // so far untextured: it can take this texture on
-      } else {
-        out_.batches.push_back({texture, static_cast<std::uint32_t>(out_.instances.size()), 0});
+    int slot = 0;
+    if (texture.kind != UiTexture::Kind::None) {
+      // A batch binds several textures at once; a new one starts only when they are all taken.
+      slot = -1;
+      for (int k = 0; k < batch->texture_count; ++k) {
+        if (batch->textures[static_cast<std::size_t>(k)] == texture) slot = k;
+      }
+      if (slot < 0 && batch->texture_count == batch_textures) {
+        out_.batches.push_back({{}, 0, first, 0});
         batch = &out_.batches.back();
+      }
+      if (slot < 0) {
+        slot = batch->texture_count++;
+        batch->textures[static_cast<std::size_t>(slot)] = texture;
       }
     }
     ++batch->count;
     UiInstance& i = out_.instances.emplace_back();
     i.rect = rect;
     i.clip = clip_;
-    i.params = {static_cast<float>(kind), 0, 0, 0};
+    i.params = {static_cast<float>(kind), 0, static_cast<float>(slot), 0};
     return i;
   }
 
   void gradient(const Gradient& g, glm::vec4 rect, glm::vec4 radii) {
     const glm::vec2 size{rect.z, rect.w};
-    Ramp& ramp = out_.ramps.emplace_back();
-    const float row = static_cast<float>(out_.ramps.size() - 1);
     if (const auto* linear = std::get_if<LinearGradient>(&g)) {
-      bake_ramp(linear->stops, linear->space, ramp);
+      const auto row = static_cast<float>(out_.ramps.row(linear->stops, linear->space));
       UiInstance& i = push(InstanceKind::LinearGradient, rect);
       i.radii = radii;
       i.extra = linear_geometry(linear->angle, size);
       i.params.y = row;
     } else {
       const auto& radial = std::get<RadialGradient>(g);
-      bake_ramp(radial.stops, radial.space, ramp);
+      const auto row = static_cast<float>(out_.ramps.row(radial.stops, radial.space));
       UiInstance& i = push(InstanceKind::RadialGradient, rect);
       i.radii = radii;
       i.extra = radial_geometry(radial, size);
@@ -119,7 +126,9 @@ class Builder {
 
   void image(const ImageNode& node, const ComputedNode& c, glm::vec4 radii) {
     UiTexture texture{UiTexture::Kind::White, nullptr, nullptr, {}};
+    InstanceKind kind = InstanceKind::Box;  // the default image is plain white: a box of the tint
     if (node.image.valid()) {
+      kind = InstanceKind::Image;
       const render::Image* image = images_ ? images_(node.image) : nullptr;
       if (!image || image->width == 0 || image->height == 0) return;  // not loaded: nothing to show yet
       texture = {UiTexture::Kind::Image, nullptr, image, node.image.id()};
@@ -128,7 +137,7 @@ class Builder {
     const glm::vec2 inset_max{(c.border.y + c.padding.y) * c.scale.x, (c.border.w + c.padding.w) * c.scale.y};
     const glm::vec2 lo = c.min + inset_min, hi = c.max - inset_max;
     if (hi.x <= lo.x || hi.y <= lo.y) return;
-    UiInstance& i = push(InstanceKind::Image, {lo, hi - lo}, texture);
+    UiInstance& i = push(kind, {lo, hi - lo}, kind == InstanceKind::Image ? texture : UiTexture{});
     i.radii = radii;
     i.color = rgba(node.tint);
     i.extra = {0, 0, 1, 1};

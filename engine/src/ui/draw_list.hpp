@@ -1,11 +1,13 @@
 #pragma once
 // Internal: the UI of one frame as instances of the one UI shader, in drawing order, cut into
 // batches wherever the texture changes. Built on the CPU; the GL side only uploads and draws.
+#include "engine/ui/painter.hpp"
 #include "engine/ui/tree.hpp"
 #include "ui/gradient.hpp"
 
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -39,8 +41,12 @@ struct UiTexture {
   friend bool operator==(const UiTexture&, const UiTexture&) = default;
 };
 
+// A run of instances drawn in one call, with the textures they sample bound side by side.
+inline constexpr int batch_textures = 8;
+
 struct UiBatch {
-  UiTexture texture;
+  std::array<UiTexture, batch_textures> textures;
+  int texture_count = 0;
   std::uint32_t first = 0;
   std::uint32_t count = 0;
 };
@@ -48,16 +54,12 @@ struct UiBatch {
 struct UiDrawList {
   std::vector<UiInstance> instances;
   std::vector<UiBatch> batches;
-  std::vector<Ramp> ramps;  // one row of the ramp texture per gradient drawn
+  RampCache ramps;  // kept from frame to frame
   void clear() {
     instances.clear();
     batches.clear();
-    ramps.clear();
   }
 };
-
-// Finds a loaded image for a handle; null when it is not loaded.
-using ImageLookup = std::function<const render::Image*(const assets::Handle<render::Image>&)>;
 
 // Fills `out` with the shown nodes of the tree, bottom to top, for a target of `viewport` pixels.
 void build_draw_list(const UiTree& tree, const ImageLookup& images, glm::vec2 viewport, UiDrawList& out);

@@ -143,6 +143,12 @@ struct LayoutTree::Impl {
 
   Size compute(Id id, OptSize known, OptSize parent, AvailSize available, Mode mode, bool content_only = false) {
     Slot& s = slot(id);
+    // Keys drop what cannot change the result, so more requests meet a cached answer.
+    if (!s.uses_percent) parent = {};
+    if (known.width) available.width = AvailableSpace::definite(*known.width);
+    // As in CSS, the room offered in height constrains nothing: heights come from the content.
+    available.height = known.height ? AvailableSpace::definite(*known.height) : AvailableSpace::max_content();
+    if (s.style.width.is_auto() && s.style.height.is_auto()) content_only = false;
     const CacheKey key{known, parent, available, content_only};
     if (mode == Mode::Layout) {
       if (s.cache.layout_key && *s.cache.layout_key == key) return {s.box.size.x, s.box.size.y};
@@ -275,7 +281,11 @@ float LayoutTree::Impl::automatic_min(FlexItem& item, const Axis& axis, OptSize 
   const OverflowAxis overflow = axis.row ? style.overflow.x : style.overflow.y;
   if (overflow != OverflowAxis::Visible) return item.min_main;
   // The content's min-content size, but never above a size the item states itself.
-  const Size content = compute(item.id, axis.opt(std::nullopt, axis.cross(item.size)), inner_known,
+  Opt cross = axis.cross(item.size);
+  if (!cross && item.align == Align::Stretch && axis.cross(inner_known)) {
+    cross = std::max(*axis.cross(inner_known) - axis.cross_sum(item.margin), 0.0f);
+  }
+  const Size content = compute(item.id, axis.opt(std::nullopt, cross), inner_known,
                                axis.avail(AvailableSpace::min_content(),
                                           shrink_available(axis.cross(inner_available), axis.cross_sum(item.margin))),
                                Mode::Measure, true);
@@ -452,7 +462,8 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
       }
       longest = std::max(longest, length);
     }
-    if (main_room.is_definite()) longest = std::min(longest, main_room.value);
+    // Widths shrink to fit the room offered; heights do not.
+    if (axis.row && main_room.is_definite()) longest = std::min(longest, main_room.value);
     inner_main = clamp_opt(longest, min_inner_main, max_inner_main);
   }
 

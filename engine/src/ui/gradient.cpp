@@ -121,6 +121,29 @@ void bake_ramp(std::span<const ColorStop> stops, InterpolationSpace space, Ramp&
   }
 }
 
+int RampCache::row(std::span<const ColorStop> stops, InterpolationSpace space) {
+  constexpr std::size_t max_rows = 2048;
+  std::string key(1, static_cast<char>(space));
+  for (const ColorStop& s : stops) {
+    const float values[] = {s.color.r, s.color.g, s.color.b, s.color.a, static_cast<float>(s.position.kind),
+                            s.position.value, s.hint};
+    key.append(reinterpret_cast<const char*>(values), sizeof(values));
+  }
+  if (auto found = index_.find(key); found != index_.end()) return found->second;
+  if (rows_.size() >= max_rows) clear();  // gradients animated without end: start over
+  bake_ramp(stops, space, rows_.emplace_back());
+  ++epoch_;
+  const int row = static_cast<int>(rows_.size() - 1);
+  index_.emplace(std::move(key), row);
+  return row;
+}
+
+void RampCache::clear() {
+  index_.clear();
+  rows_.clear();
+  epoch_ = 0;
+}
+
 glm::vec4 linear_geometry(float angle, glm::vec2 size) {
   const glm::vec2 direction{std::sin(angle), -std::cos(angle)};
   // The gradient line spans the box so that its ends touch the far corners, as in CSS.

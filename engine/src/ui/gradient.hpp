@@ -9,6 +9,9 @@
 
 #include <array>
 #include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace engine::ui {
 
@@ -25,6 +28,22 @@ glm::vec4 sample_stops(std::span<const ColorStop> stops, InterpolationSpace spac
 glm::vec4 linear_geometry(float angle, glm::vec2 size);
 // For a radial gradient: centre and radii in pixels from the box's top-left.
 glm::vec4 radial_geometry(const RadialGradient& gradient, glm::vec2 size);
+
+// Baked ramps kept across frames: the same stops get the same row, so a frame bakes only new ones.
+class RampCache {
+ public:
+  // The row of these stops, baked on first use.
+  int row(std::span<const ColorStop> stops, InterpolationSpace space);
+  const std::vector<Ramp>& rows() const { return rows_; }
+  // Grows whenever rows are added; goes back to 0 when the cache starts over.
+  std::uint64_t epoch() const { return epoch_; }
+  void clear();
+
+ private:
+  std::unordered_map<std::string, int> index_;
+  std::vector<Ramp> rows_;
+  std::uint64_t epoch_ = 0;
+};
 
 glm::vec3 linear_to_oklab(glm::vec3 rgb);
 glm::vec3 oklab_to_linear(glm::vec3 lab);

@@ -29,7 +29,7 @@ struct CacheKey {
 };
 
 struct LayoutCache {
-  static constexpr int measure_slots = 4;
+  static constexpr int measure_slots = 6;
   CacheKey measure_keys[measure_slots];
   Size measure_sizes[measure_slots];
   int measure_count = 0;
@@ -52,6 +52,7 @@ struct LayoutTree::Slot {
   LayoutCache cache;
   bool dirty = true;
   bool alive = false;
+  bool uses_percent = false;  // its own style has percentages, so its results depend on the parent's size
 };
 
 }  // namespace engine::ui

@@ -7,6 +7,17 @@
 
 namespace engine::ui {
 
+namespace {
+
+bool uses_percent(const Node& n) {
+  const auto p = [](Val v) { return v.kind == Val::Kind::Percent; };
+  const auto sides = [&](const UiRect& r) { return p(r.left) || p(r.right) || p(r.top) || p(r.bottom); };
+  return p(n.width) || p(n.height) || p(n.min_width) || p(n.min_height) || p(n.max_width) || p(n.max_height) ||
+         sides(n.padding) || sides(n.border);
+}
+
+}  // namespace
+
 LayoutTree::LayoutTree() = default;
 LayoutTree::~LayoutTree() = default;
 LayoutTree::LayoutTree(LayoutTree&&) noexcept = default;
@@ -24,6 +35,7 @@ LayoutTree::Id LayoutTree::create(const Node& style) {
   }
   slots_[id].style = style;
   slots_[id].alive = true;
+  slots_[id].uses_percent = uses_percent(style);
   return id;
 }
 
@@ -41,6 +53,7 @@ void LayoutTree::set_style(Id id, const Node& style) {
   if (slot.style == style) return;
   // A hidden node's parent lays out differently, so the mark goes up from here in any case.
   slot.style = style;
+  slot.uses_percent = uses_percent(style);
   mark_dirty(id);
 }
 

@@ -4,11 +4,15 @@
 #include "engine/text/glyph_atlas.hpp"
 #include "render/gl/ui_shader.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cstddef>
 
 namespace engine::render::gl {
 namespace {
 
+constexpr GLuint ramp_unit = ui::batch_textures;
 constexpr int attribute_count = 11;  // vec4 attributes of ui::UiInstance, in order
 static_assert(sizeof(ui::UiInstance) == attribute_count * sizeof(glm::vec4));
 
@@ -22,8 +26,10 @@ std::unique_ptr<UiRenderer> UiRenderer::create(std::string& error) {
   r->target_location_ = glGetUniformLocation(p, "u_target");
   r->ramp_rows_location_ = glGetUniformLocation(p, "u_ramp_rows");
   r->encode_location_ = glGetUniformLocation(p, "u_encode_srgb");
-  glProgramUniform1i(p, glGetUniformLocation(p, "u_texture"), 0);
-  glProgramUniform1i(p, glGetUniformLocation(p, "u_ramps"), 1);
+  for (int k = 0; k < ui::batch_textures; ++k) {
+    glProgramUniform1i(p, glGetUniformLocation(p, fmt::format("u_textures[{}]", k).c_str()), k);
+  }
+  glProgramUniform1i(p, glGetUniformLocation(p, "u_ramps"), ramp_unit);
 
   glCreateVertexArrays(1, &r->vao_);
   for (GLuint a = 0; a < attribute_count; ++a) {
@@ -55,15 +61,22 @@ UiRenderer::~UiRenderer() {
 }
 
 void UiRenderer::upload_ramps(const ui::UiDrawList& list) {
-  const int rows = static_cast<int>(list.ramps.size());
-  if (rows == 0) return;
-  if (rows > ramp_rows_) {
+  const auto& rows = list.ramps.rows();
+  const int count = static_cast<int>(rows.size());
+  if (list.ramps.epoch() < ramp_epoch_ || count < uploaded_rows_) uploaded_rows_ = 0;  // the cache started over
+  ramp_epoch_ = list.ramps.epoch();
+  if (count == uploaded_rows_) return;
+  if (count > ramp_rows_) {
     if (ramp_texture_) glDeleteTextures(1, &ramp_texture_);
-    ramp_rows_ = std::max(rows, ramp_rows_ * 2);
+    ramp_rows_ = std::max({count, ramp_rows_ * 2, 64});
     glCreateTextures(GL_TEXTURE_2D, 1, &ramp_texture_);
     glTextureStorage2D(ramp_texture_, 1, GL_RGBA16F, ui::ramp_width, ramp_rows_);
+    uploaded_rows_ = 0;
   }
-  glTextureSubImage2D(ramp_texture_, 0, 0, 0, ui::ramp_width, rows, GL_RGBA, GL_FLOAT, list.ramps.data());
+  // Only the rows added since the last upload.
+  glTextureSubImage2D(ramp_texture_, 0, 0, uploaded_rows_, ui::ramp_width, count - uploaded_rows_, GL_RGBA, GL_FLOAT,
+                      rows[static_cast<std::size_t>(uploaded_rows_)].data());
+  uploaded_rows_ = count;
 }
 
 GLuint UiRenderer::texture_for(const ui::UiTexture& t, const GlRenderer* renderer) {
@@ -130,17 +143,20 @@ void UiRenderer::draw(const ui::UiDrawList& list, const OverlayTarget& target, c
   glUniform1i(encode_location_, target.srgb_framebuffer ? 0 : 1);
   glBindVertexArray(vao_);
   glVertexArrayVertexBuffer(vao_, 0, instances_.id(), 0, sizeof(ui::UiInstance));
-  glBindTextureUnit(1, ramp_texture_ ? ramp_texture_ : white_.texture);
-  glBindSampler(0, sampler_);
-  glBindSampler(1, sampler_);
+  glBindTextureUnit(ramp_unit, ramp_texture_ ? ramp_texture_ : white_.texture);
+  for (GLuint unit = 0; unit <= ramp_unit; ++unit) glBindSampler(unit, sampler_);
   for (const ui::UiBatch& batch : list.batches) {
     if (batch.count == 0) continue;
-    glBindTextureUnit(0, texture_for(batch.texture, renderer));
+    for (int k = 0; k < ui::batch_textures; ++k) {
+      const GLuint texture = k < batch.texture_count
+                                 ? texture_for(batch.textures[static_cast<std::size_t>(k)], renderer)
+                                 : white_.texture;
+      glBindTextureUnit(static_cast<GLuint>(k), texture);
+    }
     glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count), batch.first);
     ++draw_calls_;
   }
-  glBindSampler(0, 0);
-  glBindSampler(1, 0);
+  for (GLuint unit = 0; unit <= ramp_unit; ++unit) glBindSampler(unit, 0);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

@@ -38,7 +38,9 @@ class UiRenderer {
   Buffer instances_;
   GLuint sampler_ = 0;
   GLuint ramp_texture_ = 0;
-  int ramp_rows_ = 0;
+  int ramp_rows_ = 0;      // rows the texture holds
+  int uploaded_rows_ = 0;  // rows of the cache already in it
+  std::uint64_t ramp_epoch_ = 0;
   GpuTexture white_;
   std::unordered_map<std::uint64_t, AtlasTexture> atlases_;
   struct ImageTexture {

@@ -45,7 +45,7 @@ in vec2 v_pixel;
 flat in vec4 v_rect, v_radii, v_border, v_clip, v_color, v_extra, v_params;
 flat in vec4 v_border_left, v_border_right, v_border_top, v_border_bottom;
 
-uniform sampler2D u_texture;
+uniform sampler2D u_textures[8];
 uniform sampler2D u_ramps;
 uniform float u_ramp_rows;
 uniform bool u_encode_srgb;
@@ -57,6 +57,33 @@ float rounded_box(vec2 p, vec2 half_size, vec4 r) {
   float radius = p.x > 0.0 ? (p.y > 0.0 ? r.z : r.y) : (p.y > 0.0 ? r.w : r.x);
   vec2 q = abs(p) - half_size + radius;
   return min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - radius;
+}
+
+// Each branch names its sampler with a constant index, as GLSL requires.
+vec4 sample_slot(int slot, vec2 uv) {
+  switch (slot) {
+    case 0: return texture(u_textures[0], uv);
+    case 1: return texture(u_textures[1], uv);
+    case 2: return texture(u_textures[2], uv);
+    case 3: return texture(u_textures[3], uv);
+    case 4: return texture(u_textures[4], uv);
+    case 5: return texture(u_textures[5], uv);
+    case 6: return texture(u_textures[6], uv);
+    default: return texture(u_textures[7], uv);
+  }
+}
+
+vec2 slot_size(int slot) {
+  switch (slot) {
+    case 0: return vec2(textureSize(u_textures[0], 0));
+    case 1: return vec2(textureSize(u_textures[1], 0));
+    case 2: return vec2(textureSize(u_textures[2], 0));
+    case 3: return vec2(textureSize(u_textures[3], 0));
+    case 4: return vec2(textureSize(u_textures[4], 0));
+    case 5: return vec2(textureSize(u_textures[5], 0));
+    case 6: return vec2(textureSize(u_textures[6], 0));
+    default: return vec2(textureSize(u_textures[7], 0));
+  }
 }
 
 float coverage(float distance) { return clamp(0.5 - distance, 0.0, 1.0); }
@@ -79,15 +106,16 @@ vec3 encode(vec3 c) {
 void main() {
   if (v_pixel.x < v_clip.x || v_pixel.y < v_clip.y || v_pixel.x >= v_clip.z || v_pixel.y >= v_clip.w) discard;
   int kind = int(v_params.x + 0.5);
+  int slot = int(v_params.z + 0.5);
   vec2 half_size = v_rect.zw * 0.5;
   vec2 local = v_pixel - v_rect.xy;
   vec2 centred = local - half_size;
   vec4 color;
   float alpha;
   if (kind == 5) {
-    vec2 uv = (v_extra.xy + clamp(local / v_rect.zw, 0.0, 1.0) * v_extra.zw) / vec2(textureSize(u_texture, 0));
+    vec2 uv = (v_extra.xy + clamp(local / v_rect.zw, 0.0, 1.0) * v_extra.zw) / slot_size(slot);
     color = v_color;
-    alpha = texture(u_texture, uv).r;
+    alpha = sample_slot(slot, uv).r;
   } else if (kind == 3) {
     // A Gaussian-blurred rounded box, never drawn over the box that casts it.
     vec4 box = v_border;
@@ -132,7 +160,7 @@ void main() {
       color = ramp(length((local - v_extra.xy) / v_extra.zw));
     } else {
       vec2 uv = v_extra.xy + clamp(local / v_rect.zw, 0.0, 1.0) * v_extra.zw;
-      color = texture(u_texture, uv) * v_color;
+      color = sample_slot(slot, uv) * v_color;
     }
     alpha = outer;
   }
