@@ -111,7 +111,9 @@ class Screen {
     icon.width = icon.height = ui::Val::px(14);
     icon.flex_shrink = 0;
     const Id image = add(id, icon);
-    tree.look(image).image = ui::ImageNode{ui::default_image(), srgb(0.95f, 0.77f, 0.36f)};
+    ui::ImageNode picture;
+    picture.tint = srgb(0.95f, 0.77f, 0.36f);
+    tree.look(image).image = picture;
     label(id, fmt::format("Upgrade {} · {} gold", index, 25 + index * 5), 12);
     // A cost badge: a row with a dot and two bars.
     ui::Node badge;

@@ -125,13 +125,18 @@ class Builder {
   }
 
   void image(const ImageNode& node, const ComputedNode& c, glm::vec4 radii) {
-    UiTexture texture{UiTexture::Kind::White, nullptr, nullptr, {}};
+    UiTexture texture{UiTexture::Kind::White, nullptr, nullptr, {}, {}};
     InstanceKind kind = InstanceKind::Box;  // the default image is plain white: a box of the tint
-    if (node.image.valid()) {
+    glm::vec4 uv{0, 0, 1, 1};
+    if (node.render_target.valid()) {
+      kind = InstanceKind::Image;
+      texture = {UiTexture::Kind::Target, nullptr, nullptr, {}, node.render_target};
+      uv = {0, 1, 1, -1};  // a render target's rows run from the bottom
+    } else if (node.image.valid()) {
       kind = InstanceKind::Image;
       const render::Image* image = images_ ? images_(node.image) : nullptr;
       if (!image || image->width == 0 || image->height == 0) return;  // not loaded: nothing to show yet
-      texture = {UiTexture::Kind::Image, nullptr, image, node.image.id()};
+      texture = {UiTexture::Kind::Image, nullptr, image, node.image.id(), {}};
     }
     const glm::vec2 inset_min{(c.border.x + c.padding.x) * c.scale.x, (c.border.z + c.padding.z) * c.scale.y};
     const glm::vec2 inset_max{(c.border.y + c.padding.y) * c.scale.x, (c.border.w + c.padding.w) * c.scale.y};
@@ -140,7 +145,7 @@ class Builder {
     UiInstance& i = push(kind, {lo, hi - lo}, kind == InstanceKind::Image ? texture : UiTexture{});
     i.radii = radii;
     i.color = rgba(node.tint);
-    i.extra = {0, 0, 1, 1};
+    i.extra = uv;
   }
 
   void text(UiTree::Id id, const ComputedNode& c, const text::TextLayout& glyphs) {
@@ -149,7 +154,7 @@ class Builder {
     text::GlyphAtlas& atlas = tree_.fonts().atlas(content.font, content.size * tree_.scale());
     const glm::vec2 origin = c.min + glm::vec2((c.border.x + c.padding.x) * c.scale.x, (c.border.z + c.padding.z) * c.scale.y);
     const bool snap = c.scale == glm::vec2(1);
-    const UiTexture texture{UiTexture::Kind::Atlas, &atlas, nullptr, {}};
+    const UiTexture texture{UiTexture::Kind::Atlas, &atlas, nullptr, {}, {}};
     const auto run = [&](glm::vec2 offset, const Color& color) {
       if (color.a <= 0) return;
       for (const text::PlacedGlyph& g : glyphs.glyphs) {

@@ -33,11 +33,12 @@ struct UiInstance {
 
 // What a batch samples: nothing, a glyph atlas, an image, or the default white image.
 struct UiTexture {
-  enum class Kind : std::uint8_t { None, Atlas, Image, White };
+  enum class Kind : std::uint8_t { None, Atlas, Image, White, Target };
   Kind kind = Kind::None;
   text::GlyphAtlas* atlas = nullptr;
   const render::Image* image = nullptr;
   assets::AssetId image_id;
+  render::Handle<render::Image> target;
   friend bool operator==(const UiTexture&, const UiTexture&) = default;
 };
 

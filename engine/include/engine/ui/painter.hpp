@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace engine::render {
+class Renderer;
+}
+
 namespace engine::ui {
 
 // Finds a loaded image for a handle; null when it has not loaded.
@@ -39,5 +43,10 @@ class UiPainter {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// Draws `tree` over every frame of `renderer`, after tone mapping, until the returned id is passed
+// to detach_from_renderer. The tree and the lookup must outlive the attachment.
+std::uint32_t attach_to_renderer(render::Renderer& renderer, const UiTree& tree, ImageLookup images);
+void detach_from_renderer(render::Renderer& renderer, std::uint32_t id);
 
 }  // namespace engine::ui

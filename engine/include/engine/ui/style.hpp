@@ -4,6 +4,7 @@
 // Lengths here are logical pixels, multiplied by the global UI scale when drawn.
 #include "engine/assets/handle.hpp"
 #include "engine/render/color.hpp"
+#include "engine/render/handle.hpp"
 #include "engine/render/image.hpp"
 #include "engine/ui/node.hpp"
 
@@ -100,6 +101,8 @@ struct BackgroundGradient {
 struct ImageNode {
   assets::Handle<render::Image> image;
   Color tint = Color::white();
+  // When valid, the node shows this image of the renderer instead: a render target such as the 3D view.
+  render::Handle<render::Image> render_target;
   friend bool operator==(const ImageNode&, const ImageNode&) = default;
 };
 

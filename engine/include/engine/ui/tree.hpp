@@ -68,6 +68,7 @@ struct ComputedNode {
   glm::vec2 scale{1};                        // the product of the UI transforms down to here
   glm::vec2 scroll{0};                       // the applied (clamped) scroll offset, physical pixels
   bool visible = false;                      // shown and on a displayed branch
+  friend bool operator==(const ComputedNode&, const ComputedNode&) = default;
 };
 
 class UiTree {

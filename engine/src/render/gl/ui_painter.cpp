@@ -1,5 +1,7 @@
 #include "engine/ui/painter.hpp"
 
+#include "engine/log.hpp"
+#include "engine/render/renderer.hpp"
 #include "render/gl/ui_offscreen.hpp"
 #include "render/gl/ui_renderer.hpp"
 #include "ui/draw_list.hpp"
@@ -44,5 +46,24 @@ void UiPainter::finish() { render::gl::UiOffscreenTarget::finish(); }
 std::size_t UiPainter::instances() const { return impl_->list.instances.size(); }
 std::size_t UiPainter::batches() const { return impl_->list.batches.size(); }
 std::uint32_t UiPainter::draw_calls() const { return impl_->renderer->draw_calls(); }
+
+std::uint32_t attach_to_renderer(render::Renderer& renderer, const UiTree& tree, ImageLookup images) {
+  std::string error;
+  std::shared_ptr<render::gl::UiRenderer> ui = render::gl::UiRenderer::create(error);
+  if (!ui) {
+    log::get("engine::ui")->error("the UI pass does not start: {}", error);
+    return 0;
+  }
+  auto list = std::make_shared<UiDrawList>();
+  render::gl::GlRenderer& gl = renderer.backend();
+  return gl.add_overlay_pass([ui, list, &tree, &gl, images = std::move(images)](const render::gl::OverlayTarget& target) {
+    build_draw_list(tree, images, glm::vec2(target.width, target.height), *list);
+    ui->draw(*list, target, &gl);
+  });
+}
+
+void detach_from_renderer(render::Renderer& renderer, std::uint32_t id) {
+  if (id != 0) renderer.backend().remove_overlay_pass(id);
+}
 
 }  // namespace engine::ui

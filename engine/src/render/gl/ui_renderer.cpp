@@ -115,8 +115,11 @@ GLuint UiRenderer::texture_for(const ui::UiTexture& t, const GlRenderer* rendere
       }
       return gpu.gpu.texture ? gpu.gpu.texture : white_.texture;
     }
+    case Kind::Target: {
+      const GpuTexture* gpu = renderer ? renderer->texture(t.target) : nullptr;
+      return gpu && gpu->texture && !gpu->array ? gpu->texture : white_.texture;
+    }
   }
-  (void)renderer;
   return white_.texture;
 }
 
