@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -128,6 +129,14 @@ void build(Scene& scene, std::uint32_t width, std::uint32_t height) {
   }
 }
 
+// CPU time of every thread of the process (the driver's rasteriser threads included), so the
+// work per frame can be compared even on a busy machine.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double percentile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
   return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
@@ -176,7 +185,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3; ++i) renderer->render(scene.assets, scene.frame);
   (void)renderer->read_pixels(*scene.frame.target);
 
-  std::vector<double> frame_ms, cpu_ms, ours_ms;
+  std::vector<double> frame_ms, cpu_ms, ours_ms, work_ms;
   FrameStats last;
   for (int i = 0; i < frames; ++i) {
     // Turn the camera a little so culling and cascades work every frame.
@@ -184,8 +193,10 @@ int main(int argc, char** argv) {
     const glm::vec3 eye(std::sin(yaw) * 16.0f, 22.0f, std::cos(yaw) * 17.4f);
     scene.frame.camera.world = glm::inverse(glm::lookAt(eye, glm::vec3(0), glm::vec3(0, 1, 0)));
     const auto start = std::chrono::steady_clock::now();
+    const double work_start = process_cpu_ms();
     last = renderer->render(scene.assets, scene.frame);
     renderer->finish();
+    work_ms.push_back(process_cpu_ms() - work_start);
     frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     cpu_ms.push_back(last.cpu_ms);
     ours_ms.push_back(last.prepare_ms);
@@ -197,6 +208,7 @@ int main(int argc, char** argv) {
              shadows ? "" : " (off)");
   fmt::print("frame (GPU finished): median {:.2f} ms, worst {:.2f} ms\n", percentile(frame_ms, 0.5),
              percentile(frame_ms, 1.0));
+  fmt::print("CPU work of all threads per frame: median {:.1f} ms\n", percentile(work_ms, 0.5));
   fmt::print("CPU in our code (batching, culling, cascades, uniforms): median {:.3f} ms, worst {:.3f} ms\n",
              percentile(ours_ms, 0.5), percentile(ours_ms, 1.0));
   fmt::print("CPU on the render thread incl. driver: median {:.2f} ms\n", percentile(cpu_ms, 0.5));

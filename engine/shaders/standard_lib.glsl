@@ -43,8 +43,12 @@ flat in float v_receives_shadows;
 
 layout(location = 0) out vec4 frag_color;
 
-const uint TEX_BASE = 1u, TEX_EMISSIVE = 2u, TEX_METALLIC_ROUGHNESS = 4u, TEX_NORMAL = 8u, TEX_OCCLUSION = 16u;
-const uint ALPHA_OPAQUE = 0u, ALPHA_MASK = 1u, ALPHA_BLEND = 2u, ALPHA_ADD = 3u;
+// Programs are compiled per variant: HAS_*_TEXTURE, UNLIT, FOG, SHADOWS and ALPHA_MODE
+// (0 opaque, 1 mask, 2 blend, 3 add) are defined by the renderer, so the code a material does
+// not use is not there at all (a software rasteriser runs both sides of a branch).
+#ifndef ALPHA_MODE
+#define ALPHA_MODE 0
+#endif
 const uint OPT_UNLIT = 1u, OPT_FOG = 2u, OPT_DOUBLE_SIDED = 4u;
 const float PI = 3.14159265359;
 
@@ -65,33 +69,42 @@ struct StandardInput {
 
 StandardInput standard_input() {
   StandardInput s;
-  uint tex = material_flags.x;
   uint opt = material_flags.z;
   vec3 uvw = vec3(v_uv, 1.0);
   s.uv = vec2(dot(material_uv_row0.xyz, uvw), dot(material_uv_row1.xyz, uvw));
   s.base_color = material_base_color * v_color;
-  if ((tex & TEX_BASE) != 0u) s.base_color *= texture(base_color_texture, s.uv);
+#ifdef HAS_BASE_TEXTURE
+  s.base_color *= texture(base_color_texture, s.uv);
+#endif
   s.emissive = material_emissive.rgb;
-  if ((tex & TEX_EMISSIVE) != 0u) s.emissive *= texture(emissive_texture, s.uv).rgb;
+#ifdef HAS_EMISSIVE_TEXTURE
+  s.emissive *= texture(emissive_texture, s.uv).rgb;
+#endif
   s.perceptual_roughness = material_pbr.x;
   s.metallic = material_pbr.y;
-  if ((tex & TEX_METALLIC_ROUGHNESS) != 0u) {
-    vec4 mr = texture(metallic_roughness_texture, s.uv);
-    s.perceptual_roughness *= mr.g;
-    s.metallic *= mr.b;
-  }
+#ifdef HAS_METALLIC_ROUGHNESS_TEXTURE
+  vec4 mr = texture(metallic_roughness_texture, s.uv);
+  s.perceptual_roughness *= mr.g;
+  s.metallic *= mr.b;
+#endif
   s.reflectance = material_pbr.z;
-  s.occlusion = (tex & TEX_OCCLUSION) != 0u ? texture(occlusion_texture, s.uv).r : 1.0;
+#ifdef HAS_OCCLUSION_TEXTURE
+  s.occlusion = texture(occlusion_texture, s.uv).r;
+#else
+  s.occlusion = 1.0;
+#endif
   vec3 n = normalize(v_normal);
   bool double_sided = (opt & OPT_DOUBLE_SIDED) != 0u;
   if (double_sided && !gl_FrontFacing) n = -n;
-  if ((tex & TEX_NORMAL) != 0u && (mesh_flags & 1u) != 0u) {
+#ifdef HAS_NORMAL_MAP
+  if ((mesh_flags & 1u) != 0u) {
     vec3 t = normalize(v_tangent.xyz - n * dot(n, v_tangent.xyz));
     vec3 b = cross(n, t) * (v_tangent.w < 0.0 ? -1.0 : 1.0);
     if (double_sided && !gl_FrontFacing) { t = -t; b = -b; }
     vec3 m = texture(normal_map_texture, s.uv).rgb * 2.0 - 1.0;
     n = normalize(mat3(t, b, n) * m);
   }
+#endif
   s.normal = n;
   s.world_position = v_world_position;
   s.unlit = (opt & OPT_UNLIT) != 0u;
@@ -137,6 +150,9 @@ float sample_shadow_tap(vec3 uv_depth, float layer, vec2 offset) {
 
 // 1 where lit, 0 in full shadow.
 float sun_shadow(StandardInput s) {
+#ifndef SHADOWS
+  return 1.0;
+#else
   int count = int(shadow_params.z);
   if (sun_direction.w < 0.5 || count == 0 || !s.receives_shadows) return 1.0;
   float depth = -(view * vec4(s.world_position, 1.0)).z;
@@ -164,6 +180,7 @@ float sun_shadow(StandardInput s) {
     }
   }
   return sum * 0.25;
+#endif
 }
 
 vec3 env_brdf_approx(vec3 f0, float perceptual_roughness, float nov) {
@@ -189,13 +206,15 @@ vec3 apply_fog(vec3 color, vec3 world_position) {
 
 // Lit colour plus emissive, fogged, in the form the alpha mode blends with.
 vec4 standard_shade(StandardInput s) {
-  uint alpha_mode = material_flags.y;
   float alpha = s.base_color.a;
-  if (alpha_mode == ALPHA_MASK) {
-    if (alpha < material_pbr.w) discard;
-    alpha = 1.0;
-  }
+#if ALPHA_MODE == 1
+  if (alpha < material_pbr.w) discard;
+  alpha = 1.0;
+#endif
   vec3 color;
+#ifdef UNLIT
+  color = s.base_color.rgb;
+#else
   if (s.unlit) {
     // Unlit draws its base colour alone, emissive included in neither lighting nor colour.
     color = s.base_color.rgb;
@@ -232,8 +251,15 @@ vec4 standard_shade(StandardInput s) {
     // Emissive is not scaled by the exposure: it is authored as on-screen HDR colour.
     color = (light + ambient) * exposure + s.emissive * alpha;
   }
-  if (s.fog && fog_color.a > 0.5) color = apply_fog(color, s.world_position);
-  if (alpha_mode == ALPHA_BLEND) return vec4(color * alpha, alpha);
-  if (alpha_mode == ALPHA_ADD) return vec4(color * alpha, 0.0);
+#endif
+#ifdef FOG
+  if (s.fog) color = apply_fog(color, s.world_position);
+#endif
+#if ALPHA_MODE == 2
+  return vec4(color * alpha, alpha);
+#elif ALPHA_MODE == 3
+  return vec4(color * alpha, 0.0);
+#else
   return vec4(color, 1.0);
+#endif
 }

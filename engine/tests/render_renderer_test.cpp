@@ -220,3 +220,29 @@ TEST_F(RenderFixture, HalfRenderScaleGivesHalfThePixelsOfTheSameView) {
   }
   EXPECT_LT(far_off, 60) << "only silhouette pixels may differ";
 }
+
+TEST_F(RenderFixture, BaseTextureMultipliesAndMaskCutsOut) {
+  Frame f = basic_frame({0, 0, 3});
+  f.camera.tonemapping = Tonemapping::None;
+  f.camera.clear_color = Color::black();
+  Image texture;
+  texture.width = 2;
+  texture.height = 1;
+  texture.format = ImageFormat::Rgba8Srgb;
+  texture.data = {255, 0, 0, 40, 255, 255, 255, 255};  // see-through red, opaque white
+  texture.sampler.mag_filter = FilterMode::Nearest;
+  texture.sampler.address_u = AddressMode::ClampToEdge;
+  StandardMaterial m;
+  m.base_color = Color::linear(0.5f, 1.0f, 1.0f);
+  m.base_color_texture = assets.images.add(texture);
+  m.unlit = true;
+  const auto material = assets.materials.add(m);
+  f.draws.push_back({assets.meshes.add(quad_mesh(2)), material, glm::mat4(1.0f)});
+  Pixels opaque = draw(f, 160, 90, "base_texture");
+  expect_rgba_near(opaque.at(40, 45), {188, 0, 0, 255});
+  expect_rgba_near(opaque.at(120, 45), {188, 255, 255, 255});
+  assets.materials.get_mut(material)->alpha_mode = AlphaMode::Mask;
+  Pixels masked = draw(f);
+  expect_rgba_near(masked.at(40, 45), {0, 0, 0, 255});
+  expect_rgba_near(masked.at(120, 45), {188, 255, 255, 255});
+}

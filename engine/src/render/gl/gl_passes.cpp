@@ -335,6 +335,8 @@ FrameStats GlRenderer::render(RenderAssets& assets, const Frame& frame) {
 
   const auto prepare_start = std::chrono::steady_clock::now();
   fit_shadow_cascades(frame, aspect);
+  frame_fog_ = frame.camera.fog.has_value();
+  frame_shadows_ = cascade_count_ > 0;
   build_batches(frame, view, view_projection, cascade_matrices_, *this, batches_);
   for (std::uint32_t i = 0; i < batches_.skipped; ++i) {
     warn_once(0xF0000005, "draws with unknown meshes or materials are skipped");

@@ -122,12 +122,73 @@ std::optional<MaterialTraits> GlRenderer::material(const MaterialRef& ref) const
   return MaterialTraits{m->base.alpha_mode, m->base.depth_bias, program_for(*m)};
 }
 
-GLuint GlRenderer::program_for(const GpuMaterial& m) const {
-  if (m.extension) {
-    auto it = extension_programs_.find(m.shader);
-    if (it != extension_programs_.end() && it->second) return it->second.id();
+namespace {
+
+namespace variant_bit {
+constexpr std::uint32_t unlit = 1u << 5, fog = 1u << 6, shadows = 1u << 7;
+constexpr int alpha_shift = 8;
+}  // namespace variant_bit
+
+std::string variant_defines(std::uint32_t variant) {
+  std::string d;
+  const std::pair<std::uint32_t, const char*> names[] = {
+      {texture_bit::base, "HAS_BASE_TEXTURE"},
+      {texture_bit::emissive, "HAS_EMISSIVE_TEXTURE"},
+      {texture_bit::metallic_roughness, "HAS_METALLIC_ROUGHNESS_TEXTURE"},
+      {texture_bit::normal, "HAS_NORMAL_MAP"},
+      {texture_bit::occlusion, "HAS_OCCLUSION_TEXTURE"},
+      {variant_bit::unlit, "UNLIT"},
+      {variant_bit::fog, "FOG"},
+      {variant_bit::shadows, "SHADOWS"},
+  };
+  for (auto [bit, name] : names) {
+    if (variant & bit) d += fmt::format("#define {}\n", name);
   }
-  return standard_program_.id();
+  d += fmt::format("#define ALPHA_MODE {}\n", variant >> variant_bit::alpha_shift);
+  return d;
+}
+
+}  // namespace
+
+std::uint32_t GlRenderer::variant_of(const GpuMaterial& m) const {
+  std::uint32_t v = m.texture_bits;
+  if (m.base.unlit) v |= variant_bit::unlit;
+  if (m.base.fog_enabled && frame_fog_) v |= variant_bit::fog;
+  if (!m.base.unlit && frame_shadows_) v |= variant_bit::shadows;
+  v |= static_cast<std::uint32_t>(m.base.alpha_mode) << variant_bit::alpha_shift;
+  return v;
+}
+
+GLuint GlRenderer::compile_variant(const GpuMaterial* extension, std::uint32_t variant) const {
+  ProgramKey key;
+  key.variant = variant;
+  const Shader* shader = nullptr;
+  if (extension) {
+    auto it = extension_shaders_.find(extension->shader);
+    if (it != extension_shaders_.end()) {
+      shader = &it->second;
+      key.shader_index = extension->shader.index;
+      key.shader_generation = extension->shader.generation;
+    }
+  }
+  auto found = programs_.find(key);
+  if (found == programs_.end()) {
+    std::string error;
+    const std::string_view fragment = shader ? std::string_view(shader->source) : engine_shader("standard.frag.glsl");
+    const std::string name = shader ? shader->name : std::string("standard");
+    Program program(
+        compile_program(name, engine_shader("standard.vert.glsl"), fragment, error, variant_defines(variant)));
+    if (!program) {
+      logger()->error("shader \"{}\" failed, the standard shading is used instead: {}", name, error);
+    }
+    found = programs_.emplace(key, std::move(program)).first;
+  }
+  if (found->second) return found->second.id();
+  return shader ? compile_variant(nullptr, variant) : standard_program_.id();
+}
+
+GLuint GlRenderer::program_for(const GpuMaterial& m) const {
+  return compile_variant(m.extension ? &m : nullptr, variant_of(m));
 }
 
 void GlRenderer::sync_material(GpuMaterial& gpu, const StandardMaterial& m) {
@@ -142,9 +203,10 @@ void GlRenderer::sync_material(GpuMaterial& gpu, const StandardMaterial& m) {
   auto bit = [&](const std::optional<Handle<Image>>& h, std::uint32_t b) {
     return h && textures_.contains(*h) ? b : 0u;
   };
-  block.flags[0] = bit(m.base_color_texture, texture_bit::base) | bit(m.emissive_texture, texture_bit::emissive) |
+  gpu.texture_bits = bit(m.base_color_texture, texture_bit::base) | bit(m.emissive_texture, texture_bit::emissive) |
                    bit(m.metallic_roughness_texture, texture_bit::metallic_roughness) |
-                   bit(m.normal_map_texture, texture_bit::normal) | bit(m.occlusion_texture, texture_bit::occlusion);
+                     bit(m.normal_map_texture, texture_bit::normal) | bit(m.occlusion_texture, texture_bit::occlusion);
+  block.flags[0] = gpu.texture_bits;
   block.flags[1] = static_cast<std::uint32_t>(m.alpha_mode);
   block.flags[2] = (m.unlit ? option_bit::unlit : 0u) | (m.fog_enabled ? option_bit::fog : 0u) |
                    (m.double_sided ? option_bit::double_sided : 0u);
@@ -153,8 +215,10 @@ void GlRenderer::sync_material(GpuMaterial& gpu, const StandardMaterial& m) {
 
 void GlRenderer::sync(RenderAssets& assets) {
   std::string error;
-  for (Handle<Image> h : assets.images.take_removed()) textures_.erase(h);
-  for (Handle<Image> h : assets.images.take_changed()) {
+  const auto removed_images = assets.images.take_removed();
+  const auto changed_images = assets.images.take_changed();
+  for (Handle<Image> h : removed_images) textures_.erase(h);
+  for (Handle<Image> h : changed_images) {
     Image& image = *assets.images.get_untracked(h);
     GpuTexture gpu;
     if (!upload_image(image, gpu, error, max_anisotropy_)) {
@@ -176,12 +240,23 @@ void GlRenderer::sync(RenderAssets& assets) {
       meshes_.erase(h);
     }
   }
-  for (Handle<Shader> h : assets.shaders.take_removed()) extension_programs_.erase(h);
+  auto forget_programs = [&](Handle<Shader> h) {
+    std::erase_if(programs_, [&](const auto& p) {
+      return p.first.shader_index == h.index && p.first.shader_generation == h.generation;
+    });
+  };
+  for (Handle<Shader> h : assets.shaders.take_removed()) {
+    extension_shaders_.erase(h);
+    forget_programs(h);
+  }
   for (Handle<Shader> h : assets.shaders.take_changed()) {
-    const Shader& shader = *assets.shaders.get(h);
-    Program program(compile_program(shader.name, engine_shader("standard.vert.glsl"), shader.source, error));
-    if (!program) logger()->error("shader \"{}\" failed, the standard shading is used instead: {}", shader.name, error);
-    extension_programs_[h] = std::move(program);
+    extension_shaders_[h] = *assets.shaders.get(h);
+    forget_programs(h);
+  }
+  if (!removed_images.empty() || !changed_images.empty()) {
+    // Which textures a material can bind (and so its variant) depends on the images present.
+    for (auto& [h, gpu] : materials_) sync_material(gpu, gpu.base);
+    for (auto& [h, gpu] : extension_materials_) sync_material(gpu, gpu.base);
   }
   for (Handle<StandardMaterial> h : assets.materials.take_removed()) materials_.erase(h);
   for (Handle<StandardMaterial> h : assets.materials.take_changed()) {

@@ -12,6 +12,7 @@
 #include <epoxy/gl.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,7 @@ struct GpuMaterial {
   bool extension = false;
   std::array<std::optional<Handle<Image>>, extension_array_count> arrays;
   Handle<Shader> shader;
+  std::uint32_t texture_bits = 0;  // textures bound and uploaded, texture_bit::*
 };
 
 class GlRenderer final : public BatchSource {
@@ -66,7 +68,10 @@ class GlRenderer final : public BatchSource {
   bool init(std::string& error);
   void sync(RenderAssets& assets);
   void sync_material(GpuMaterial& gpu, const StandardMaterial& m);
+  // The program of the material's variant for this frame, compiled on first use.
   GLuint program_for(const GpuMaterial& m) const;
+  std::uint32_t variant_of(const GpuMaterial& m) const;
+  GLuint compile_variant(const GpuMaterial* extension, std::uint32_t variant) const;
   bool ensure_targets(std::uint32_t width, std::uint32_t height);
   void ensure_shadow_map();
   void fit_shadow_cascades(const Frame& frame, float aspect);
@@ -86,7 +91,17 @@ class GlRenderer final : public BatchSource {
   Program standard_program_;
   Program depth_program_;
   Program tonemap_program_;
-  std::unordered_map<Handle<Shader>, Program> extension_programs_;
+  struct ProgramKey {
+    std::uint32_t shader_index = UINT32_MAX;  // UINT32_MAX: the standard fragment stage
+    std::uint32_t shader_generation = 0;
+    std::uint32_t variant = 0;
+    auto operator<=>(const ProgramKey&) const = default;
+  };
+  // Variants are compiled while batching, hence mutable.
+  mutable std::map<ProgramKey, Program> programs_;
+  std::unordered_map<Handle<Shader>, Shader> extension_shaders_;
+  bool frame_fog_ = false;
+  bool frame_shadows_ = false;
 
   std::unordered_map<Handle<Mesh>, GpuMesh> meshes_;
   std::unordered_map<Handle<Image>, GpuTexture> textures_;
