@@ -11,14 +11,6 @@ namespace audiogen::recipes {
 
 using namespace kit;
 
-namespace {
-
-void drive(Mono& signal, float amount) {
-    for (float& s : signal) s = saturate(s, amount);
-}
-
-}  // namespace
-
 Mono meteor_fall(Rng& rng, int) {
     // A burning rock screaming down: a falling whistle inside a roar that swells.
     Mono out = tone(Wave::Sine, 2300.0f, 480.0f, 1.5f, {0.3f, 0.0f, 1.0f, 0.15f});

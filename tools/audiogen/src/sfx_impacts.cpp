@@ -11,14 +11,6 @@ namespace audiogen::recipes {
 
 using namespace kit;
 
-namespace {
-
-void drive(Mono& signal, float amount) {
-    for (float& s : signal) s = saturate(s, amount);
-}
-
-}  // namespace
-
 Mono arrow_hit(Rng& rng, int variant) {
     const float p = variant_pitch(variant) * rng.range(0.95f, 1.05f);
     // A dull thunk into hide or wood, short and low.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "effects.hpp"
 #include "filters.hpp"
 
 namespace audiogen::kit {
@@ -125,6 +126,10 @@ Mono growl(Rng& rng, float f0, float f1, float seconds, float formant_shift, flo
         out[i] = s * rough * env;
     }
     return out;
+}
+
+void drive(Mono& signal, float amount) {
+    for (float& s : signal) s = saturate(s, amount);
 }
 
 void filter(Mono& signal, Pass pass, float cutoff, float q) {

@@ -38,6 +38,9 @@ Mono wood_knock(Rng& rng, float frequency, float tau);
 // roughness (amplitude wobble) for snarls.
 Mono growl(Rng& rng, float f0, float f1, float seconds, float formant_shift, float roughness);
 
+// Saturates a whole signal in place: weight and grit for impacts and roars.
+void drive(Mono& signal, float amount);
+
 // Filters a whole signal in place.
 void filter(Mono& signal, Pass pass, float cutoff, float q);
 
