@@ -118,7 +118,8 @@ Song battle_3(double seconds) {
 
 Song boss(double seconds) {
     // C phrygian, heavy and dark: a tolling bell, low pulsing strings, a choir, taiko and
-    // timpani, brass with the theme and low brass hammering the half-step chords.
+    // timpani, brass with the theme and low brass hammering the half-step chords. The last
+    // four bars thin out to bell, pulse and drums, because this track loops on its own.
     Song song = start_song(56, 4, seconds, 0xF04);
     song.room = 0.9f;
     song.damp = 0.5f;
@@ -132,12 +133,12 @@ Song boss(double seconds) {
     arpeggio(pulse, key, all, 0, 4, -1, "00000001", 0.5, 0.7f);
     Part bass = part(Instrument::Bass, 0.38f, 0.0f, 0.05f);
     arpeggio(bass, key, bars_of(progression, 8, 56), 8, 4, -1, "0-------", 0.5, 0.8f);
-    Part choir = part(Instrument::Choir, 0.22f, 0.1f, 0.6f);
-    chords(choir, key, bars_of(progression, 8, 56), 8, 4, 0, 0.7f);
+    Part choir = part(Instrument::Choir, 0.16f, 0.1f, 0.6f);
+    chords(choir, key, bars_of(progression, 8, 52), 8, 4, 0, 0.7f);
     Part taiko = part(Instrument::Tom, 0.5f, -0.1f, 0.3f);
     drums(taiko, "X.....x.X...x.x.", 0.25, 4, 52, 4, 36.0f, 0.9f);
     Part kick = part(Instrument::Kick, 0.45f, 0.0f, 0.05f);
-    drums(kick, "X.......X.......", 0.25, 8, 48, 4, 36.0f, 0.9f);
+    drums(kick, "X.......X.......", 0.25, 8, 44, 4, 36.0f, 0.9f);
     Part snare = part(Instrument::Snare, 0.3f, 0.05f, 0.3f);
     drums(snare, "........X.......", 0.25, 16, 40, 4, 38.0f, 0.85f);
     Part timpani = part(Instrument::Timpani, 0.4f, 0.0f, 0.4f);
@@ -149,7 +150,7 @@ Song boss(double seconds) {
     Part low_brass = part(Instrument::Brass, 0.26f, -0.15f, 0.35f);
     stabs(low_brass, key, bars_of(progression, 32, 48), 32, 4, -1, "X-......x...x---", 0.25, 0.9f);
     Part high = part(Instrument::Strings, 0.25f, 0.3f, 0.45f);
-    melody(high, key, bars_of(progression, 40, 56), 40, 4, 1, Feel::Driving, 0x4D2, 0.8f);
+    melody(high, key, bars_of(progression, 40, 52), 40, 4, 1, Feel::Driving, 0x4D2, 0.8f);
     Part crash = part(Instrument::Cymbal, 0.22f, 0.2f, 0.35f);
     for (int b : {16, 32, 48}) drums(crash, "X", 1.0, b, 1, 4, 60.0f, 0.9f);
     song.parts = {bell, pulse, bass, choir, taiko, kick, snare, timpani, brass, low_brass, high, crash};

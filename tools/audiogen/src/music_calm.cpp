@@ -22,7 +22,8 @@ Song menu(double seconds) {
     Part harp = part(Instrument::Harp, 0.3f, -0.35f, 0.5f);
     arpeggio(harp, key, all, 0, 4, 1, "01232101", 0.5, 0.6f);
     Part bass = part(Instrument::Bass, 0.35f, 0.0f, 0.1f);
-    arpeggio(bass, key, bars_of(progression, 8, 32), 8, 4, -1, "0-----2-", 0.5, 0.5f);
+    // The bass leaves two bars early so the loop slides back into the bare opening.
+    arpeggio(bass, key, bars_of(progression, 8, 30), 8, 4, -1, "0-----2-", 0.5, 0.5f);
     Part flute = part(Instrument::Flute, 0.32f, 0.25f, 0.5f);
     melody(flute, key, bars_of(progression, 8, 16), 8, 4, 1, Feel::Calm, 0xA11, 0.7f);
     melody(flute, key, bars_of(progression, 24, 32), 24, 4, 1, Feel::Calm, 0xA11, 0.6f);
