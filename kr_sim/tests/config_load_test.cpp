@@ -1,0 +1,84 @@
+#include "kr_sim/config/load.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace kr_sim::config;
+
+const std::filesystem::path data = std::filesystem::path(OV_TEST_DATA) / "config";
+
+std::string load_error(const std::filesystem::path& path) {
+  const LoadResult result = load_game_config(path);
+  return result ? "ok" : result.error().to_string();
+}
+
+std::filesystem::path write_temp(const std::string& name, std::string_view bytes) {
+  const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+TEST(ConfigLoad, EveryRecordKindLoadsAlikeFromObjectAndArrayForms) {
+  const LoadResult objects = load_game_config(data / "full.json");
+  const LoadResult arrays = load_game_config(data / "full_array.json");
+  ASSERT_TRUE(objects) << objects.error().to_string();
+  ASSERT_TRUE(arrays) << arrays.error().to_string();
+  EXPECT_EQ(objects.value(), arrays.value());
+
+  const GameConfig& c = objects.value();
+  EXPECT_EQ(c.player.sell_refund_ratio, 0.7f);
+  EXPECT_EQ(c.difficulties.hard.lives, 10);
+  ASSERT_EQ(c.towers.size(), 3u);
+  EXPECT_EQ(c.towers[1].damage_type, DamageType::Magic);
+  EXPECT_EQ(c.towers[1].specials.size(), 9u);
+  EXPECT_EQ(c.towers[0].branches[1].attack, (AttackKind{AttackKind::Beam{0.5f, 3.0f}}));
+  EXPECT_EQ(c.towers[2].attack, (AttackKind{AttackKind::Support{1.2f, 1.1f, 1.15f}}));
+  ASSERT_EQ(c.enemies.size(), 3u);
+  EXPECT_EQ(c.enemies[0].immune, (std::vector<StatusKind>{StatusKind::Slow, StatusKind::Stun}));
+  EXPECT_EQ(c.enemies[0].tower_disable, (TowerDisable{3, 2, 6}));
+  EXPECT_EQ(c.enemies[1].death_effect, (DeathEffect{DeathEffect::FreezeTowers{1.5f, 2}}));
+  EXPECT_EQ(c.enemies[2].boss->phases[1].spawn, (DeathSpawn{"imp", 4}));
+  EXPECT_EQ(c.abilities.size(), 7u);
+  ASSERT_EQ(c.levels.size(), 2u);
+  EXPECT_EQ(c.levels[0].modifiers.size(), 6u);
+  EXPECT_EQ(c.levels[0].modifiers[3].waves, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(c.levels[0].challenges->iron_will_gold, 50);
+  EXPECT_EQ(c.levels[0].map.extra_paths.size(), 1u);
+  EXPECT_EQ(c.codex[1].ranks[0].bonus.lives, 2);
+  EXPECT_TRUE(c.synergies[0].anti_air);
+  EXPECT_EQ(c.ranks.size(), 3u);
+}
+
+TEST(ConfigLoad, FileErrorsCarryTheSystemsText) {
+  const LoadResult missing = load_game_config(data / "no_such_file.json");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, ConfigError::Kind::file);
+  EXPECT_EQ(missing.error().to_string(), "No such file or directory (os error 2)");
+  EXPECT_EQ(load_error(data), "Is a directory (os error 21)");
+  const LoadResult latin1 = load_game_config(write_temp("latin1.json", "{\"player\": \"caf\xE9\"}"));
+  ASSERT_FALSE(latin1);
+  EXPECT_EQ(latin1.error().kind, ConfigError::Kind::file);
+  EXPECT_EQ(latin1.error().to_string(), "stream did not contain valid UTF-8");
+}
+
+TEST(ConfigLoad, ReadingErrorsOfTheWholeFile) {
+  struct Case { const char* name; const char* bytes; const char* error; };
+  const Case cases[] = {
+      {"empty.json", "", "EOF while parsing a value at line 1 column 0"},
+      {"bom.json", "\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+      {"empty_object.json", "{\n}\n", "missing field `player` at line 2 column 1"},
+      {"trailing.json", "{}  x", "missing field `player` at line 1 column 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(load_error(write_temp(c.name, c.bytes)), c.error) << c.name;
+  // A value read whole, then anything but whitespace.
+  std::ifstream in(data / "full.json");
+  const std::string full((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(load_error(write_temp("two_values.json", full + " {}")), "trailing characters at line 117 column 2");
+  EXPECT_EQ(load_error(write_temp("whitespace_after.json", full + " \r\n\t ")), "ok");
+}
+
+}  // namespace
