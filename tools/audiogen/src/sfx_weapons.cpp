@@ -42,20 +42,19 @@ Mono arrow(Rng& rng, int variant) {
 
 Mono catapult(Rng& rng, int variant) {
     const float p = variant_pitch(variant);
-    Mono out;
-    // The winch creaks: wooden friction grains speeding up as the arm is loosed.
-    float t = 0.0f;
-    const float creak_end = 0.32f + 0.04f * static_cast<float>(variant);
-    while (t < creak_end) {
-        const float rate = 28.0f + 50.0f * (t / creak_end);
+    // The arm slams into the cross-beam the moment the stone flies (the shot event), the
+    // rope swishes, then the winch creaks and ratchets as the arm is wound back.
+    Mono out = thump(115.0f * p, 46.0f * p, 0.04f, 0.5f, 0.13f);
+    add(out, wood_knock(rng, 170.0f * p, 0.05f), 0.0f, 0.7f);
+    add(out, noise_burst(rng, 0.35f, Pass::Band, 1400.0f, 380.0f, 1.0f, 0.01f, 0.09f), 0.0f, 0.6f);
+    const float creak_start = 0.14f;
+    const float creak_end = 0.5f + 0.05f * static_cast<float>(variant);
+    for (float t = creak_start; t < creak_end;) {
+        const float x = (t - creak_start) / (creak_end - creak_start);
         const float f = 620.0f * p * rng.range(0.93f, 1.07f);
-        add(out, noise_burst(rng, 0.03f, Pass::Band, f, f, 9.0f, 0.0005f, 0.005f), t, 0.25f + 0.5f * t / creak_end);
-        t += 1.0f / rate;
+        add(out, noise_burst(rng, 0.03f, Pass::Band, f, f, 9.0f, 0.0005f, 0.005f), t, 0.35f * (1.0f - 0.6f * x));
+        t += 1.0f / (26.0f + 10.0f * std::sin(pi * x));
     }
-    // Rope swish and the arm slamming into the cross-beam.
-    add(out, noise_burst(rng, 0.35f, Pass::Band, 1400.0f, 380.0f, 1.0f, 0.03f, 0.09f), creak_end, 0.6f);
-    add(out, thump(115.0f * p, 46.0f * p, 0.04f, 0.5f, 0.13f), creak_end + 0.06f, 1.0f);
-    add(out, wood_knock(rng, 170.0f * p, 0.05f), creak_end + 0.06f, 0.7f);
     return out;
 }
 
