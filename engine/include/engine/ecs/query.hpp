@@ -1,0 +1,476 @@
+#pragma once
+// Queries: typed views over the entities that have a set of components.
+//   Query<Transform&, const TurretTop&>             Mut<Transform>, const TurretTop&
+//   Query<Entity, const Enemy&, With<Boss>>         filters take no place in the item
+//   Query<const Node&, Optional<const Text&>>       const Text* (null when absent)
+//   Query<Tower&, Changed<Tower>, Without<Ghost>>
+// Writing access (T&) hands out Mut<T>, which marks a change only when written through.
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/mut.hpp"
+#include "engine/ecs/storage.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/ecs/world.hpp"
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace engine::ecs {
+
+template <class T>
+struct With {};
+template <class T>
+struct Without {};
+template <class T>
+struct Added {};
+template <class T>
+struct Changed {};
+template <class T>
+struct Optional {};
+
+namespace detail {
+
+struct NoStorage {};
+
+template <class Term>
+struct QueryTerm {
+  static_assert(dependent_false<Term>,
+                "a query term is T&, const T&, Entity, Optional<T&>, Optional<const T&>, "
+                "With<T>, Without<T>, Added<T> or Changed<T>");
+};
+
+// Fields of every term: Component (or void), Storage, required (must be present; may drive
+// the iteration), probe (looked up but may be absent), data (has an item).
+template <>
+struct QueryTerm<Entity> {
+  using Storage = NoStorage;
+  static constexpr bool required = false, probe = false, data = true;
+  using Item = Entity;
+  static void declare(SystemMeta&) {}
+  static bool test(const Storage*, std::uint32_t, SystemTicks) { return true; }
+  static Item fetch(Storage*, std::uint32_t, Entity e, SystemTicks) { return e; }
+};
+
+template <class T>
+struct QueryTerm<const T&> {
+  using Component = T;
+  using Storage = ComponentStorage<T>;
+  static constexpr bool required = true, probe = false, data = true;
+  using Item = const T&;
+  static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
+  static bool test(const Storage*, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
+  static Item fetch(Storage* s, std::uint32_t i, Entity, SystemTicks) { return s->value(i); }
+};
+
+template <class T>
+struct QueryTerm<T&> {
+  using Component = T;
+  using Storage = ComponentStorage<T>;
+  static constexpr bool required = true, probe = false, data = true;
+  using Item = Mut<T>;
+  static void declare(SystemMeta& m) { m.write_component(type_id<T>(), type_name<T>()); }
+  static bool test(const Storage*, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
+  static Item fetch(Storage* s, std::uint32_t i, Entity, SystemTicks t) {
+    return Mut<T>(&s->value(i), &s->changed_ticks()[i], t.this_run);
+  }
+};
+
+template <class T>
+struct QueryTerm<Optional<const T&>> {
+  using Component = T;
+  using Storage = ComponentStorage<T>;
+  static constexpr bool required = false, probe = true, data = true;
+  using Item = const T*;
+  static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
+  static bool test(const Storage*, std::uint32_t, SystemTicks) { return true; }
+  static Item fetch(Storage* s, std::uint32_t i, Entity, SystemTicks) {
+    return i == SparseSet::npos ? nullptr : &s->value(i);
+  }
+};
+
+template <class T>
+struct QueryTerm<Optional<T&>> {
+  using Component = T;
+  using Storage = ComponentStorage<T>;
+  static constexpr bool required = false, probe = true, data = true;
+  using Item = Mut<T>;
+  static void declare(SystemMeta& m) { m.write_component(type_id<T>(), type_name<T>()); }
+  static bool test(const Storage*, std::uint32_t, SystemTicks) { return true; }
+  static Item fetch(Storage* s, std::uint32_t i, Entity, SystemTicks t) {
+    if (i == SparseSet::npos) return {};
+    return Mut<T>(&s->value(i), &s->changed_ticks()[i], t.this_run);
+  }
+};
+
+template <class T>
+struct QueryTerm<With<T>> {
+  using Component = T;
+  using Storage = ComponentStorage<T>;
+  static constexpr bool required = true, probe = false, data = false;
+  static void declare(SystemMeta&) {}
+  static bool test(const Storage*, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
+};
+
+template <class T>
+struct QueryTerm<Without<T>> {
+  using Component = T;
+  using Storage = ComponentStorage<T>;
+  static constexpr bool required = false, probe = true, data = false;
+  static void declare(SystemMeta&) {}
+  static bool test(const Storage*, std::uint32_t i, SystemTicks) { return i == SparseSet::npos; }
+};
+
+template <class T>
+struct QueryTerm<Added<T>> {
+  using Component = T;
+  using Storage = ComponentStorage<T>;
+  static constexpr bool required = true, probe = false, data = false;
+  static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
+  static bool test(const Storage* s, std::uint32_t i, SystemTicks t) {
+    return i != SparseSet::npos && is_newer(s->added_ticks()[i], t.last_run, t.this_run);
+  }
+};
+
+template <class T>
+struct QueryTerm<Changed<T>> {
+  using Component = T;
+  using Storage = ComponentStorage<T>;
+  static constexpr bool required = true, probe = false, data = false;
+  static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
+  static bool test(const Storage* s, std::uint32_t i, SystemTicks t) {
+    return i != SparseSet::npos && is_newer(s->changed_ticks()[i], t.last_run, t.this_run);
+  }
+};
+
+template <class Term>
+typename QueryTerm<Term>::Storage* resolve_storage(World& w) {
+  using S = typename QueryTerm<Term>::Storage;
+  if constexpr (std::is_same_v<S, NoStorage>) return nullptr;
+  else return &w.storage<typename QueryTerm<Term>::Component>();
+}
+
+template <class... Terms>
+constexpr auto data_term_indices() {
+  constexpr std::array<bool, sizeof...(Terms)> is_data{QueryTerm<Terms>::data...};
+  constexpr std::size_t count = (std::size_t{QueryTerm<Terms>::data} + ... + 0);
+  std::array<std::size_t, count> out{};
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < is_data.size(); ++i)
+    if (is_data[i]) out[k++] = i;
+  return out;
+}
+
+template <class... Items>
+struct ItemOf {
+  using type = std::tuple<Items...>;
+};
+template <class One>
+struct ItemOf<One> {
+  using type = One;
+};
+
+// What get() gives: a pointer for a single const T&, a nullable Mut<T> for a single T&,
+// otherwise an optional item.
+template <class Item>
+struct GetResultOf {
+  using type = std::optional<Item>;
+};
+template <class T>
+struct GetResultOf<const T&> {
+  using type = const T*;
+};
+template <class T>
+struct GetResultOf<Mut<T>> {
+  using type = Mut<T>;
+};
+
+}  // namespace detail
+
+// The matched-entity cache and the storages of one query; kept by the system between runs.
+// Usable on its own outside systems: QueryState<const A&> state(world); state.query(world).
+template <class... Terms>
+class QueryState {
+ public:
+  static_assert(sizeof...(Terms) > 0, "a query needs at least one term");
+  static_assert((detail::QueryTerm<Terms>::required || ...),
+                "a query needs a component term (T&, const T&, With<T>, Added<T> or Changed<T>)"
+                " to know which entities to visit");
+  static constexpr std::size_t count = sizeof...(Terms);
+  using Storages = std::tuple<typename detail::QueryTerm<Terms>::Storage*...>;
+
+  explicit QueryState(World& w) : world_(&w), storages_{detail::resolve_storage<Terms>(w)...} {}
+
+  static void declare(SystemMeta& m) { (detail::QueryTerm<Terms>::declare(m), ...); }
+
+  Storages& storages() { return storages_; }
+  World& world() { return *world_; }
+
+  // The smallest required storage drives iteration; "aligned" means every other required
+  // storage starts with the same entities in the same order, so dense index i is valid in all.
+  SparseSet* driver() {
+    SparseSet* best = nullptr;
+    for_required([&](SparseSet* s) {
+      if (!best || s->size() < best->size()) best = s;
+    });
+    return best;
+  }
+  bool aligned(SparseSet* driver) {
+    std::array<std::uint64_t, count> versions{};
+    std::size_t k = 0;
+    for_required([&](SparseSet* s) { versions[k++] = s->layout_version() * 2 + (s == driver); });
+    if (cache_valid_ && versions == cached_versions_) return cached_aligned_;
+    bool all = true;
+    const auto ents = driver->entities();
+    for_required([&](SparseSet* s) {
+      if (s != driver && all)
+        all = std::memcmp(s->entities().data(), ents.data(), ents.size() * sizeof(Entity)) == 0;
+    });
+    cached_versions_ = versions;
+    cached_aligned_ = all;
+    cache_valid_ = true;
+    return all;
+  }
+
+  auto query(World& w);
+
+  SystemTicks next_ticks() {
+    SystemTicks t{last_run_, world_->increment_change_tick()};
+    last_run_ = t.this_run;
+    return t;
+  }
+
+ private:
+  template <class F>
+  void for_required(F f) {
+    for_required_impl(f, std::index_sequence_for<Terms...>{});
+  }
+  template <class F, std::size_t... I>
+  void for_required_impl(F& f, std::index_sequence<I...>) {
+    (visit_required<I>(f), ...);
+  }
+  template <std::size_t I, class F>
+  void visit_required(F& f) {
+    using Term = detail::QueryTerm<std::tuple_element_t<I, std::tuple<Terms...>>>;
+    if constexpr (Term::required) f(static_cast<SparseSet*>(std::get<I>(storages_)));
+  }
+
+  World* world_;
+  Storages storages_;
+  std::array<std::uint64_t, count> cached_versions_{};
+  bool cached_aligned_ = false;
+  bool cache_valid_ = false;
+  Tick last_run_ = 0;
+};
+
+enum class QuerySingleError { none, no_entities, multiple_entities };
+
+template <class Result>
+struct QuerySingle {
+  Result value{};
+  QuerySingleError error = QuerySingleError::none;
+
+  explicit operator bool() const { return error == QuerySingleError::none; }
+  decltype(auto) operator*() const { return *value; }
+  auto operator->() const {
+    if constexpr (std::is_pointer_v<Result>) return value;
+    else if constexpr (requires { value.operator->(); }) return value.operator->();
+    else return &*value;
+  }
+  std::string_view message() const {
+    switch (error) {
+      case QuerySingleError::none: return {};
+      case QuerySingleError::no_entities: return "no entity matches the query";
+      case QuerySingleError::multiple_entities: return "more than one entity matches the query";
+    }
+    return {};
+  }
+};
+
+template <class... Terms>
+class Query {
+  static constexpr auto data_index = detail::data_term_indices<Terms...>();
+  static constexpr std::size_t N = sizeof...(Terms);
+  using TermList = std::tuple<Terms...>;
+  template <std::size_t I>
+  using TermAt = detail::QueryTerm<std::tuple_element_t<I, TermList>>;
+  using Indices = std::array<std::uint32_t, N>;
+
+  template <std::size_t... J>
+  static auto item_type(std::index_sequence<J...>) ->
+      typename detail::ItemOf<typename TermAt<data_index[J]>::Item...>::type;
+
+ public:
+  static_assert(data_index.size() > 0, "a query needs at least one term that yields data");
+  using Item = decltype(item_type(std::make_index_sequence<data_index.size()>{}));
+  using GetResult = typename detail::GetResultOf<Item>::type;
+
+  Query(QueryState<Terms...>& state, SystemTicks ticks) : state_(&state), ticks_(ticks) {}
+
+  class Iterator {
+   public:
+    using value_type = Item;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const Query* q, std::uint32_t i, std::uint32_t n, const Entity* ents, bool aligned)
+        : q_(q), i_(i), n_(n), ents_(ents), aligned_(aligned) {
+      settle();
+    }
+    Item operator*() const { return q_->make_item(ents_[i_], idx_); }
+    Iterator& operator++() {
+      ++i_;
+      settle();
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(const Iterator& o) const { return i_ == o.i_; }
+    std::pair<Entity, Indices> current() const { return {ents_[i_], idx_}; }
+
+   private:
+    void settle() {
+      for (; i_ < n_; ++i_)
+        if (aligned_ ? q_->locate<true>(ents_[i_], i_, idx_) : q_->locate<false>(ents_[i_], i_, idx_)) return;
+    }
+    const Query* q_ = nullptr;
+    std::uint32_t i_ = 0, n_ = 0;
+    const Entity* ents_ = nullptr;
+    bool aligned_ = false;
+    Indices idx_{};
+  };
+
+  Iterator begin() const {
+    SparseSet* d = state_->driver();
+    const auto n = static_cast<std::uint32_t>(d->size());
+    return Iterator(this, 0, n, d->entities().data(), state_->aligned(d));
+  }
+  Iterator end() const {
+    SparseSet* d = state_->driver();
+    return Iterator(this, static_cast<std::uint32_t>(d->size()), 0, nullptr, true);
+  }
+
+  // Calls f with the item's parts as separate arguments: f(Mut<A>, const B&). Fastest form.
+  template <class F>
+  void for_each(F&& f) const {
+    SparseSet* d = state_->driver();
+    if (state_->aligned(d)) scan<true>(d, f);
+    else scan<false>(d, f);
+  }
+
+  GetResult get(Entity e) const {
+    Indices idx;
+    if (!locate<false>(e, 0, idx)) return GetResult{};
+    return to_result(make_item(e, idx));
+  }
+  bool contains(Entity e) const {
+    Indices idx;
+    return locate<false>(e, 0, idx);
+  }
+
+  // The one matching entity; tells apart none and several.
+  QuerySingle<GetResult> single() const {
+    auto it = begin();
+    const auto last = end();
+    if (it == last) return {GetResult{}, QuerySingleError::no_entities};
+    GetResult first = to_result(*it);
+    if (++it != last) return {GetResult{}, QuerySingleError::multiple_entities};
+    return {std::move(first), QuerySingleError::none};
+  }
+
+  std::size_t count() const {
+    std::size_t n = 0;
+    for (auto it = begin(), last = end(); it != last; ++it) ++n;
+    return n;
+  }
+  bool is_empty() const { return begin() == end(); }
+
+  // Both entities' items at once; none when they are the same entity or either does not match.
+  std::optional<std::pair<Item, Item>> get_pair(Entity a, Entity b) const {
+    if (a == b) return std::nullopt;
+    Indices ia, ib;
+    if (!locate<false>(a, 0, ia) || !locate<false>(b, 0, ib)) return std::nullopt;
+    return std::pair<Item, Item>(make_item(a, ia), make_item(b, ib));
+  }
+
+  // Calls f(item_a, item_b) once for every unordered pair of distinct matching entities.
+  template <class F>
+  void for_each_pair(F&& f) const {
+    std::vector<std::pair<Entity, Indices>> matched;
+    for (auto it = begin(), last = end(); it != last; ++it) matched.push_back(it.current());
+    for (std::size_t i = 0; i < matched.size(); ++i)
+      for (std::size_t j = i + 1; j < matched.size(); ++j)
+        f(make_item(matched[i].first, matched[i].second), make_item(matched[j].first, matched[j].second));
+  }
+
+  SystemTicks ticks() const { return ticks_; }
+
+ private:
+  template <bool Aligned>
+  bool locate(Entity e, std::uint32_t i, Indices& idx) const {
+    return locate_impl<Aligned>(e, i, idx, std::make_index_sequence<N>{});
+  }
+  template <bool Aligned, std::size_t... I>
+  bool locate_impl(Entity e, std::uint32_t i, Indices& idx, std::index_sequence<I...>) const {
+    auto& s = state_->storages();
+    return ((locate_one<Aligned, I>(std::get<I>(s), e, i, idx[I]) && TermAt<I>::test(std::get<I>(s), idx[I], ticks_)) && ...);
+  }
+  template <bool Aligned, std::size_t I, class S>
+  static bool locate_one(S* s, Entity e, std::uint32_t i, std::uint32_t& out) {
+    if constexpr (TermAt<I>::required) out = Aligned ? i : s->index_of(e);
+    else if constexpr (TermAt<I>::probe) out = s->index_of(e);
+    else out = 0;
+    return true;
+  }
+
+  static GetResult to_result(Item item) {
+    if constexpr (std::is_pointer_v<GetResult>) return &item;
+    else return GetResult(std::move(item));
+  }
+
+  Item make_item(Entity e, const Indices& idx) const {
+    return make_item_impl(e, idx, std::make_index_sequence<data_index.size()>{});
+  }
+  template <std::size_t... J>
+  Item make_item_impl(Entity e, const Indices& idx, std::index_sequence<J...>) const {
+    auto& s = state_->storages();
+    return Item(TermAt<data_index[J]>::fetch(std::get<data_index[J]>(s), idx[data_index[J]], e, ticks_)...);
+  }
+
+  template <bool Aligned, class F>
+  void scan(SparseSet* d, F& f) const {
+    const Entity* ents = d->entities().data();
+    const auto n = static_cast<std::uint32_t>(d->size());
+    Indices idx;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (!locate<Aligned>(ents[i], i, idx)) continue;
+      call(f, ents[i], idx, std::make_index_sequence<data_index.size()>{});
+    }
+  }
+  template <class F, std::size_t... J>
+  void call(F& f, Entity e, const Indices& idx, std::index_sequence<J...>) const {
+    auto& s = state_->storages();
+    f(TermAt<data_index[J]>::fetch(std::get<data_index[J]>(s), idx[data_index[J]], e, ticks_)...);
+  }
+
+  QueryState<Terms...>* state_;
+  SystemTicks ticks_;
+};
+
+template <class... Terms>
+auto QueryState<Terms...>::query(World&) {
+  return Query<Terms...>(*this, next_ticks());
+}
+
+template <class... Terms>
+struct SystemParam<Query<Terms...>> {
+  using State = QueryState<Terms...>;
+  static State init(World& w, SystemMeta& m) {
+    State::declare(m);
+    return State(w);
+  }
+  static Query<Terms...> fetch(State& s, World&, SystemTicks t) { return Query<Terms...>(s, t); }
+};
+
+}  // namespace engine::ecs

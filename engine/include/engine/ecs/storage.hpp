@@ -1,0 +1,131 @@
+#pragma once
+// Components of one type in a sparse set: entity -> dense index, with values and change ticks in
+// dense arrays so a query walks contiguous memory.
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/tick.hpp"
+#include "engine/ecs/type_id.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace engine::ecs {
+
+class World;
+
+// The type-erased part: the index structure and the ticks. Values live in the typed subclass.
+class SparseSet {
+ public:
+  static constexpr std::uint32_t npos = 0xffffffffu;
+
+  using Hook = void (*)(World&, Entity);
+
+  SparseSet(TypeId type, std::string_view name) : type_(type), name_(name) {}
+  virtual ~SparseSet() = default;
+  SparseSet(const SparseSet&) = delete;
+  SparseSet& operator=(const SparseSet&) = delete;
+
+  TypeId type() const { return type_; }
+  std::string_view name() const { return name_; }
+  std::size_t size() const { return dense_.size(); }
+  bool empty() const { return dense_.empty(); }
+
+  // Dense index of the entity's component, or npos. Stale ids never match.
+  std::uint32_t index_of(Entity e) const {
+    if (e.index >= sparse_.size()) return npos;
+    const std::uint32_t i = sparse_[e.index];
+    return (i != npos && dense_[i] == e) ? i : npos;
+  }
+  bool contains(Entity e) const { return index_of(e) != npos; }
+
+  std::span<const Entity> entities() const { return dense_; }
+  Tick* added_ticks() { return added_.data(); }
+  Tick* changed_ticks() { return changed_.data(); }
+  const Tick* added_ticks() const { return added_.data(); }
+  const Tick* changed_ticks() const { return changed_.data(); }
+
+  // Bumped whenever the dense order changes, so queries can cache layout checks.
+  std::uint64_t layout_version() const { return version_; }
+
+  // Removes without hooks; false when the entity had no such component.
+  bool erase(Entity e);
+
+  Hook on_insert = nullptr;
+  Hook on_remove = nullptr;
+
+ protected:
+  std::uint32_t push(Entity e, Tick tick);
+  virtual void swap_remove_value(std::uint32_t index, std::uint32_t last) = 0;
+
+ private:
+  TypeId type_;
+  std::string_view name_;
+  std::vector<std::uint32_t> sparse_;
+  std::vector<Entity> dense_;
+  std::vector<Tick> added_;
+  std::vector<Tick> changed_;
+  std::uint64_t version_ = 0;
+};
+
+template <class T>
+class ComponentStorage final : public SparseSet {
+ public:
+  static_assert(std::is_move_constructible_v<T> && std::is_move_assignable_v<T>,
+                "a component must be movable");
+  static_assert(!std::is_reference_v<T> && !std::is_const_v<T>,
+                "a component is a plain value type");
+  static constexpr bool is_marker = std::is_empty_v<T>;
+
+  ComponentStorage() : SparseSet(type_id<T>(), type_name<T>()) {}
+
+  // Inserts or replaces; a replacement counts as a change, not an addition.
+  T& insert(Entity e, T value, Tick tick) {
+    const std::uint32_t i = index_of(e);
+    if (i != npos) {
+      changed_ticks()[i] = tick;
+      if constexpr (is_marker) return marker();
+      else return values_[i] = std::move(value);
+    }
+    push(e, tick);
+    if constexpr (is_marker) return marker();
+    else return values_.emplace_back(std::move(value));
+  }
+
+  T& value(std::uint32_t index) {
+    if constexpr (is_marker) return marker();
+    else return values_[index];
+  }
+  const T& value(std::uint32_t index) const {
+    if constexpr (is_marker) return marker();
+    else return values_[index];
+  }
+  T* values() {
+    if constexpr (is_marker) return &marker();
+    else return values_.data();
+  }
+
+  T* get(Entity e) {
+    const std::uint32_t i = index_of(e);
+    return i == npos ? nullptr : &value(i);
+  }
+
+ private:
+  void swap_remove_value(std::uint32_t index, std::uint32_t last) override {
+    if constexpr (!is_marker) {
+      if (index != last) values_[index] = std::move(values_[last]);
+      values_.pop_back();
+    }
+  }
+
+  static T& marker() {
+    static T instance{};
+    return instance;
+  }
+
+  std::vector<T> values_;
+};
+
+}  // namespace engine::ecs

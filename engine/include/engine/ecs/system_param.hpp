@@ -1,0 +1,195 @@
+#pragma once
+// System parameters: what a system's function takes, and how the app fetches it.
+// Each parameter type P has a SystemParam<P> with
+//   State init(World&, SystemMeta&)           once, declares access
+//   std::string_view missing(State&, World&)  optional: why it cannot be fetched now
+//   P fetch(State&, World&, SystemTicks)       before every run
+//   void apply(State&, World&)                 optional: deferred work after the run
+#include "engine/ecs/access.hpp"
+#include "engine/ecs/tick.hpp"
+#include "engine/ecs/type_id.hpp"
+#include "engine/ecs/world.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine::ecs {
+
+struct SystemMeta {
+  std::string name;
+  Access access;
+  std::string conflict;  // first access clash found, reported when the system is set up
+
+  void read_component(TypeId t, std::string_view type) { note(access.read_component(t), type); }
+  void write_component(TypeId t, std::string_view type) { note(access.write_component(t), type); }
+  void read_resource(TypeId t, std::string_view type) { note(access.read_resource(t), type); }
+  void write_resource(TypeId t, std::string_view type) { note(access.write_resource(t), type); }
+
+ private:
+  void note(bool ok, std::string_view type) {
+    if (!ok && conflict.empty()) conflict = std::string(type) + " is both read and written by two parameters";
+  }
+};
+
+template <class P>
+struct SystemParam {
+  static_assert(dependent_false<P>,
+                "not a system parameter: a system takes, by value, Res<T>, ResMut<T>, "
+                "std::optional<Res<T>>, std::optional<ResMut<T>>, Query<...>, Commands, "
+                "MessageReader<T>, MessageWriter<T>, Local<T>, RemovedComponents<T>; "
+                "or World& (with Local<T> only)");
+};
+
+// A read-only resource. The system is skipped (and it is reported once) when it is missing.
+template <class T>
+class Res {
+ public:
+  Res(const T* value, const Tick* added, const Tick* changed, SystemTicks ticks)
+      : value_(value), added_(added), changed_(changed), ticks_(ticks) {}
+  const T& operator*() const { return *value_; }
+  const T* operator->() const { return value_; }
+  const T& get() const { return *value_; }
+  bool is_added() const { return is_newer(*added_, ticks_.last_run, ticks_.this_run); }
+  bool is_changed() const { return is_newer(*changed_, ticks_.last_run, ticks_.this_run); }
+
+ private:
+  const T* value_;
+  const Tick* added_;
+  const Tick* changed_;
+  SystemTicks ticks_;
+};
+
+// A writable resource: a change is marked on writing dereference (->, *), by set_changed, or
+// by set_if_neq with a different value; get() reads without marking.
+template <class T>
+class ResMut {
+ public:
+  ResMut(T* value, const Tick* added, Tick* changed, SystemTicks ticks)
+      : value_(value), added_(added), changed_(changed), ticks_(ticks) {}
+  T& operator*() const {
+    set_changed();
+    return *value_;
+  }
+  T* operator->() const {
+    set_changed();
+    return value_;
+  }
+  const T& get() const { return *value_; }
+  T& bypass_change_detection() const { return *value_; }
+  void set_changed() const { *changed_ = ticks_.this_run; }
+  bool set_if_neq(T next) const {
+    if (*value_ == next) return false;
+    *value_ = std::move(next);
+    set_changed();
+    return true;
+  }
+  bool is_added() const { return is_newer(*added_, ticks_.last_run, ticks_.this_run); }
+  bool is_changed() const { return is_newer(*changed_, ticks_.last_run, ticks_.this_run); }
+
+ private:
+  T* value_;
+  const Tick* added_;
+  Tick* changed_;
+  SystemTicks ticks_;
+};
+
+namespace detail {
+template <class T>
+ResourceSlot* slot_of(World& w) {
+  return w.find_resource_slot(type_id<T>());
+}
+}  // namespace detail
+
+template <class T>
+struct SystemParam<Res<T>> {
+  struct State {};
+  static State init(World&, SystemMeta& m) {
+    m.read_resource(type_id<T>(), type_name<T>());
+    return {};
+  }
+  static std::string_view missing(State&, World& w) {
+    return w.contains_resource<T>() ? std::string_view{} : type_name<T>();
+  }
+  static Res<T> fetch(State&, World& w, SystemTicks t) {
+    ResourceSlot* s = detail::slot_of<T>(w);
+    return Res<T>(static_cast<const T*>(s->box->ptr), &s->added, &s->changed, t);
+  }
+};
+
+template <class T>
+struct SystemParam<ResMut<T>> {
+  struct State {};
+  static State init(World&, SystemMeta& m) {
+    m.write_resource(type_id<T>(), type_name<T>());
+    return {};
+  }
+  static std::string_view missing(State&, World& w) {
+    return w.contains_resource<T>() ? std::string_view{} : type_name<T>();
+  }
+  static ResMut<T> fetch(State&, World& w, SystemTicks t) {
+    ResourceSlot* s = detail::slot_of<T>(w);
+    return ResMut<T>(static_cast<T*>(s->box->ptr), &s->added, &s->changed, t);
+  }
+};
+
+template <class T>
+struct SystemParam<std::optional<Res<T>>> {
+  struct State {};
+  static State init(World& w, SystemMeta& m) {
+    SystemParam<Res<T>>::init(w, m);
+    return {};
+  }
+  static std::optional<Res<T>> fetch(State&, World& w, SystemTicks t) {
+    if (!w.contains_resource<T>()) return std::nullopt;
+    typename SystemParam<Res<T>>::State inner;
+    return SystemParam<Res<T>>::fetch(inner, w, t);
+  }
+};
+
+template <class T>
+struct SystemParam<std::optional<ResMut<T>>> {
+  struct State {};
+  static State init(World& w, SystemMeta& m) {
+    SystemParam<ResMut<T>>::init(w, m);
+    return {};
+  }
+  static std::optional<ResMut<T>> fetch(State&, World& w, SystemTicks t) {
+    if (!w.contains_resource<T>()) return std::nullopt;
+    typename SystemParam<ResMut<T>>::State inner;
+    return SystemParam<ResMut<T>>::fetch(inner, w, t);
+  }
+};
+
+// Per-system state, default-constructed when the system is set up, kept between runs.
+template <class T>
+class Local {
+ public:
+  explicit Local(T* value) : value_(value) {}
+  T& operator*() const { return *value_; }
+  T* operator->() const { return value_; }
+
+ private:
+  T* value_;
+};
+
+template <class T>
+struct SystemParam<Local<T>> {
+  static_assert(std::is_default_constructible_v<T>, "Local<T> needs a default-constructible T");
+  using State = T;
+  static State init(World&, SystemMeta&) { return T{}; }
+  static Local<T> fetch(State& s, World&, SystemTicks) { return Local<T>(&s); }
+};
+
+// The exclusive form: the system gets the whole world and nothing else runs beside it.
+template <>
+struct SystemParam<World> {
+  struct State {};
+  static State init(World&, SystemMeta& m) {
+    m.access.set_exclusive();
+    return {};
+  }
+  static World& fetch(State&, World& w, SystemTicks) { return w; }
+};
+
+}  // namespace engine::ecs

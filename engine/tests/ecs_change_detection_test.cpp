@@ -1,0 +1,162 @@
+#include "engine/app/app.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/schedule.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace engine::ecs;
+using engine::app::App;
+
+namespace {
+
+struct Health {
+  int value = 0;
+  bool operator==(const Health&) const = default;
+};
+struct Gold {
+  int amount = 0;
+  bool operator==(const Gold&) const = default;
+};
+
+// What a watching system saw in the last frame it ran.
+struct Seen {
+  int added = 0;
+  int changed = 0;
+  bool resource_changed = false;
+  bool resource_added = false;
+};
+
+void watch(Query<Entity, Added<Health>> added, Query<Entity, Changed<Health>> changed, ResMut<Seen> seen,
+           Res<Gold> gold) {
+  seen->added = static_cast<int>(added.count());
+  seen->changed = static_cast<int>(changed.count());
+  seen->resource_changed = gold.is_changed();
+  seen->resource_added = gold.is_added();
+}
+
+struct Fixture {
+  App app;
+  Entity e;
+  Fixture() {
+    app.insert_resource(Seen{});
+    app.insert_resource(Gold{10});
+    e = app.world().spawn(Health{1});
+    app.add_systems(engine::app::Update, watch);
+  }
+  const Seen& seen() { return *app.world().resource<Seen>(); }
+};
+
+}  // namespace
+
+TEST(ChangeDetection, FirstRunSeesEverythingAsAddedAndChanged) {
+  Fixture f;
+  f.app.update();
+  EXPECT_EQ(f.seen().added, 1);
+  EXPECT_EQ(f.seen().changed, 1);
+  EXPECT_TRUE(f.seen().resource_changed);
+  EXPECT_TRUE(f.seen().resource_added);
+  f.app.update();
+  EXPECT_EQ(f.seen().added, 0);
+  EXPECT_EQ(f.seen().changed, 0);
+  EXPECT_FALSE(f.seen().resource_changed);
+}
+
+// Each row is one write between two frames and what the watcher must see afterwards.
+TEST(ChangeDetection, WritesBetweenFrames) {
+  struct Row {
+    const char* name;
+    std::function<void(World&, Entity)> write;
+    int added, changed;
+    bool resource_changed;
+  };
+  const std::vector<Row> rows = {
+      {"nothing", [](World&, Entity) {}, 0, 0, false},
+      {"component written", [](World& w, Entity e) { w.get_mut<Health>(e)->value = 2; }, 0, 1, false},
+      {"component read through Mut", [](World& w, Entity e) { (void)w.get_mut<Health>(e).get(); }, 0, 0, false},
+      {"component set to an equal value", [](World& w, Entity e) { w.get_mut<Health>(e).set_if_neq(Health{1}); }, 0, 0, false},
+      {"component set to a new value", [](World& w, Entity e) { w.get_mut<Health>(e).set_if_neq(Health{5}); }, 0, 1, false},
+      {"component replaced by insert", [](World& w, Entity e) { w.insert(e, Health{1}); }, 0, 1, false},
+      {"new entity", [](World& w, Entity) { w.spawn(Health{3}); }, 1, 1, false},
+      {"resource written", [](World& w, Entity) { w.resource_mut<Gold>()->amount = 3; }, 0, 0, true},
+      {"resource set to an equal value", [](World& w, Entity) { w.resource_mut<Gold>().set_if_neq(Gold{10}); }, 0, 0, false},
+      {"resource only read", [](World& w, Entity) { (void)w.resource_mut<Gold>().get(); }, 0, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fixture f;
+    f.app.update();
+    row.write(f.app.world(), f.e);
+    f.app.update();
+    EXPECT_EQ(f.seen().added, row.added);
+    EXPECT_EQ(f.seen().changed, row.changed);
+    EXPECT_EQ(f.seen().resource_changed, row.resource_changed);
+  }
+}
+
+namespace {
+struct Enabled {
+  bool on = false;
+};
+struct Counts {
+  int changed_seen = 0;
+};
+void bump(Query<Health&> q) {
+  for (auto h : q) h->value += 1;
+}
+void read_only(Query<Health&> q, ResMut<Gold> gold) {
+  for (auto h : q) (void)h.get();
+  (void)gold.get();
+}
+void count_changed(Query<const Health&, Changed<Health>> q, ResMut<Counts> c) {
+  c->changed_seen += static_cast<int>(q.count());
+}
+bool enabled(Res<Enabled> e) { return e->on; }
+}  // namespace
+
+TEST(ChangeDetection, SystemThatDidNotRunSeesOlderChangesLater) {
+  App app;
+  app.insert_resource(Enabled{});
+  app.insert_resource(Counts{});
+  app.world().spawn(Health{0});
+  app.add_systems(engine::app::Update, chain(bump, system(count_changed).run_if(enabled)));
+  app.update();  // bump changes; the counter is off
+  app.update();
+  EXPECT_EQ(app.world().resource<Counts>()->changed_seen, 0);
+  app.world().resource_mut<Enabled>()->on = true;
+  app.update();
+  EXPECT_EQ(app.world().resource<Counts>()->changed_seen, 1);
+}
+
+TEST(ChangeDetection, MutableParametersThatWriteNothingMarkNothing) {
+  App app;
+  app.insert_resource(Gold{1});
+  app.insert_resource(Seen{});
+  app.world().spawn(Health{0});
+  app.add_systems(engine::app::Update, chain(read_only, watch));
+  app.update();
+  app.update();
+  const Seen& s = *app.world().resource<Seen>();
+  EXPECT_EQ(s.changed, 0);
+  EXPECT_FALSE(s.resource_changed);
+}
+
+TEST(ChangeDetection, SystemDoesNotSeeItsOwnWritesNextRun) {
+  App app;
+  app.insert_resource(Counts{});
+  app.world().spawn(Health{0});
+  // Visits what changed since its last run, and changes what it visits.
+  app.add_systems(engine::app::Update, [](Query<Health&, Changed<Health>> q, ResMut<Counts> c) {
+    c->changed_seen = 0;
+    for (auto h : q) {
+      h->value += 1;
+      ++c->changed_seen;
+    }
+  });
+  app.update();
+  EXPECT_EQ(app.world().resource<Counts>()->changed_seen, 1);
+  app.update();
+  EXPECT_EQ(app.world().resource<Counts>()->changed_seen, 0);
+}
