@@ -17,13 +17,19 @@ bool is_ancestor(const World& world, Entity maybe_ancestor, Entity of) {
   return true;
 }
 
+bool refuse(World& world, Entity child, Entity parent) {
+  if (world.contains(parent) && parent != child && !is_ancestor(world, child, parent)) return false;
+  world.report_error({"hierarchy", fmt::format("entity {} cannot have parent {}: {}", child, parent,
+                                               world.contains(parent) ? "that would make a cycle" : "it does not exist")});
+  return true;
+}
+
 }  // namespace
 
 void Parent::on_insert(World& world, Entity child) {
   const Entity parent = world.get<Parent>(child)->entity;
-  if (!world.contains(parent) || parent == child || is_ancestor(world, child, parent)) {
-    world.report_error({"hierarchy", fmt::format("entity {} cannot have parent {}: {}", child, parent,
-                                                 world.contains(parent) ? "that would make a cycle" : "it does not exist")});
+  // A direct insert of a bad Parent is dropped (set_parent refuses before touching anything).
+  if (refuse(world, child, parent)) {
     world.storage<Parent>().erase(child);
     return;
   }
@@ -58,9 +64,9 @@ bool set_parent(World& world, Entity child, Entity parent) {
     world.report_error({"hierarchy", fmt::format("cannot set the parent of {}: it does not exist", child)});
     return false;
   }
-  world.insert(child, Parent{parent});
-  const Parent* p = world.get<Parent>(child);
-  return p && p->entity == parent;
+  if (const Parent* old = world.get<Parent>(child); old && old->entity == parent) return true;
+  if (refuse(world, child, parent)) return false;
+  return world.insert(child, Parent{parent});
 }
 
 void remove_parent(World& world, Entity child) { world.remove<Parent>(child); }

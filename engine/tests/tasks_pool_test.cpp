@@ -1,0 +1,110 @@
+#include "engine/tasks/scope.hpp"
+#include "engine/tasks/task_pool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+using namespace engine::tasks;
+using namespace std::chrono_literals;
+
+namespace {
+// Polls like a frame loop would, with a generous bound instead of a join.
+template <class T>
+std::optional<T> poll_until_done(Task<T>& task) {
+  for (int frame = 0; frame < 5000; ++frame) {
+    if (auto v = task.poll()) return v;
+    if (!task.is_pending()) return std::nullopt;
+    std::this_thread::sleep_for(1ms);
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+TEST(ComputeTaskPool, PollDoesNotBlockAndHandsTheValueOutOnce) {
+  ComputeTaskPool pool(2);
+  std::promise<void> release;
+  auto gate = release.get_future().share();
+  Task<int> task = pool.spawn([gate] {
+    gate.wait();
+    return 42;
+  });
+  EXPECT_FALSE(task.poll());  // still waiting: poll returns at once
+  EXPECT_FALSE(task.is_finished());
+  release.set_value();
+  EXPECT_EQ(poll_until_done(task), 42);
+  EXPECT_FALSE(task.is_pending());
+  EXPECT_FALSE(task.poll());
+}
+
+TEST(ComputeTaskPool, DroppingAQueuedTaskMeansItNeverRuns) {
+  ComputeTaskPool pool(1);
+  std::promise<void> release;
+  auto gate = release.get_future().share();
+  Task<int> blocker = pool.spawn([gate] {
+    gate.wait();
+    return 1;
+  });
+  std::atomic<bool> ran{false};
+  {
+    Task<int> dropped = pool.spawn([&ran] {
+      ran = true;
+      return 2;
+    });
+  }
+  Task<int> after = pool.spawn([] { return 3; });
+  release.set_value();
+  EXPECT_EQ(poll_until_done(after), 3);
+  EXPECT_FALSE(ran.load());
+}
+
+TEST(ComputeTaskPool, RunningJobSeesCancellation) {
+  ComputeTaskPool pool(1);
+  std::atomic<bool> started{false};
+  std::atomic<bool> saw_cancel{false};
+  {
+    Task<int> long_job = pool.spawn([&](const CancelToken& token) {
+      started = true;
+      while (!token.is_cancelled()) std::this_thread::sleep_for(100us);
+      saw_cancel = true;
+      return 0;
+    });
+    while (!started) std::this_thread::sleep_for(100us);
+  }  // dropped here, without a join
+  Task<int> next = pool.spawn([] { return 7; });
+  EXPECT_EQ(poll_until_done(next), 7);
+  EXPECT_TRUE(saw_cancel.load());
+}
+
+TEST(ComputeTaskPool, AThrowingJobFinishesWithAnError) {
+  ComputeTaskPool pool(1);
+  Task<int> task = pool.spawn([]() -> int { throw std::runtime_error("bake failed"); });
+  EXPECT_FALSE(poll_until_done(task));
+  EXPECT_EQ(task.error(), "bake failed");
+}
+
+TEST(ScopedThreads, ParallelForCoversEveryIndexOnce) {
+  for (std::size_t count : {0u, 1u, 7u, 1000u}) {
+    std::vector<std::atomic<int>> hits(count);
+    std::atomic<std::size_t> progress{0};
+    parallel_for(count, 4, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) hits[i]++;
+      progress += end - begin;
+    });
+    EXPECT_EQ(progress.load(), count);
+    for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+  }
+}
+
+TEST(ScopedThreads, ScopeJoinsBeforeReturning) {
+  std::vector<int> out(4, 0);
+  scope([&](Scope& s) {
+    for (int i = 0; i < 4; ++i) s.spawn([&out, i] { out[i] = i * i; });
+  });
+  EXPECT_EQ(out, (std::vector<int>{0, 1, 4, 9}));
+}
