@@ -50,9 +50,11 @@ struct QueryTerm<Entity> {
   using Storage = NoStorage;
   static constexpr bool required = false, probe = false, data = true;
   using Item = Entity;
+  using Column = Storage*;
+  static Column column(Storage* s) { return s; }
   static void declare(SystemMeta&) {}
-  static bool test(const Storage*, std::uint32_t, SystemTicks) { return true; }
-  static Item fetch(Storage*, std::uint32_t, Entity e, SystemTicks) { return e; }
+  static bool test(const Column&, std::uint32_t, SystemTicks) { return true; }
+  static Item fetch(const Column&, std::uint32_t, Entity e, SystemTicks) { return e; }
 };
 
 template <class T>
@@ -61,9 +63,14 @@ struct QueryTerm<const T&> {
   using Storage = ComponentStorage<T>;
   static constexpr bool required = true, probe = false, data = true;
   using Item = const T&;
+  using Column = const T*;  // the dense values, read at the dense index
+  static Column column(Storage* s) { return s->values(); }
   static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
-  static bool test(const Storage*, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
-  static Item fetch(Storage* s, std::uint32_t i, Entity, SystemTicks) { return s->value(i); }
+  static bool test(const Column&, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
+  static Item fetch(const Column& c, std::uint32_t i, Entity, SystemTicks) {
+    if constexpr (Storage::is_marker) return *c;
+    else return c[i];
+  }
 };
 
 template <class T>
@@ -72,10 +79,16 @@ struct QueryTerm<T&> {
   using Storage = ComponentStorage<T>;
   static constexpr bool required = true, probe = false, data = true;
   using Item = Mut<T>;
+  struct Column {
+    T* values;
+    Tick* changed;
+  };
+  static Column column(Storage* s) { return {s->values(), s->changed_ticks()}; }
   static void declare(SystemMeta& m) { m.write_component(type_id<T>(), type_name<T>()); }
-  static bool test(const Storage*, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
-  static Item fetch(Storage* s, std::uint32_t i, Entity, SystemTicks t) {
-    return Mut<T>(&s->value(i), &s->changed_ticks()[i], t.this_run);
+  static bool test(const Column&, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
+  static Item fetch(const Column& c, std::uint32_t i, Entity, SystemTicks t) {
+    if constexpr (Storage::is_marker) return Mut<T>(c.values, c.changed + i, t.this_run);
+    else return Mut<T>(c.values + i, c.changed + i, t.this_run);
   }
 };
 
@@ -85,8 +98,10 @@ struct QueryTerm<Optional<const T&>> {
   using Storage = ComponentStorage<T>;
   static constexpr bool required = false, probe = true, data = true;
   using Item = const T*;
+  using Column = Storage*;
+  static Column column(Storage* s) { return s; }
   static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
-  static bool test(const Storage*, std::uint32_t, SystemTicks) { return true; }
+  static bool test(const Column&, std::uint32_t, SystemTicks) { return true; }
   static Item fetch(Storage* s, std::uint32_t i, Entity, SystemTicks) {
     return i == SparseSet::npos ? nullptr : &s->value(i);
   }
@@ -98,8 +113,10 @@ struct QueryTerm<Optional<T&>> {
   using Storage = ComponentStorage<T>;
   static constexpr bool required = false, probe = true, data = true;
   using Item = Mut<T>;
+  using Column = Storage*;
+  static Column column(Storage* s) { return s; }
   static void declare(SystemMeta& m) { m.write_component(type_id<T>(), type_name<T>()); }
-  static bool test(const Storage*, std::uint32_t, SystemTicks) { return true; }
+  static bool test(const Column&, std::uint32_t, SystemTicks) { return true; }
   static Item fetch(Storage* s, std::uint32_t i, Entity, SystemTicks t) {
     if (i == SparseSet::npos) return {};
     return Mut<T>(&s->value(i), &s->changed_ticks()[i], t.this_run);
@@ -112,7 +129,9 @@ struct QueryTerm<With<T>> {
   using Storage = ComponentStorage<T>;
   static constexpr bool required = true, probe = false, data = false;
   static void declare(SystemMeta&) {}
-  static bool test(const Storage*, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
+  using Column = Storage*;
+  static Column column(Storage* s) { return s; }
+  static bool test(const Column&, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
 };
 
 template <class T>
@@ -121,7 +140,9 @@ struct QueryTerm<Without<T>> {
   using Storage = ComponentStorage<T>;
   static constexpr bool required = false, probe = true, data = false;
   static void declare(SystemMeta&) {}
-  static bool test(const Storage*, std::uint32_t i, SystemTicks) { return i == SparseSet::npos; }
+  using Column = Storage*;
+  static Column column(Storage* s) { return s; }
+  static bool test(const Column&, std::uint32_t i, SystemTicks) { return i == SparseSet::npos; }
 };
 
 template <class T>
@@ -130,8 +151,10 @@ struct QueryTerm<Added<T>> {
   using Storage = ComponentStorage<T>;
   static constexpr bool required = true, probe = false, data = false;
   static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
-  static bool test(const Storage* s, std::uint32_t i, SystemTicks t) {
-    return i != SparseSet::npos && is_newer(s->added_ticks()[i], t.last_run, t.this_run);
+  using Column = const Tick*;
+  static Column column(Storage* s) { return s->added_ticks(); }
+  static bool test(const Column& c, std::uint32_t i, SystemTicks t) {
+    return i != SparseSet::npos && is_newer(c[i], t.last_run, t.this_run);
   }
 };
 
@@ -141,10 +164,22 @@ struct QueryTerm<Changed<T>> {
   using Storage = ComponentStorage<T>;
   static constexpr bool required = true, probe = false, data = false;
   static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
-  static bool test(const Storage* s, std::uint32_t i, SystemTicks t) {
-    return i != SparseSet::npos && is_newer(s->changed_ticks()[i], t.last_run, t.this_run);
+  using Column = const Tick*;
+  static Column column(Storage* s) { return s->changed_ticks(); }
+  static bool test(const Column& c, std::uint32_t i, SystemTicks t) {
+    return i != SparseSet::npos && is_newer(c[i], t.last_run, t.this_run);
   }
 };
+
+// Terms whose only test is "the component is there".
+template <class Term>
+constexpr bool presence_only = false;
+template <class T>
+constexpr bool presence_only<const T&> = true;
+template <class T>
+constexpr bool presence_only<T&> = true;
+template <class T>
+constexpr bool presence_only<With<T>> = true;
 
 template <class Term>
 typename QueryTerm<Term>::Storage* resolve_storage(World& w) {
@@ -298,6 +333,8 @@ class Query {
   template <std::size_t I>
   using TermAt = detail::QueryTerm<std::tuple_element_t<I, TermList>>;
   using Indices = std::array<std::uint32_t, N>;
+  // Base pointers of the dense arrays, taken once per iteration.
+  using Columns = std::tuple<typename detail::QueryTerm<Terms>::Column...>;
 
   template <std::size_t... J>
   static auto item_type(std::index_sequence<J...>) ->
@@ -316,10 +353,10 @@ class Query {
     using difference_type = std::ptrdiff_t;
     Iterator() = default;
     Iterator(const Query* q, std::uint32_t i, std::uint32_t n, const Entity* ents, bool aligned)
-        : q_(q), i_(i), n_(n), ents_(ents), aligned_(aligned) {
+        : q_(q), i_(i), n_(n), ents_(ents), aligned_(aligned), cols_(q->columns()) {
       settle();
     }
-    Item operator*() const { return q_->make_item(ents_[i_], idx_); }
+    Item operator*() const { return q_->make_item(cols_, ents_[i_], idx_); }
     Iterator& operator++() {
       ++i_;
       settle();
@@ -332,12 +369,13 @@ class Query {
    private:
     void settle() {
       for (; i_ < n_; ++i_)
-        if (aligned_ ? q_->locate<true>(ents_[i_], i_, idx_) : q_->locate<false>(ents_[i_], i_, idx_)) return;
+        if (aligned_ ? q_->locate<true>(cols_, ents_[i_], i_, idx_) : q_->locate<false>(cols_, ents_[i_], i_, idx_)) return;
     }
     const Query* q_ = nullptr;
     std::uint32_t i_ = 0, n_ = 0;
     const Entity* ents_ = nullptr;
     bool aligned_ = false;
+    Columns cols_{};
     Indices idx_{};
   };
 
@@ -361,12 +399,13 @@ class Query {
 
   GetResult get(Entity e) const {
     Indices idx;
-    if (!locate<false>(e, 0, idx)) return GetResult{};
-    return to_result(make_item(e, idx));
+    const Columns cols = columns();
+    if (!locate<false>(cols, e, 0, idx)) return GetResult{};
+    return to_result(make_item(cols, e, idx));
   }
   bool contains(Entity e) const {
     Indices idx;
-    return locate<false>(e, 0, idx);
+    return locate<false>(columns(), e, 0, idx);
   }
 
   // The one matching entity; tells apart none and several.
@@ -390,8 +429,9 @@ class Query {
   std::optional<std::pair<Item, Item>> get_pair(Entity a, Entity b) const {
     if (a == b) return std::nullopt;
     Indices ia, ib;
-    if (!locate<false>(a, 0, ia) || !locate<false>(b, 0, ib)) return std::nullopt;
-    return std::pair<Item, Item>(make_item(a, ia), make_item(b, ib));
+    const Columns cols = columns();
+    if (!locate<false>(cols, a, 0, ia) || !locate<false>(cols, b, 0, ib)) return std::nullopt;
+    return std::pair<Item, Item>(make_item(cols, a, ia), make_item(cols, b, ib));
   }
 
   // Calls f(item_a, item_b) once for every unordered pair of distinct matching entities.
@@ -399,22 +439,37 @@ class Query {
   void for_each_pair(F&& f) const {
     std::vector<std::pair<Entity, Indices>> matched;
     for (auto it = begin(), last = end(); it != last; ++it) matched.push_back(it.current());
+    const Columns cols = columns();
     for (std::size_t i = 0; i < matched.size(); ++i)
       for (std::size_t j = i + 1; j < matched.size(); ++j)
-        f(make_item(matched[i].first, matched[i].second), make_item(matched[j].first, matched[j].second));
+        f(make_item(cols, matched[i].first, matched[i].second), make_item(cols, matched[j].first, matched[j].second));
   }
 
   SystemTicks ticks() const { return ticks_; }
 
  private:
+  Columns columns() const { return columns_impl(std::make_index_sequence<N>{}); }
+  template <std::size_t... I>
+  Columns columns_impl(std::index_sequence<I...>) const {
+    auto& s = state_->storages();
+    return Columns(TermAt<I>::column(std::get<I>(s))...);
+  }
+
   template <bool Aligned>
-  bool locate(Entity e, std::uint32_t i, Indices& idx) const {
-    return locate_impl<Aligned>(e, i, idx, std::make_index_sequence<N>{});
+  bool locate(const Columns& cols, Entity e, std::uint32_t i, Indices& idx) const {
+    return locate_impl<Aligned>(cols, e, i, idx, std::make_index_sequence<N>{});
   }
   template <bool Aligned, std::size_t... I>
-  bool locate_impl(Entity e, std::uint32_t i, Indices& idx, std::index_sequence<I...>) const {
+  bool locate_impl(const Columns& cols, Entity e, std::uint32_t i, Indices& idx, std::index_sequence<I...>) const {
     auto& s = state_->storages();
-    return ((locate_one<Aligned, I>(std::get<I>(s), e, i, idx[I]) && TermAt<I>::test(std::get<I>(s), idx[I], ticks_)) && ...);
+    return ((locate_one<Aligned, I>(std::get<I>(s), e, i, idx[I]) && test_one<Aligned, I>(cols, idx[I])) && ...);
+  }
+  // In an aligned scan a required term is present by construction; only tick filters and
+  // probes are left to test, which keeps the plain loop free of branches.
+  template <bool Aligned, std::size_t I>
+  bool test_one(const Columns& cols, std::uint32_t index) const {
+    if constexpr (Aligned && TermAt<I>::required && detail::presence_only<std::tuple_element_t<I, TermList>>) return true;
+    else return TermAt<I>::test(std::get<I>(cols), index, ticks_);
   }
   template <bool Aligned, std::size_t I, class S>
   static bool locate_one(S* s, Entity e, std::uint32_t i, std::uint32_t& out) {
@@ -429,29 +484,29 @@ class Query {
     else return GetResult(std::move(item));
   }
 
-  Item make_item(Entity e, const Indices& idx) const {
-    return make_item_impl(e, idx, std::make_index_sequence<data_index.size()>{});
+  Item make_item(const Columns& cols, Entity e, const Indices& idx) const {
+    return make_item_impl(cols, e, idx, std::make_index_sequence<data_index.size()>{});
   }
   template <std::size_t... J>
-  Item make_item_impl(Entity e, const Indices& idx, std::index_sequence<J...>) const {
-    auto& s = state_->storages();
-    return Item(TermAt<data_index[J]>::fetch(std::get<data_index[J]>(s), idx[data_index[J]], e, ticks_)...);
+  Item make_item_impl(const Columns& cols, Entity e, const Indices& idx, std::index_sequence<J...>) const {
+    return Item(TermAt<data_index[J]>::fetch(std::get<data_index[J]>(cols), idx[data_index[J]], e, ticks_)...);
   }
 
   template <bool Aligned, class F>
   void scan(SparseSet* d, F& f) const {
     const Entity* ents = d->entities().data();
     const auto n = static_cast<std::uint32_t>(d->size());
+    const Columns cols = columns();
+    const SystemTicks ticks = ticks_;
     Indices idx;
     for (std::uint32_t i = 0; i < n; ++i) {
-      if (!locate<Aligned>(ents[i], i, idx)) continue;
-      call(f, ents[i], idx, std::make_index_sequence<data_index.size()>{});
+      if (!locate<Aligned>(cols, ents[i], i, idx)) continue;
+      call(f, cols, ticks, ents[i], idx, std::make_index_sequence<data_index.size()>{});
     }
   }
   template <class F, std::size_t... J>
-  void call(F& f, Entity e, const Indices& idx, std::index_sequence<J...>) const {
-    auto& s = state_->storages();
-    f(TermAt<data_index[J]>::fetch(std::get<data_index[J]>(s), idx[data_index[J]], e, ticks_)...);
+  static void call(F& f, const Columns& cols, SystemTicks ticks, Entity e, const Indices& idx, std::index_sequence<J...>) {
+    f(TermAt<data_index[J]>::fetch(std::get<data_index[J]>(cols), idx[data_index[J]], e, ticks)...);
   }
 
   QueryState<Terms...>* state_;
