@@ -58,6 +58,18 @@ bool expand(std::string_view source, std::set<std::string, std::less<>>& seen, s
   return true;
 }
 
+// The driver's log of a shader or program object.
+template <typename GetIv, typename GetLog>
+std::string info_log(GLuint object, GetIv get_iv, GetLog get_log) {
+  GLint length = 0;
+  get_iv(object, GL_INFO_LOG_LENGTH, &length);
+  std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+  GLsizei written = 0;
+  get_log(object, std::max(length, 1), &written, log.data());
+  log.resize(static_cast<std::size_t>(written));
+  return log;
+}
+
 GLuint compile_stage(GLenum kind, const std::string& text, std::string& error) {
   const GLuint shader = glCreateShader(kind);
   const char* src = text.c_str();
@@ -66,13 +78,7 @@ GLuint compile_stage(GLenum kind, const std::string& text, std::string& error) {
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    GLsizei written = 0;
-    glGetShaderInfoLog(shader, length, &written, log.data());
-    log.resize(static_cast<std::size_t>(written));
-    error = log;
+    error = info_log(shader, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(shader);
     return 0;
   }
@@ -116,13 +122,7 @@ GLuint compile_program(std::string_view name, std::string_view vertex, std::stri
   GLint ok = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    GLsizei written = 0;
-    glGetProgramInfoLog(program, length, &written, log.data());
-    log.resize(static_cast<std::size_t>(written));
-    error = fmt::format("{} (link): {}", name, log);
+    error = fmt::format("{} (link): {}", name, info_log(program, glGetProgramiv, glGetProgramInfoLog));
     glDeleteProgram(program);
     return 0;
   }
