@@ -108,14 +108,15 @@ class Builder {
 
   void gradient(const Gradient& g, glm::vec4 rect, glm::vec4 radii) {
     const glm::vec2 size{rect.z, rect.w};
-    if (const auto* linear = std::get_if<LinearGradient>(&g)) {
+    if (g.kind == Gradient::Kind::Linear) {
+      const LinearGradient* linear = &g.linear;
       const auto row = static_cast<float>(out_.ramps.row(linear->stops, linear->space));
       UiInstance& i = push(InstanceKind::LinearGradient, rect);
       i.radii = radii;
       i.extra = linear_geometry(linear->angle, size);
       i.params.y = row;
     } else {
-      const auto& radial = std::get<RadialGradient>(g);
+      const RadialGradient& radial = g.radial;
       const auto row = static_cast<float>(out_.ramps.row(radial.stops, radial.space));
       UiInstance& i = push(InstanceKind::RadialGradient, rect);
       i.radii = radii;

@@ -11,7 +11,7 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
-#include <variant>
+#include <utility>
 #include <vector>
 
 namespace engine::ui {
@@ -88,7 +88,19 @@ struct RadialGradient {
   friend bool operator==(const RadialGradient&, const RadialGradient&) = default;
 };
 
-using Gradient = std::variant<LinearGradient, RadialGradient>;
+// One gradient of either kind. A plain struct rather than a variant: GCC's flow analysis warns
+// falsely about moving variants of vectors, and warnings are errors here.
+struct Gradient {
+  enum class Kind : std::uint8_t { Linear, Radial };
+  Kind kind = Kind::Linear;
+  LinearGradient linear;
+  RadialGradient radial;
+
+  Gradient() = default;
+  Gradient(LinearGradient g) : kind(Kind::Linear), linear(std::move(g)) {}  // NOLINT: implicit on purpose
+  Gradient(RadialGradient g) : kind(Kind::Radial), radial(std::move(g)) {}  // NOLINT: implicit on purpose
+  friend bool operator==(const Gradient&, const Gradient&) = default;
+};
 
 // Gradients painted over the background colour, the first lowest.
 struct BackgroundGradient {
