@@ -133,6 +133,28 @@ struct LayoutTree::Impl {
     return {std::max(s.left, 0.0f), std::max(s.right, 0.0f), std::max(s.top, 0.0f), std::max(s.bottom, 0.0f)};
   }
 
+  static Sides sides(const float (&v)[4]) { return {v[0], v[1], v[2], v[3]}; }
+
+  // A node's own lengths against its containing block, from the cache when they cannot differ.
+  ResolvedStyle style_of(Id id, Opt parent_width, Opt parent_height) {
+    Slot& s = slot(id);
+    if (!s.any_percent && s.resolved_scale == scale) return s.resolved;
+    const Node& n = s.style;
+    ResolvedStyle r;
+    const auto put = [](float (&out)[4], Sides v) { out[0] = v.left, out[1] = v.right, out[2] = v.top, out[3] = v.bottom; };
+    put(r.margin, resolve_sides(n.margin, parent_width));
+    put(r.padding, non_negative(resolve_sides(n.padding, parent_width)));
+    put(r.border, non_negative(resolve_sides(n.border, parent_width)));
+    r.size = {resolve(n.width, parent_width), resolve(n.height, parent_height)};
+    r.min = {resolve(n.min_width, parent_width), resolve(n.min_height, parent_height)};
+    r.max = {resolve(n.max_width, parent_width), resolve(n.max_height, parent_height)};
+    if (!s.any_percent) {
+      s.resolved = r;
+      s.resolved_scale = scale;
+    }
+    return r;
+  }
+
   void zero_subtree(Id id) {
     Slot& s = slot(id);
     s.box = LayoutBox{};
@@ -174,18 +196,18 @@ struct LayoutTree::Impl {
   }
 
   Size compute_uncached(Id id, OptSize known, OptSize parent, AvailSize available, Mode mode, bool content_only) {
-    const Node& style = slot(id).style;
-    const Sides padding = non_negative(resolve_sides(style.padding, parent.width));
-    const Sides border = non_negative(resolve_sides(style.border, parent.width));
+    const ResolvedStyle own = style_of(id, parent.width, parent.height);
+    const Sides padding = sides(own.padding);
+    const Sides border = sides(own.border);
     const float pb_w = padding.horizontal() + border.horizontal();
     const float pb_h = padding.vertical() + border.vertical();
-    const OptSize min{resolve(style.min_width, parent.width), resolve(style.min_height, parent.height)};
-    const OptSize max{resolve(style.max_width, parent.width), resolve(style.max_height, parent.height)};
+    const OptSize min = own.min;
+    const OptSize max = own.max;
     // No border box is smaller than its padding and border.
     const Opt min_w = std::max(min.width.value_or(0.0f), pb_w);
     const Opt min_h = std::max(min.height.value_or(0.0f), pb_h);
-    if (!known.width && !content_only) known.width = resolve(style.width, parent.width);
-    if (!known.height && !content_only) known.height = resolve(style.height, parent.height);
+    if (!known.width && !content_only) known.width = own.size.width;
+    if (!known.height && !content_only) known.height = own.size.height;
     known.width = clamp_opt(known.width, min_w, max.width);
     known.height = clamp_opt(known.height, min_h, max.height);
 
@@ -393,12 +415,13 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
     if (cs.position_type == PositionType::Absolute) continue;
     FlexItem item;
     item.id = child;
-    item.margin = resolve_sides(cs.margin, inner_known.width);
-    item.size = {resolve(cs.width, inner_known.width), resolve(cs.height, inner_known.height)};
-    item.min = {resolve(cs.min_width, inner_known.width), resolve(cs.min_height, inner_known.height)};
-    item.max = {resolve(cs.max_width, inner_known.width), resolve(cs.max_height, inner_known.height)};
-    const Sides child_pb_sides = non_negative(resolve_sides(cs.padding, inner_known.width));
-    const Sides child_border = non_negative(resolve_sides(cs.border, inner_known.width));
+    const ResolvedStyle r = style_of(child, inner_known.width, inner_known.height);
+    item.margin = sides(r.margin);
+    item.size = r.size;
+    item.min = r.min;
+    item.max = r.max;
+    const Sides child_pb_sides = sides(r.padding);
+    const Sides child_border = sides(r.border);
     item.pb_main = axis.main_sum(child_pb_sides) + axis.main_sum(child_border);
     item.align = resolve_align(cs.align_self, style.align_items);
     item.min_main = std::max(axis.main(item.min).value_or(0.0f), item.pb_main);

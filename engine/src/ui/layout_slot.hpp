@@ -43,6 +43,14 @@ struct LayoutCache {
   }
 };
 
+// A node's own lengths in pixels, kept while the scale stays when none of them is a percentage.
+struct ResolvedStyle {
+  float margin[4] = {};   // left, right, top, bottom
+  float padding[4] = {};  // never negative
+  float border[4] = {};   // never negative
+  OptSize size, min, max;
+};
+
 struct LayoutTree::Slot {
   Node style;
   std::vector<Id> children;
@@ -53,6 +61,9 @@ struct LayoutTree::Slot {
   bool dirty = true;
   bool alive = false;
   bool uses_percent = false;  // its own style has percentages, so its results depend on the parent's size
+  bool any_percent = false;   // margins included
+  float resolved_scale = -1;  // the scale `resolved` holds; -1: not resolved
+  ResolvedStyle resolved;
 };
 
 }  // namespace engine::ui

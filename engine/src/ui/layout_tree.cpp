@@ -9,6 +9,11 @@ namespace engine::ui {
 
 namespace {
 
+bool margins_use_percent(const Node& n) {
+  const auto p = [](Val v) { return v.kind == Val::Kind::Percent; };
+  return p(n.margin.left) || p(n.margin.right) || p(n.margin.top) || p(n.margin.bottom);
+}
+
 bool uses_percent(const Node& n) {
   const auto p = [](Val v) { return v.kind == Val::Kind::Percent; };
   const auto sides = [&](const UiRect& r) { return p(r.left) || p(r.right) || p(r.top) || p(r.bottom); };
@@ -36,6 +41,7 @@ LayoutTree::Id LayoutTree::create(const Node& style) {
   slots_[id].style = style;
   slots_[id].alive = true;
   slots_[id].uses_percent = uses_percent(style);
+  slots_[id].any_percent = slots_[id].uses_percent || margins_use_percent(style);
   return id;
 }
 
@@ -54,6 +60,8 @@ void LayoutTree::set_style(Id id, const Node& style) {
   // A hidden node's parent lays out differently, so the mark goes up from here in any case.
   slot.style = style;
   slot.uses_percent = uses_percent(style);
+  slot.any_percent = slot.uses_percent || margins_use_percent(style);
+  slot.resolved_scale = -1;
   mark_dirty(id);
 }
 
