@@ -24,10 +24,18 @@ class UiRenderTest : public ::testing::Test {
  protected:
   static constexpr std::uint32_t width = 320, height = 200;
 
+  // One context for the whole program, never torn down: unloading the GL driver at exit would
+  // leave its own allocations without a module name, which the leak checker cannot tell apart.
+  static render::GpuContext* shared_context(std::string& error) {
+    static render::GpuContext* context = render::GpuContext::create_offscreen(error).release();
+    return context;
+  }
+
   void SetUp() override {
     std::string error;
-    context = render::GpuContext::create_offscreen(error);
+    context = shared_context(error);
     if (!context) GTEST_SKIP() << "no offscreen GL: " << error;
+    context->make_current();
     renderer = render::gl::UiRenderer::create(error);
     ASSERT_TRUE(renderer) << error;
     target = std::make_unique<render::gl::UiOffscreenTarget>(width, height);
@@ -79,7 +87,7 @@ class UiRenderTest : public ::testing::Test {
     return Color::srgb(static_cast<float>(r) / 255, static_cast<float>(g) / 255, static_cast<float>(b) / 255, a);
   }
 
-  std::unique_ptr<render::GpuContext> context;
+  render::GpuContext* context = nullptr;
   std::unique_ptr<render::gl::UiRenderer> renderer;
   std::unique_ptr<render::gl::UiOffscreenTarget> target;
   text::FontLibrary fonts;

@@ -1,0 +1,78 @@
+#include "engine/ui/tree.hpp"
+
+#include <gtest/gtest.h>
+
+namespace engine::ui {
+namespace {
+
+using Id = UiTree::Id;
+
+class UiTreeTest : public ::testing::Test {
+ protected:
+  UiTreeTest() {
+    Node style;
+    style.position_type = PositionType::Absolute;
+    style.width = Val::px(300);
+    style.flex_direction = FlexDirection::Column;
+    style.padding = UiRect::all(Val::px(18));
+    style.border = UiRect::all(Val::px(1.5f));
+    panel = tree.create();
+    tree.set_style(panel, style);
+    label = tree.create();
+    tree.set_children(panel, std::vector<Id>{label});
+  }
+
+  text::FontLibrary fonts;
+  UiTree tree{fonts};
+  Id panel, label;
+};
+
+TEST_F(UiTreeTest, TextsAreMeasuredAndWrappedByTheLayout) {
+  const std::string words = "Deals bonus damage to armoured foes and slows them for two seconds";
+  tree.set_text(label, {words, text::default_font, 14});
+  tree.update({1280, 720}, 1);
+  const text::ShapedText shaped(fonts, words, text::default_font, 14);
+  const glm::vec2 wrapped = shaped.measure(300 - 36 - 3);
+  ASSERT_GT(shaped.max_content_width(), 300.0f);  // so it must wrap
+  EXPECT_FLOAT_EQ(tree.computed(label).size.x, 261);  // stretched across the panel's content box
+  EXPECT_FLOAT_EQ(tree.computed(label).size.y, wrapped.y);
+  EXPECT_FLOAT_EQ(tree.computed(panel).size.y, wrapped.y + 39);
+  EXPECT_GT(tree.text_layout(label)->line_count, 1);
+  // Centred lines sit in the middle of the node's content box.
+  tree.set_text(label, {"Gold", text::default_font, 14, text::TextAlign::Center});
+  tree.update({1280, 720}, 1);
+  const float width = text::ShapedText(fonts, "Gold", text::default_font, 14).max_content_width();
+  EXPECT_NEAR(tree.text_layout(label)->glyphs[0].pen.x, (261 - width) / 2, 0.5f);
+}
+
+TEST_F(UiTreeTest, OnlyContentChangesLayOutAgain) {
+  tree.set_text(label, {"12 gold", text::default_font, 14});
+  tree.update({1280, 720}, 1);
+  tree.look(label).text_paint.color = Color::linear(1, 1, 1, 0.25f);  // a fade: drawn, not laid out
+  tree.update({1280, 720}, 1);
+  EXPECT_EQ(tree.layout_computations(), 0u);
+  tree.set_text(label, {"12 gold", text::default_font, 14});  // the same content
+  tree.update({1280, 720}, 1);
+  EXPECT_EQ(tree.layout_computations(), 0u);
+  tree.set_text(label, {"1200 gold", text::default_font, 14});
+  tree.update({1280, 720}, 1);
+  EXPECT_GT(tree.layout_computations(), 0u);
+  // A font still loading shows nothing and takes no room until it is ready.
+  tree.set_text(label, {"1200 gold", text::default_font, 14, text::TextAlign::Left, true, false});
+  tree.update({1280, 720}, 1);
+  EXPECT_EQ(tree.computed(label).size.y, 0);
+  EXPECT_EQ(tree.text_layout(label), nullptr);
+}
+
+TEST_F(UiTreeTest, TheScaleMultipliesTextAndBoxesAndIsReported) {
+  tree.set_text(label, {"Wave 3", text::default_font, 20});
+  tree.update({1280, 720}, 1);
+  const glm::vec2 at_one = tree.computed(label).size;
+  tree.update({1280, 720}, 2);
+  EXPECT_FLOAT_EQ(tree.computed(panel).size.x, 600);
+  EXPECT_FLOAT_EQ(tree.computed(label).size.y, at_one.y * 2);
+  EXPECT_FLOAT_EQ(tree.computed(label).inverse_scale_factor, 0.5f);
+}
+
+}  // namespace
+}  // namespace engine::ui
