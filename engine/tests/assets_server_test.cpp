@@ -1,3 +1,4 @@
+#include "assets_folder.hpp"
 #include "engine/assets/server.hpp"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,6 @@ struct Text {
 class AssetServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("ov_assets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "assets" / "sub");
     write("assets/a.txt", "first\nsecond");
     write("assets/sub/b.txt", "beside");
     write("secret.txt", "outside");
@@ -41,19 +37,15 @@ class AssetServerTest : public ::testing::Test {
     });
     texts = std::make_unique<Assets<Text>>(server->make_store<Text>());
   }
-  void TearDown() override {
-    texts.reset();
-    server.reset();
-    std::filesystem::remove_all(root);
-  }
-  void write(const std::string& rel, const std::string& body) { std::ofstream(root / rel, std::ios::binary) << body; }
+  void write(const std::string& rel, const std::string& body) { folder.write(rel, body); }
   void settle() {
     server->wait_idle();
     server->apply_loaded(*texts);
     texts->update();
   }
 
-  std::filesystem::path root;
+  test_assets::TempAssetFolder folder{"ov_"};
+  const std::filesystem::path root = folder.root();
   std::unique_ptr<AssetServer> server;
   std::unique_ptr<Assets<Text>> texts;
 };

@@ -3,6 +3,7 @@
 #include "engine/audio/source.hpp"
 #include "engine/scene/gltf.hpp"
 #include "engine/scene/render_bridge.hpp"
+#include "assets_folder.hpp"
 #include "scene_rig.hpp"
 
 #include <glm/gtc/epsilon.hpp>
@@ -20,18 +21,12 @@ using scene::Scene;
 class GltfLoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() / ("ov_gltf_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "assets" / "models");
     server = std::make_unique<assets::AssetServer>(root / "assets");
     assets::register_default_loaders(*server);
     gltfs = server->make_store<Gltf>();
     scenes = server->make_store<Scene>();
     clips = server->make_store<AnimationClip>();
-  }
-  void TearDown() override {
-    server.reset();
-    std::filesystem::remove_all(root);
   }
   void settle() {
     server->wait_idle();
@@ -40,7 +35,8 @@ class GltfLoad : public ::testing::Test {
     server->apply_loaded(clips);
   }
 
-  std::filesystem::path root;
+  test_assets::TempAssetFolder folder{"ov_"};
+  const std::filesystem::path root = folder.root();
   std::unique_ptr<assets::AssetServer> server;
   assets::Assets<Gltf> gltfs;
   assets::Assets<Scene> scenes;

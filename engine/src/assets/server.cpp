@@ -241,9 +241,19 @@ std::shared_ptr<const detail::HandleProvider::Cell> LoadContext::add_labelled_er
 AssetServer::AssetServer(std::filesystem::path asset_folder, unsigned workers)
     : core_(std::make_unique<detail::ServerCore>(std::move(asset_folder), workers)) {}
 
-AssetServer::~AssetServer() { core_->shutdown(); }
+AssetServer::~AssetServer() {
+  if (core_) core_->shutdown();
+}
+AssetServer::AssetServer(AssetServer&&) noexcept = default;
+AssetServer& AssetServer::operator=(AssetServer&& other) noexcept {
+  if (this != &other) {
+    if (core_) core_->shutdown();
+    core_ = std::move(other.core_);
+  }
+  return *this;
+}
 
-std::shared_ptr<const detail::HandleProvider::Cell> AssetServer::load_erased(std::type_index type, std::string_view path) {
+std::shared_ptr<const detail::HandleProvider::Cell> AssetServer::load_erased(std::type_index type, std::string_view path) const {
   return core_->load(type, path);
 }
 
@@ -262,7 +272,7 @@ void AssetServer::register_loader(std::string extension, ErasedLoader loader) {
   core_->register_loader(std::move(extension), std::move(loader));
 }
 const std::filesystem::path& AssetServer::asset_folder() const { return core_->folder; }
-void AssetServer::wait_idle() { core_->wait_idle(); }
-std::shared_ptr<detail::HandleProvider> AssetServer::provider_for(std::type_index type) { return core_->provider(type); }
+void AssetServer::wait_idle() const { core_->wait_idle(); }
+std::shared_ptr<detail::HandleProvider> AssetServer::provider_for(std::type_index type) const { return core_->provider(type); }
 
 }  // namespace engine::assets

@@ -54,7 +54,7 @@ assets::LoadResult<AudioSource> decode_ogg_vorbis(std::span<const std::uint8_t> 
   const auto total = ov_pcm_total(&file, -1);
   if (total > 0) pcm->samples.reserve(static_cast<std::size_t>(total) * info->channels);
 
-  char buffer[16384];
+  alignas(std::int16_t) char buffer[16384];
   int section = 0;
   for (;;) {
     const long n = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section);

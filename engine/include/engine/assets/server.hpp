@@ -25,19 +25,20 @@ class AssetServer {
   // `asset_folder` is the folder every path is relative to; loads run on `workers` threads.
   explicit AssetServer(std::filesystem::path asset_folder, unsigned workers = 2);
   ~AssetServer();
-  AssetServer(const AssetServer&) = delete;
-  AssetServer& operator=(const AssetServer&) = delete;
+  AssetServer(AssetServer&&) noexcept;
+  AssetServer& operator=(AssetServer&&) noexcept;
 
   // Starts loading (or shares a load already alive) and returns a strong handle at once.
   // A refused path, a missing file or a failed parse is a logged warning and the Failed state.
+  // Thread-safe, so systems may load through a shared (read-only) server.
   template <typename T>
-  Handle<T> load(std::string_view path) {
+  Handle<T> load(std::string_view path) const {
     return Handle<T>(load_erased(typeid(T), path));
   }
 
   // A store whose ids are the server's ids for T; make exactly one per type.
   template <typename T>
-  Assets<T> make_store() {
+  Assets<T> make_store() const {
     return Assets<T>(provider<T>());
   }
 
@@ -70,10 +71,10 @@ class AssetServer {
 
   const std::filesystem::path& asset_folder() const;
   // Blocks until no load is queued or running (tests and warm-up tools).
-  void wait_idle();
+  void wait_idle() const;
 
   template <typename T>
-  std::shared_ptr<detail::HandleProvider> provider() {
+  std::shared_ptr<detail::HandleProvider> provider() const {
     return provider_for(typeid(T));
   }
 
@@ -83,12 +84,12 @@ class AssetServer {
     std::shared_ptr<const detail::HandleProvider::Cell> keep;  // alive until stored
     std::unique_ptr<detail::Boxed> value;
   };
-  std::shared_ptr<const detail::HandleProvider::Cell> load_erased(std::type_index type, std::string_view path);
+  std::shared_ptr<const detail::HandleProvider::Cell> load_erased(std::type_index type, std::string_view path) const;
   std::vector<Finished> take_finished(std::type_index type);
   void mark_stored(std::type_index type, AssetId id);
   LoadState load_state(std::type_index type, AssetId id) const;
   bool loaded_with_dependencies(std::type_index type, AssetId id) const;
-  std::shared_ptr<detail::HandleProvider> provider_for(std::type_index type);
+  std::shared_ptr<detail::HandleProvider> provider_for(std::type_index type) const;
 
   std::unique_ptr<detail::ServerCore> core_;
 };
