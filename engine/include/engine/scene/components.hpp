@@ -1,0 +1,59 @@
+#pragma once
+// Components of instanced scenes: names, mesh parts, skins and the scene root itself.
+#include "engine/animation/clip.hpp"
+#include "engine/assets/handle.hpp"
+#include "engine/ecs/entity.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/scene/gltf.hpp"
+
+#include <glm/mat4x4.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::scene {
+
+// A node's name from the file.
+struct Name {
+  std::string value;
+  bool operator==(const Name&) const = default;
+};
+
+// A drawn mesh part; the renderer reads these two together with GlobalTransform.
+struct Mesh3d {
+  render::Handle<render::Mesh> mesh;
+  bool operator==(const Mesh3d&) const = default;
+};
+struct MeshMaterial3d {
+  render::Handle<render::StandardMaterial> material;
+  bool operator==(const MeshMaterial3d&) const = default;
+};
+
+// Put on an entity to instance a scene under it once the scene has loaded.
+struct SceneRoot {
+  assets::Handle<Scene> scene;
+};
+
+// Inserted on the SceneRoot entity when its scene has been instanced (or failed to load).
+struct SceneInstance {
+  std::vector<ecs::Entity> nodes;  // by the file's node index; invalid for nodes of other scenes
+  bool failed = false;
+};
+
+// On a mesh part of a skinned node: its joints and their inverse bind matrices.
+struct SkinnedMesh {
+  std::vector<ecs::Entity> joints;
+  std::shared_ptr<const std::vector<glm::mat4>> inverse_bind;
+};
+
+// The renderer's skinning input, written after transform propagation: for joint j,
+// inverse(mesh world) * joint world * inverse bind, so the mesh's own world matrix still
+// places the skinned result. At most `max_joints` entries.
+struct JointMatrices {
+  std::vector<glm::mat4> matrices;
+};
+inline constexpr std::size_t max_joints = 256;
+
+}  // namespace engine::scene

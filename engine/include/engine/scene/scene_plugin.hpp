@@ -1,0 +1,23 @@
+#pragma once
+// Instances loaded scenes under their SceneRoot entities and keeps skinned meshes' joint
+// matrices; needs the AssetPlugin and the renderer's RenderAssets (made if missing).
+#include "engine/app/app.hpp"
+#include "engine/scene/components.hpp"
+
+namespace engine::scene {
+
+enum class SceneSystems { spawn, joint_matrices };
+
+class ScenePlugin final : public app::Plugin {
+ public:
+  void build(app::App& app) override;
+};
+
+// Creates the node hierarchy of every SceneRoot whose scene has loaded: names, transforms,
+// mesh parts with the file's shared materials, skins, and one AnimationPlayer on the first
+// top node. Runs in PostUpdate before animation.
+void spawn_scenes(ecs::World& world);
+// Fills JointMatrices of every SkinnedMesh; runs in PostUpdate after propagation.
+void update_joint_matrices(ecs::World& world);
+
+}  // namespace engine::scene
