@@ -1,5 +1,7 @@
 #include "kr_sim/json/reader.hpp"
 
+#include "kr_sim/json/writer.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -35,32 +37,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-}
-
-// A string as an error message quotes it: in double quotes, with escapes for what is unprintable.
-std::string quote(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          constexpr char digits[] = "0123456789abcdef";
-          out += "\\u{";
-          if (c >= 0x10) out += digits[(c >> 4) & 0xF];
-          out += digits[c & 0xF];
-          out += '}';
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
 }
 
 // Whether a number that from_chars found out of range is too large (else too small). The decimal
@@ -411,7 +387,7 @@ void Reader::fail_invalid_type(std::string_view expected) {
     case Kind::string: {
       std::string s;
       if (!read_string_into(s)) return;
-      found = "string " + quote(s);
+      found = "string " + quote_string(s);
       break;
     }
     case Kind::array: found = "sequence"; break;
@@ -459,18 +435,23 @@ float Reader::read_f32() {
   return value;
 }
 
-std::optional<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view name) {
+std::optional<Number> Reader::read_integer(std::string_view name) {
   const auto kind = peek();
   if (kind != Kind::number) {
     if (kind) fail_invalid_type(name);
     return std::nullopt;
   }
-  const auto n = read_number();
-  if (!n) return std::nullopt;
-  if (!n->integer) {
+  auto n = read_number();
+  if (n && !n->integer) {
     fail("invalid type: " + describe_number(*n) + ", expected " + std::string(name));
     return std::nullopt;
   }
+  return n;
+}
+
+std::optional<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view name) {
+  const auto n = read_integer(name);
+  if (!n) return std::nullopt;
   if (n->overflow || n->magnitude > max || (n->negative && n->magnitude != 0)) {
     fail("invalid value: " + describe_number(*n) + ", expected " + std::string(name));
     return std::nullopt;
@@ -479,17 +460,8 @@ std::optional<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::strin
 }
 
 std::optional<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max, std::string_view name) {
-  const auto kind = peek();
-  if (kind != Kind::number) {
-    if (kind) fail_invalid_type(name);
-    return std::nullopt;
-  }
-  const auto n = read_number();
+  const auto n = read_integer(name);
   if (!n) return std::nullopt;
-  if (!n->integer) {
-    fail("invalid type: " + describe_number(*n) + ", expected " + std::string(name));
-    return std::nullopt;
-  }
   // Bounds compared as magnitudes in unsigned arithmetic, so no negation can overflow.
   const std::uint64_t limit = n->negative ? 0 - static_cast<std::uint64_t>(min) : static_cast<std::uint64_t>(max);
   if (n->overflow || n->magnitude > limit) {
@@ -536,14 +508,14 @@ void Reader::begin_array() {
   first_.push_back(true);
 }
 
-bool Reader::next_element() {
+bool Reader::next_entry(char close, const char* eof_message, const char* comma_message) {
   if (error_) return false;
   skip_whitespace();
   if (at_end()) {
-    fail_peek("EOF while parsing a list");
+    fail_peek(eof_message);
     return false;
   }
-  if (current() == ']') {
+  if (current() == close) {
     ++pos_;
     first_.pop_back();
     leave();
@@ -554,7 +526,7 @@ bool Reader::next_element() {
     return true;
   }
   if (current() != ',') {
-    fail_peek("expected `,` or `]`");
+    fail_peek(comma_message);
     return false;
   }
   ++pos_;
@@ -563,12 +535,14 @@ bool Reader::next_element() {
     fail_peek("EOF while parsing a value");
     return false;
   }
-  if (current() == ']') {
+  if (current() == close) {
     fail_peek("trailing comma");
     return false;
   }
   return true;
 }
+
+bool Reader::next_element() { return next_entry(']', "EOF while parsing a list", "expected `,` or `]`"); }
 
 void Reader::end_array_exactly() {
   if (error_) return;
@@ -605,35 +579,7 @@ bool Reader::next_key(std::string& key) {
     fail("a key's value was not read");
     return false;
   }
-  skip_whitespace();
-  if (at_end()) {
-    fail_peek("EOF while parsing an object");
-    return false;
-  }
-  if (current() == '}') {
-    ++pos_;
-    first_.pop_back();
-    leave();
-    return false;
-  }
-  if (first_.back()) {
-    first_.back() = false;
-  } else {
-    if (current() != ',') {
-      fail_peek("expected `,` or `}`");
-      return false;
-    }
-    ++pos_;
-    skip_whitespace();
-    if (at_end()) {
-      fail_peek("EOF while parsing a value");
-      return false;
-    }
-    if (current() == '}') {
-      fail_peek("trailing comma");
-      return false;
-    }
-  }
+  if (!next_entry('}', "EOF while parsing an object", "expected `,` or `}`")) return false;
   if (current() != '"') {
     fail_peek("key must be a string");
     return false;

@@ -114,6 +114,8 @@ class Reader {
   bool read_literal(std::string_view word);
   bool read_string_into(std::string& out);
   bool read_hex4(std::uint32_t& out);
+  bool next_entry(char close, const char* eof_message, const char* comma_message);
+  std::optional<Number> read_integer(std::string_view name);
   std::optional<std::uint64_t> read_unsigned(std::uint64_t max, std::string_view name);
   std::optional<std::int64_t> read_signed(std::int64_t min, std::int64_t max, std::string_view name);
   Position position_of(std::size_t index) const;
