@@ -1,10 +1,10 @@
 # ov_package(NAME <target> DIR <dir> [SRC <dir>] [LABEL <ctest label>] [DEPS ...] [TEST_DEPS ...]
-#            [EXCLUDE ...])
+#            [EXCLUDE ...] [TEST_EXCLUDE ...])
 # One static library from <src>/**.cpp (default <dir>/src) with public headers in <dir>/include,
 # and one GoogleTest program from <dir>/tests/**.cpp whose tests carry the package's CTest label.
 # Sources are globbed so that parallel work on a package never edits one list.
 function(ov_package)
-  cmake_parse_arguments(P "" "NAME;DIR;SRC;LABEL" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;DIR;SRC;LABEL" "DEPS;TEST_DEPS;EXCLUDE;TEST_EXCLUDE" ${ARGN})
   if(NOT P_SRC)
     set(P_SRC "${P_DIR}/src")
   endif()
@@ -25,6 +25,9 @@ function(ov_package)
 
   if(OV_TESTS)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${P_DIR}/tests/*.cpp")
+    foreach(ex IN LISTS P_TEST_EXCLUDE)
+      list(FILTER tests EXCLUDE REGEX "${ex}")
+    endforeach()
     if(tests)
       add_executable(${P_NAME}_tests ${tests})
       target_include_directories(${P_NAME}_tests PRIVATE "${P_SRC}" "${P_DIR}/tests")
