@@ -28,15 +28,17 @@ struct Health {
 constexpr std::size_t million = 1'000'000;
 constexpr float dt = 1.0f / 60.0f;
 
+inline void integrate(Position& p, const Velocity& v) {
+  p.x += v.x * dt;
+  p.y += v.y * dt;
+  p.z += v.z * dt;
+}
+
 void hand_written_loop(benchmark::State& state) {
   std::vector<Position> p(million);
   std::vector<Velocity> v(million);
   for (auto _ : state) {
-    for (std::size_t i = 0; i < million; ++i) {
-      p[i].x += v[i].x * dt;
-      p[i].y += v[i].y * dt;
-      p[i].z += v[i].z * dt;
-    }
+    for (std::size_t i = 0; i < million; ++i) integrate(p[i], v[i]);
     benchmark::DoNotOptimize(p.data());
     benchmark::ClobberMemory();
   }
@@ -53,12 +55,7 @@ void query_for_each(benchmark::State& state) {
   fill(w);
   QueryState<Position&, const Velocity&> qs(w);
   for (auto _ : state) {
-    qs.query(w).for_each([](Mut<Position> p, const Velocity& v) {
-      Position& q = *p;
-      q.x += v.x * dt;
-      q.y += v.y * dt;
-      q.z += v.z * dt;
-    });
+    qs.query(w).for_each([](Mut<Position> p, const Velocity& v) { integrate(*p, v); });
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * million));
@@ -70,12 +67,8 @@ void query_for_each_bypass(benchmark::State& state) {
   fill(w);
   QueryState<Position&, const Velocity&> qs(w);
   for (auto _ : state) {
-    qs.query(w).for_each([](Mut<Position> p, const Velocity& v) {
-      Position& q = p.bypass_change_detection();
-      q.x += v.x * dt;
-      q.y += v.y * dt;
-      q.z += v.z * dt;
-    });
+    // The same loop without marking changes: what the change ticks cost.
+    qs.query(w).for_each([](Mut<Position> p, const Velocity& v) { integrate(p.bypass_change_detection(), v); });
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * million));
@@ -87,12 +80,7 @@ void query_range_for(benchmark::State& state) {
   fill(w);
   QueryState<Position&, const Velocity&> qs(w);
   for (auto _ : state) {
-    for (auto [p, v] : qs.query(w)) {
-      Position& q = *p;
-      q.x += v.x * dt;
-      q.y += v.y * dt;
-      q.z += v.z * dt;
-    }
+    for (auto [p, v] : qs.query(w)) integrate(*p, v);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * million));

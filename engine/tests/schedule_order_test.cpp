@@ -159,3 +159,15 @@ TEST(Schedule, DeclaredAccessComesFromParameters) {
   EXPECT_FALSE(systems[0]->meta().access.conflicts_with(systems[1]->meta().access));
   EXPECT_TRUE(systems[0]->meta().access.conflicts_with(systems[2]->meta().access));
 }
+
+TEST(Schedule, RunningScheduleIsNotEnteredAgain) {
+  App app;
+  std::vector<std::string> errors;
+  app.set_error_handler([&](const ErrorReport& r) { errors.emplace_back(r.message); });
+  bool reentered = true;
+  app.add_systems(Update, [&](World& w) { reentered = w.run_schedule(Update); });
+  app.update();
+  EXPECT_FALSE(reentered);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("already running"), std::string::npos);
+}

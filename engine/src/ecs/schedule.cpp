@@ -208,6 +208,11 @@ bool Schedule::conditions_hold(World& world, Node& node) {
 }
 
 void Schedule::run(World& world) {
+  if (running_) {
+    world.report_error({label_.kind, "the schedule is already running; a system asked to run it again"});
+    return;
+  }
+  running_ = true;
   if (dirty_) build(world);
   set_verdicts_.assign(sets_.size(), -1);
   for (std::size_t i = 0; i < order_.size(); ++i) {
@@ -217,6 +222,7 @@ void Schedule::run(World& world) {
     const auto out = sys.run(world);
     if (out.ran && sys.meta().access.deferred()) sys.apply_deferred(world);
   }
+  running_ = false;
 }
 
 std::vector<const System*> Schedule::systems_in_order() const {

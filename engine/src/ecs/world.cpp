@@ -78,7 +78,10 @@ void World::clear_trackers() {
 
 bool World::run_schedule(const ScheduleLabel& label) {
   Schedule* s = schedules_->find(label);
-  if (!s) return false;
+  if (!s || s->running()) {
+    if (s) s->run(*this);  // reports the re-entry
+    return false;
+  }
   s->run(*this);
   return true;
 }

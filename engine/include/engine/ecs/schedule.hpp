@@ -193,8 +193,9 @@ class Schedule {
   void configure_set(SetConfigs configs);
 
   // Sets up new systems, orders them, runs each whose conditions hold and applies its
-  // commands right after it.
+  // commands right after it. A schedule that is already running is not entered again.
   void run(World& world);
+  bool running() const { return running_; }
 
   // The systems in execution order (after the first run or build()).
   std::vector<const System*> systems_in_order() const;
@@ -217,6 +218,7 @@ class Schedule {
   std::vector<std::size_t> order_;
   std::vector<std::int8_t> set_verdicts_;
   bool dirty_ = true;
+  bool running_ = false;
 };
 
 // All schedules of a world, by label.
