@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "config_access.hpp"
+#include "geometry.hpp"
 #include "kr_sim/sim/rng.hpp"
 #include "kr_sim/sim/sim.hpp"
 
@@ -26,11 +27,8 @@ void Sim::apply_ability_effect(const config::AbilityEffect& effect, float x, flo
     barricades.push_back(s);
     push(event::BarricadePlaced{.barricade = s.id, .position = s.position});
   } else if (const auto* rift = std::get_if<config::AbilityEffect::TimeRift>(&effect.value)) {
-    const float r2 = rift->radius * rift->radius;
     for (SimEnemy& e : enemies) {
-      const float dx = e.position.x - x;
-      const float dz = e.position.z - z;
-      if (e.alive() && dx * dx + dz * dz <= r2) e.stun_timer = std::max(e.stun_timer, rift->duration);
+      if (e.alive() && within(e.position, {x, z}, rift->radius)) e.stun_timer = cfg::fmax(e.stun_timer, rift->duration);
     }
   } else if (const auto* holy = std::get_if<config::AbilityEffect::HolyStrike>(&effect.value)) {
     std::vector<std::size_t> candidates;

@@ -3,19 +3,11 @@
 #include <cmath>
 
 #include "config_access.hpp"
+#include "geometry.hpp"
 #include "kr_sim/num.hpp"
 #include "kr_sim/sim/sim.hpp"
 
 namespace kr_sim::sim {
-namespace {
-
-bool within(Vec2 a, Vec2 b, float r) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz <= r * r;
-}
-
-}  // namespace
 
 void Sim::run_deaths() {
   const float gold_factor = gold_rush_timer > 0.0f ? gold_rush_mult : 1.0f;
@@ -77,17 +69,8 @@ void Sim::run_deaths() {
       for (std::size_t k = i + 1; k < enemies.size(); ++k) blast(k);
     }
 
-    if (dead.contagion_mark) {
-      const ContagionMark m = *dead.contagion_mark;
-      GroundPool g;
-      g.position = dead.position;
-      g.tower_type = m.tower_type;
-      g.radius = m.radius;
-      g.duration = m.duration;
-      g.remaining = m.duration;
-      g.dps = m.dps;
-      g.contagious = true;
-      add_pool(g);
+    if (const auto& m = dead.contagion_mark) {
+      add_pool(dead.position, m->tower_type, m->radius, m->duration, m->dps, std::nullopt, true);
     }
 
     if (type.on_death_spawn) {

@@ -3,21 +3,10 @@
 #include <cmath>
 
 #include "config_access.hpp"
+#include "geometry.hpp"
 #include "kr_sim/sim/sim.hpp"
 
 namespace kr_sim::sim {
-namespace {
-
-float dist2(Vec2 a, Vec2 b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
-
-bool within(Vec2 a, Vec2 b, float r) { return dist2(a, b) <= r * r; }
-
-}  // namespace
-
 void Sim::run_barricades(float dt) {
   std::size_t w = 0;
   for (std::size_t i = 0; i < barricades.size(); ++i) {

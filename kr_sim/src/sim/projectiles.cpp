@@ -4,25 +4,18 @@
 #include <cmath>
 
 #include "config_access.hpp"
+#include "geometry.hpp"
 #include "kr_sim/sim/rng.hpp"
 #include "kr_sim/sim/sim.hpp"
 
 namespace kr_sim::sim {
-namespace {
 
-float dist2(Vec2 a, Vec2 b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
-
-}  // namespace
-
-void Sim::add_pool(GroundPool pool) {
+void Sim::add_pool(Vec2 position, std::size_t tower_type, float radius, float duration, float dps,
+                   std::optional<PoolShred> shred, bool contagious) {
   if (pools.size() >= max_pools) pools.erase(pools.begin());
-  pool.id = take_id();
-  push(event::PoolCreated{.pool = pool.id, .radius = pool.radius, .duration = pool.duration,
-                          .position = pool.position, .tower_type = pool.tower_type});
+  GroundPool pool{take_id(), position, tower_type, radius, duration, duration, dps, shred, contagious};
+  push(event::PoolCreated{.pool = pool.id, .radius = radius, .duration = duration, .position = position,
+                          .tower_type = tower_type});
   pools.push_back(pool);
 }
 
@@ -68,18 +61,10 @@ void Sim::projectile_arrives(SimProjectile& p, bool target_alive) {
   if (p.tower_type < tower_cfg.size()) air *= tower_cfg[p.tower_type].air_damage_mult.value_or(1.0f);
 
   if (const auto* pool = cfg::first_special<config::Special::Pool>(specials)) {
-    GroundPool g;
-    g.position = p.position;
-    g.tower_type = p.tower_type;
-    g.radius = pool->radius;
-    g.duration = pool->duration;
-    g.remaining = pool->duration;
-    g.dps = pool->dps_fraction * p.damage;
-    if (const auto* shred = cfg::first_special<config::Special::ArmorShred>(specials)) {
-      g.shred = PoolShred{shred->amount, shred->duration};
-    }
-    g.contagious = cfg::has_special<config::Special::Contagion>(specials);
-    add_pool(g);
+    std::optional<PoolShred> shred;
+    if (const auto* s = cfg::first_special<config::Special::ArmorShred>(specials)) shred = PoolShred{s->amount, s->duration};
+    add_pool(p.position, p.tower_type, pool->radius, pool->duration, pool->dps_fraction * p.damage, shred,
+             cfg::has_special<config::Special::Contagion>(specials));
   }
 
   if (p.splash > 0.0f) {

@@ -3,17 +3,13 @@
 #include <cmath>
 
 #include "config_access.hpp"
+#include "geometry.hpp"
 #include "kr_sim/sim/sim.hpp"
 #include "target_index.hpp"
 
 namespace kr_sim::sim {
 namespace {
 
-float dist2(Vec2 a, Vec2 b) {
-  const float dx = a.x - b.x;
-  const float dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
 
 template <typename T>
 const T* combined_first(const SimTower& t) {

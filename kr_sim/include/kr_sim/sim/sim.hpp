@@ -147,7 +147,8 @@ class Sim {
   void run_end_test();                                   // 28
 
   void projectile_arrives(SimProjectile& projectile, bool target_alive);
-  void add_pool(GroundPool pool);
+  void add_pool(Vec2 position, std::size_t tower_type, float radius, float duration, float dps,
+                std::optional<PoolShred> shred, bool contagious);
   // Meteors and death blasts: no armour, magic resistance, area event.
   void damage_area(std::size_t enemy_index, float amount, std::optional<std::size_t> source);
   void push(SimEvent event) { events.push_back(event); }
