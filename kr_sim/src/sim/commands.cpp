@@ -12,16 +12,6 @@ namespace {
 // Costs and refunds: the f32 product truncated toward zero, saturated, NaN as 0.
 std::int32_t truncate_gold(float v) { return f32_to_i32(v); }
 
-// Ranks + 3, or the level's own cap clamped to 1 ..= that.
-std::uint32_t tower_level_cap(const config::GameConfig& cfg, std::size_t level) {
-  const std::uint64_t top = static_cast<std::uint64_t>(cfg.ranks.size()) + 3;
-  const auto top32 = static_cast<std::uint32_t>(std::min<std::uint64_t>(top, UINT32_MAX));
-  if (level < cfg.levels.size() && cfg.levels[level].max_tower_level) {
-    return std::clamp<std::uint32_t>(*cfg.levels[level].max_tower_level, 1, top32);
-  }
-  return top32;
-}
-
 class Apply {
  public:
   explicit Apply(Sim& sim) : sim_(sim) {}
@@ -42,7 +32,7 @@ class Apply {
     t.cell = c.cell;
     t.position = sim_.grid.cell_center(c.cell);
     t.level = 1;
-    t.max_level = tower_level_cap(*sim_.config, sim_.level_index);
+    t.max_level = sim_.config->max_tower_level(sim_.level_index);
     t.specials = type.specials;
     t.attack = type.attack;
     t.damage = type.damage;

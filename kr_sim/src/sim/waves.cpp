@@ -58,18 +58,6 @@ void Sim::run_auto_wave(float dt) {
   }
 }
 
-namespace {
-
-// Enemies in a group after the level's mix: at least one when the mix names the enemy.
-std::size_t group_count(const config::LevelConfig& level, const config::WaveEnemyGroup& group) {
-  const auto it = level.mix.find(group.enemy_id);
-  if (it == level.mix.end()) return group.count;
-  const float scaled = std::round(static_cast<float>(group.count) * it->second);
-  return std::max<std::size_t>(1, f32_to_u64(scaled));
-}
-
-}  // namespace
-
 void Sim::run_wave_spawns(float dt) {
   const config::LevelConfig& lvl = level();
   const std::size_t path_count = std::max<std::size_t>(grid.paths.size(), 1);
@@ -86,7 +74,7 @@ void Sim::run_wave_spawns(float dt) {
         break;
       }
       const config::WaveEnemyGroup& group = groups[run.group_cursor];
-      const std::size_t count = group_count(lvl, group);
+      const std::size_t count = lvl.group_count(group);
       if (count == 0) {
         // An empty group would never end; it is passed over.
         ++run.group_cursor;
@@ -145,12 +133,7 @@ void Sim::spawn_enemy(std::size_t enemy_type, std::size_t wave, std::size_t path
   const config::EnemyConfig& type = config->enemies[enemy_type];
   const config::LevelConfig& lvl = level();
 
-  const float r = cfg::clamp(lvl.hp_ramp.value_or(0.0f), 0.0f, 0.9f);
-  const std::size_t waves = lvl.waves.size();
-  // max(W - 1, 1) without wrapping when the level has no waves.
-  const float span = static_cast<float>(std::max<std::size_t>(waves, 2) - 1);
-  const float p = cfg::fmin(static_cast<float>(wave) / span, 1.0f);
-  const float h = (1.0f + r * (2.0f * p - 1.0f)) * enemy_hp_mult;
+  const float h = lvl.hp_ramp_factor(wave) * enemy_hp_mult;
 
   float eclipse = 0.0f;
   for (const auto& m : lvl.modifiers) {
