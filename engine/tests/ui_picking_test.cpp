@@ -1,8 +1,9 @@
 #include "engine/ui/picking.hpp"
 
+#include "ui_test_nodes.hpp"
+
 #include <gtest/gtest.h>
 
-#include <map>
 
 namespace engine::ui {
 namespace {
@@ -12,19 +13,7 @@ using Id = UiTree::Id;
 class PickingTest : public ::testing::Test {
  protected:
   Id node(Id parent, float left, float top, float w, float h) {
-    Node style;
-    style.position_type = PositionType::Absolute;
-    style.left = Val::px(left);
-    style.top = Val::px(top);
-    style.width = Val::px(w);
-    style.height = Val::px(h);
-    const Id id = tree.create();
-    tree.set_style(id, style);
-    if (parent != UiTree::none) {
-      kids[parent].push_back(id);
-      tree.set_children(parent, kids[parent]);
-    }
-    return id;
+    return nodes.add(parent, testing::absolute_box(left, top, w, h));
   }
   Id button(Id parent, float left, float top, float w, float h) {
     const Id id = node(parent, left, top, w, h);
@@ -39,7 +28,7 @@ class PickingTest : public ::testing::Test {
 
   text::FontLibrary fonts;
   UiTree tree{fonts};
-  std::map<Id, std::vector<Id>> kids;
+  testing::TreeBuilder nodes{tree, {}};
 };
 
 TEST_F(PickingTest, TheTopmostBlockingNodeHidesWhatLiesBelow) {

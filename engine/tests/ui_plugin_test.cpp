@@ -1,6 +1,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "engine/prelude.hpp"
+#include "ui_test_nodes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,7 @@ void count_changes(Query<Entity, Changed<Interaction>> changed, ResMut<Interacti
   if (n > 0) changes->count += n;
 }
 
-Node box(float left, float top, float w, float h) {
-  Node n;
-  n.position_type = PositionType::Absolute;
-  n.left = Val::px(left);
-  n.top = Val::px(top);
-  n.width = Val::px(w);
-  n.height = Val::px(h);
-  return n;
-}
+using testing::absolute_box;
 
 class UiPluginTest : public ::testing::Test {
  protected:
@@ -54,7 +47,7 @@ class UiPluginTest : public ::testing::Test {
 };
 
 TEST_F(UiPluginTest, NodesAreLaidOutAndTheirBoxesReadable) {
-  Node column = box(100, 50, 300, 200);
+  Node column = absolute_box(100, 50, 300, 200);
   column.flex_direction = FlexDirection::Column;
   column.padding = UiRect::all(Val::px(10));
   const Entity panel = world().spawn(column, BackgroundColor{Color::white()});
@@ -87,9 +80,9 @@ TEST_F(UiPluginTest, NodesAreLaidOutAndTheirBoxesReadable) {
 }
 
 TEST_F(UiPluginTest, InteractionFollowsTheCursorWithChangeDetection) {
-  const Entity below = world().spawn(box(0, 0, 200, 200), Interaction::None, FocusPolicy::Block);
-  const Entity button = world().spawn(box(50, 50, 100, 40), Interaction::None, FocusPolicy::Block);
-  const Entity overlay = world().spawn(box(0, 0, 400, 400), Pickable::ignore(), GlobalZIndex{10});
+  const Entity below = world().spawn(absolute_box(0, 0, 200, 200), Interaction::None, FocusPolicy::Block);
+  const Entity button = world().spawn(absolute_box(50, 50, 100, 40), Interaction::None, FocusPolicy::Block);
+  const Entity overlay = world().spawn(absolute_box(0, 0, 400, 400), Pickable::ignore(), GlobalZIndex{10});
   (void)overlay;
   frame();  // laid out: picking uses what was drawn
   const int initial = world().resource<InteractionChanges>()->count;

@@ -6,6 +6,7 @@
 #include "render/gl/ui_offscreen.hpp"
 #include "render/gl/ui_renderer.hpp"
 #include "ui/draw_list.hpp"
+#include "ui_test_nodes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,25 +42,8 @@ class UiRenderTest : public ::testing::Test {
     target = std::make_unique<render::gl::UiOffscreenTarget>(width, height);
   }
 
-  Id node(Id parent, Node style) {
-    const Id id = tree.create();
-    tree.set_style(id, style);
-    if (parent != UiTree::none) {
-      kids[parent].push_back(id);
-      tree.set_children(parent, kids[parent]);
-    }
-    return id;
-  }
-
-  static Node box(float left, float top, float w, float h) {
-    Node n;
-    n.position_type = PositionType::Absolute;
-    n.left = Val::px(left);
-    n.top = Val::px(top);
-    n.width = Val::px(w);
-    n.height = Val::px(h);
-    return n;
-  }
+  Id node(Id parent, Node style) { return nodes.add(parent, style); }
+  static Node box(float left, float top, float w, float h) { return testing::absolute_box(left, top, w, h); }
 
   void render(const char* name, float scale = 1) {
     tree.update({width, height}, scale);
@@ -92,7 +76,7 @@ class UiRenderTest : public ::testing::Test {
   std::unique_ptr<render::gl::UiOffscreenTarget> target;
   text::FontLibrary fonts;
   UiTree tree{fonts};
-  std::map<Id, std::vector<Id>> kids;
+  testing::TreeBuilder nodes{tree, {}};
   UiDrawList list;
   std::vector<std::uint8_t> pixels;
   Color background = srgb8(60, 60, 60);
