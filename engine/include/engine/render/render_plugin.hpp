@@ -1,0 +1,71 @@
+#pragma once
+// The renderer in the app: components that make an entity drawn, the render resources, and
+// RenderPlugin, which extracts them every frame after Last and draws.
+#include "engine/app/app.hpp"
+#include "engine/render/frame.hpp"
+#include "engine/render/renderer.hpp"
+
+#include <memory>
+#include <optional>
+
+namespace engine::render {
+
+// An entity with Mesh3d, MeshMaterial3d, a GlobalTransform and (inherited) visibility is drawn.
+struct Mesh3d {
+  Handle<Mesh> mesh;
+};
+struct MeshMaterial3d {
+  MaterialRef material;
+};
+struct NotShadowCaster {};
+struct NotShadowReceiver {};
+// For geometry rewritten every frame whose bounds are not kept up to date.
+struct NoFrustumCulling {};
+
+// A 3D camera; its placement is the entity's GlobalTransform. An optional DistanceFog
+// component beside it fogs its view.
+struct Camera3d {
+  Perspective projection;
+  // Draw into this render-target image (e.g. at a render scale); none draws to the window.
+  std::optional<Handle<Image>> target;
+  float exposure_ev100 = 9.7f;
+  Tonemapping tonemapping = Tonemapping::AgX;
+  ColorGrading grading;
+  ShadowFilter shadow_filter = ShadowFilter::Gaussian;
+  bool active = true;
+  // Lower orders draw first.
+  int order = 0;
+};
+
+// Resources. DirectionalLight and PointLight are components placed by a GlobalTransform
+// (a sun shines along its forward, -Z); AmbientLight and RendererSettings are resources.
+struct ClearColor {
+  Color color = Color::srgb(0.17f, 0.17f, 0.17f);
+};
+
+struct RenderStats {
+  FrameStats last;
+};
+
+// The GPU side, present when a context could be made. Members drop in reverse order: the
+// renderer, then its context, then the window the context was made on.
+struct RenderBackend {
+  std::shared_ptr<void> surface_owner;
+  std::unique_ptr<GpuContext> context;
+  std::unique_ptr<Renderer> renderer;
+};
+
+inline constexpr app::ScheduleLabel Render{"Render"};
+
+class RenderPlugin final : public app::Plugin {
+ public:
+  enum class Surface { Window, Offscreen };
+  explicit RenderPlugin(Surface surface = Surface::Window) : surface_(surface) {}
+  // Without a GPU context the app still runs: the error is logged and nothing is drawn.
+  void build(app::App& app) override;
+
+ private:
+  Surface surface_;
+};
+
+}  // namespace engine::render

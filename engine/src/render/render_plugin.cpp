@@ -1,0 +1,105 @@
+#include "engine/render/render_plugin.hpp"
+
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/log.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/window/window_plugin.hpp"
+
+#include <algorithm>
+
+namespace engine::render {
+
+namespace {
+
+using ecs::Optional;
+using ecs::Query;
+using ecs::Res;
+using ecs::ResMut;
+using transform::GlobalTransform;
+using transform::InheritedVisibility;
+
+using DrawQuery = Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&, Optional<const InheritedVisibility&>,
+                        Optional<const NotShadowCaster&>, Optional<const NotShadowReceiver&>,
+                        Optional<const NoFrustumCulling&>>;
+
+// Extracts the frame from the world and draws it with every active camera, lowest order first.
+void render_frame(Query<const Camera3d&, const GlobalTransform&, Optional<const DistanceFog&>> cameras,
+                  Query<const DirectionalLight&, const GlobalTransform&> suns,
+                  Query<const PointLight&, const GlobalTransform&> point_lights, DrawQuery draws,
+                  ResMut<RenderAssets> assets, ResMut<RenderBackend> backend, Res<ClearColor> clear,
+                  Res<AmbientLight> ambient, Res<RendererSettings> settings, ResMut<RenderStats> stats) {
+  RenderBackend& gpu = backend.bypass_change_detection();
+  if (!gpu.renderer) return;
+  if (settings.is_changed()) gpu.renderer->set_settings(*settings);
+
+  Frame frame;
+  frame.ambient = *ambient;
+  for (auto [light, global] : suns) frame.suns.push_back({light, global.forward()});
+  for (auto [light, global] : point_lights) frame.point_lights.push_back({light, global.translation()});
+  frame.draws.reserve(draws.count());
+  for (auto [mesh, material, global, visibility, no_cast, no_receive, no_cull] : draws) {
+    if (visibility && !visibility->get()) continue;
+    frame.draws.push_back({mesh.mesh, material.material, global.matrix, no_cast == nullptr, no_receive == nullptr,
+                           no_cull == nullptr});
+  }
+
+  struct View {
+    const Camera3d* camera;
+    glm::mat4 world;
+    const DistanceFog* fog;
+  };
+  std::vector<View> views;
+  for (auto [camera, global, fog] : cameras) {
+    if (camera.active) views.push_back({&camera, global.matrix, fog});
+  }
+  std::stable_sort(views.begin(), views.end(), [](const View& a, const View& b) { return a.camera->order < b.camera->order; });
+  FrameStats total;
+  for (const View& v : views) {
+    frame.camera.world = v.world;
+    frame.camera.projection = v.camera->projection;
+    frame.camera.clear_color = clear->color;
+    frame.camera.exposure_ev100 = v.camera->exposure_ev100;
+    frame.camera.tonemapping = v.camera->tonemapping;
+    frame.camera.grading = v.camera->grading;
+    frame.camera.shadow_filter = v.camera->shadow_filter;
+    frame.camera.fog = v.fog ? std::optional<DistanceFog>(*v.fog) : std::nullopt;
+    frame.target = v.camera->target;
+    const FrameStats s = gpu.renderer->render(assets.bypass_change_detection(), frame);
+    total.draw_calls += s.draw_calls;
+    total.instances += s.instances;
+    total.culled += s.culled;
+    total.shadow_draw_calls += s.shadow_draw_calls;
+    total.cpu_ms += s.cpu_ms;
+    total.prepare_ms += s.prepare_ms;
+  }
+  if (!views.empty() && !gpu.context->offscreen()) gpu.context->present();
+  stats.bypass_change_detection().last = total;
+}
+
+}  // namespace
+
+void RenderPlugin::build(app::App& app) {
+  app.init_resource<RenderAssets>();
+  app.init_resource<ClearColor>();
+  app.init_resource<AmbientLight>();
+  app.init_resource<RendererSettings>();
+  app.init_resource<RenderStats>();
+  RenderBackend backend;
+  std::string error;
+  if (surface_ == Surface::Offscreen) {
+    backend.context = GpuContext::create_offscreen(error);
+  } else if (const auto* handle = app.world().resource<window::WindowHandle>(); handle && handle->window) {
+    backend.surface_owner = handle->window;
+    backend.context = GpuContext::create_for_window(*handle->window, error);
+  } else {
+    error = "RenderPlugin needs WindowPlugin added before it";
+  }
+  if (backend.context) backend.renderer = Renderer::create(*backend.context, error);
+  if (!backend.renderer) log::get("engine::render")->error("nothing will be drawn: {}", error);
+  app.insert_resource(std::move(backend));
+  app.add_schedule_after(app::Last, Render);
+  app.add_systems(Render, ecs::system(&render_frame, "render_frame"));
+}
+
+}  // namespace engine::render

@@ -1,0 +1,59 @@
+#include "engine/app/headless.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/transform/transform.hpp"
+#include "render_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace engine::render;
+using transform::Transform;
+using transform::Visibility;
+
+namespace {
+
+class RenderPluginFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.add_plugins(app::HeadlessPlugins{}, RenderPlugin(RenderPlugin::Surface::Offscreen));
+    ASSERT_TRUE(app.world().resource<RenderBackend>()->renderer) << "no offscreen GPU context";
+    RenderAssets& assets = *app.world().resource_mut<RenderAssets>();
+    target = assets.images.add(Image::target(96, 64));
+    cube = assets.meshes.add(render_test::cube_mesh());
+    StandardMaterial m;
+    m.base_color = Color::linear(1, 0, 0);
+    m.unlit = true;
+    red = assets.materials.add(m);
+    app.world().resource_mut<ClearColor>()->color = Color::black();
+    Camera3d camera;
+    camera.target = target;
+    camera.tonemapping = Tonemapping::None;
+    app.world().spawn(camera, Transform::from_xyz(0, 0, 4).looking_at(glm::vec3(0)));
+  }
+  glm::ivec4 centre() {
+    auto& backend = *app.world().resource_mut<RenderBackend>();
+    const auto px = backend.renderer->read_pixels(target);
+    const std::size_t i = (32 * 96 + 48) * 4;
+    return {px[i], px[i + 1], px[i + 2], px[i + 3]};
+  }
+  app::App app;
+  Handle<Image> target;
+  Handle<Mesh> cube;
+  Handle<StandardMaterial> red;
+};
+
+}  // namespace
+
+TEST_F(RenderPluginFixture, DrawsVisibleMeshEntitiesInstanced) {
+  const auto e = app.world().spawn(Mesh3d{cube}, MeshMaterial3d{red}, Transform::from_xyz(0, 0, 0));
+  for (int i = 0; i < 9; ++i) {
+    app.world().spawn(Mesh3d{cube}, MeshMaterial3d{red}, Transform::from_xyz(-2.0f + 0.5f * i, 1.5f, -3.0f));
+  }
+  app.update();
+  EXPECT_EQ(centre(), glm::ivec4(255, 0, 0, 255));
+  EXPECT_EQ(app.world().resource<RenderStats>()->last.draw_calls, 1u) << "ten entities, one mesh and material";
+
+  app.world().insert(e, Visibility::hidden);
+  app.update();
+  EXPECT_EQ(centre(), glm::ivec4(0, 0, 0, 255));
+}
