@@ -260,8 +260,9 @@ class QueryState {
     if (cache_valid_ && versions == cached_versions_) return cached_aligned_;
     bool all = true;
     const auto ents = driver->entities();
+    // An empty driver has nothing to compare (and memcmp must not see its null data).
     for_required([&](SparseSet* s) {
-      if (s != driver && all)
+      if (s != driver && all && !ents.empty())
         all = std::memcmp(s->entities().data(), ents.data(), ents.size() * sizeof(Entity)) == 0;
     });
     cached_versions_ = versions;
