@@ -29,6 +29,9 @@ class RenderPluginFixture : public ::testing::Test {
     camera.target = target;
     camera.tonemapping = Tonemapping::None;
     app.world().spawn(camera, Transform::from_xyz(0, 0, 4).looking_at(glm::vec3(0)));
+    // Lights, so that unlit drawing is shown to ignore them.
+    app.world().spawn(DirectionalLight{}, Transform::from_xyz(0, 0, 0).looking_at(glm::vec3(0, -1, -1)));
+    app.world().spawn(PointLight{}, Transform::from_xyz(0, 1, 1));
   }
   glm::ivec4 centre() {
     auto& backend = *app.world().resource_mut<RenderBackend>();

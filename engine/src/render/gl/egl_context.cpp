@@ -21,7 +21,8 @@ class EglContext final : public GpuContext {
   ~EglContext() override {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
-    eglTerminate(display_);
+    // No eglTerminate: it unloads the driver, whose remaining allocations then show up as
+    // leaks from an unknown module; the display is process-wide and cheap to keep.
   }
   void make_current() override { eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_); }
   void present() override {}
