@@ -66,6 +66,7 @@ TEST_F(AssetServerTest, SamePathSharesOneHandleWhileAlive) {
   auto a = server->load<Text>("sub/./b.txt");
   auto b = server->load<Text>("sub/b.txt");
   EXPECT_EQ(a, b);
+  settle();  // a worker holds its own reference while the file loads
   EXPECT_EQ(a.use_count(), 2);
 }
 
