@@ -99,6 +99,17 @@ TEST(MeshBuilder, AppendScalesRotatesMovesAndReprojects) {
   }
 }
 
+TEST(MeshBuilder, AppendTakesAnEngineTransform) {
+  MeshBuilder part(1.0f);
+  part.triangle({0, 0, 0}, {0, 0, 1}, {1, 0, 0});
+  MeshBuilder a(1.0f), b(1.0f);
+  const glm::quat turn = glm::angleAxis(0.4f, glm::vec3(0, 1, 0));
+  a.append(part, {1, 2, 3}, turn, {2, 2, 2});
+  b.append(part, engine::transform::Transform{{1, 2, 3}, turn, {2, 2, 2}});
+  EXPECT_EQ(a.positions, b.positions);
+  EXPECT_EQ(a.normals, b.normals);
+}
+
 TEST(MeshBuilder, AppendingAnEmptyBuilderChangesNothing) {
   MeshBuilder m(1.0f);
   m.triangle({0, 0, 0}, {0, 0, 1}, {1, 0, 0});

@@ -3,6 +3,7 @@
 // per-vertex colours and box-projected UVs that tile in world units, merged under transforms and
 // finally turned into a render mesh.
 #include "engine/render/mesh.hpp"
+#include "engine/transform/transform.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -51,6 +52,9 @@ class MeshBuilder {
   // projected anew from the moved vertices with this builder's scale. `other` is only read.
   void append(const MeshBuilder& other, glm::vec3 translation, glm::quat rotation = glm::quat(1, 0, 0, 0),
               glm::vec3 scale = glm::vec3(1.0f));
+  void append(const MeshBuilder& other, const engine::transform::Transform& transform) {
+    append(other, transform.translation, transform.rotation, transform.scale);
+  }
   // Moves the lists into a triangle-list render mesh with generated tangents. A failed tangent
   // generation logs "mesh tangents: <reason>" and leaves the mesh without tangents.
   engine::render::Mesh build() &&;
