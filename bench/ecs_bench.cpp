@@ -68,7 +68,8 @@ void query_for_each_bypass(benchmark::State& state) {
   QueryState<Position&, const Velocity&> qs(w);
   for (auto _ : state) {
     // The same loop without marking changes: what the change ticks cost.
-    qs.query(w).for_each([](Mut<Position> p, const Velocity& v) { integrate(p.bypass_change_detection(), v); });
+    qs.query(w).for_each(
+        [](Mut<Position> p, const Velocity& v) { integrate(p.bypass_change_detection(), v); });
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * million));

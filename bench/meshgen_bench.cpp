@@ -14,7 +14,8 @@ const engine::render::Color stone = engine::render::Color::srgb(0.6f, 0.56f, 0.5
 void BM_MasonryBlock(benchmark::State& state) {
   for (auto _ : state) {
     MeshBuilder m(0.6f);
-    masonry_block(m, {3.0f, 2.0f, 1.5f}, {0, 1, 0}, static_cast<std::uint32_t>(state.range(0)), 0.45f, stone, 7);
+    masonry_block(m, {3.0f, 2.0f, 1.5f}, {0, 1, 0}, static_cast<std::uint32_t>(state.range(0)), 0.45f, stone,
+                  7);
     benchmark::DoNotOptimize(m.positions.data());
     state.counters["vertices"] = static_cast<double>(m.vertex_count());
   }

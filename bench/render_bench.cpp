@@ -1,5 +1,6 @@
 // Renders a standard scene offscreen and reports frame times, our CPU time and draw calls.
-//   render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] [--lights N] [--png FILE]
+//   render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] [--lights N] [--png
+//   FILE]
 #include "engine/render/renderer.hpp"
 
 #include <fmt/format.h>
@@ -104,7 +105,9 @@ void build(Scene& scene, std::uint32_t width, std::uint32_t height) {
       const glm::vec3 p(rand01(rng) * 44.0f - 22.0f, 0.3f, rand01(rng) * 30.0f - 15.0f);
       glm::mat4 t = glm::translate(glm::mat4(1.0f), p);
       t = glm::rotate(t, rand01(rng) * 6.28f, glm::vec3(0, 1, 0));
-      f.draws.push_back({mesh, material, glm::scale(t, glm::vec3(0.5f + rand01(rng), 0.6f + rand01(rng), 0.5f + rand01(rng)))});
+      f.draws.push_back(
+          {mesh, material,
+           glm::scale(t, glm::vec3(0.5f + rand01(rng), 0.6f + rand01(rng), 0.5f + rand01(rng)))});
     }
     ++scene.distinct_pairs;
   }
@@ -125,7 +128,8 @@ void build(Scene& scene, std::uint32_t width, std::uint32_t height) {
     light.color = Color::srgb(1.0f, 0.6f + 0.4f * rand01(rng), 0.3f + 0.5f * rand01(rng));
     light.intensity = 30000.0f;
     light.range = 6.0f;
-    f.point_lights.push_back({light, glm::vec3(rand01(rng) * 40.0f - 20.0f, 1.2f, rand01(rng) * 26.0f - 13.0f)});
+    f.point_lights.push_back(
+        {light, glm::vec3(rand01(rng) * 40.0f - 20.0f, 1.2f, rand01(rng) * 26.0f - 13.0f)});
   }
 }
 
@@ -153,15 +157,24 @@ int main(int argc, char** argv) {
   int lights = 32;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--frames" && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--width" && i + 1 < argc) width = static_cast<std::uint32_t>(std::atoi(argv[++i]));
-    else if (arg == "--height" && i + 1 < argc) height = static_cast<std::uint32_t>(std::atoi(argv[++i]));
-    else if (arg == "--png" && i + 1 < argc) png = argv[++i];
-    else if (arg == "--shadow-map" && i + 1 < argc) shadow_map = static_cast<std::uint32_t>(std::atoi(argv[++i]));
-    else if (arg == "--no-shadows") shadows = false;
-    else if (arg == "--lights" && i + 1 < argc) lights = std::clamp(std::atoi(argv[++i]), 0, 32);
+    if (arg == "--frames" && i + 1 < argc)
+      frames = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--width" && i + 1 < argc)
+      width = static_cast<std::uint32_t>(std::atoi(argv[++i]));
+    else if (arg == "--height" && i + 1 < argc)
+      height = static_cast<std::uint32_t>(std::atoi(argv[++i]));
+    else if (arg == "--png" && i + 1 < argc)
+      png = argv[++i];
+    else if (arg == "--shadow-map" && i + 1 < argc)
+      shadow_map = static_cast<std::uint32_t>(std::atoi(argv[++i]));
+    else if (arg == "--no-shadows")
+      shadows = false;
+    else if (arg == "--lights" && i + 1 < argc)
+      lights = std::clamp(std::atoi(argv[++i]), 0, 32);
     else {
-      fmt::print(stderr, "usage: render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] [--lights N] [--png FILE]\n");
+      fmt::print(stderr,
+                 "usage: render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] "
+                 "[--lights N] [--png FILE]\n");
       return 2;
     }
   }
@@ -197,15 +210,17 @@ int main(int argc, char** argv) {
     last = renderer->render(scene.assets, scene.frame);
     renderer->finish();
     work_ms.push_back(process_cpu_ms() - work_start);
-    frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    frame_ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     cpu_ms.push_back(last.cpu_ms);
     ours_ms.push_back(last.prepare_ms);
   }
   std::size_t triangles = 0;
-  for (const DrawItem& d : scene.frame.draws) triangles += scene.assets.meshes.get(d.mesh)->indices.size() / 3;
-  fmt::print("render_bench: {}x{}, {} frames, {} draws ({} triangles), {} point lights, shadow map {}{}\n", width,
-             height, frames, scene.frame.draws.size(), triangles, scene.frame.point_lights.size(), shadow_map,
-             shadows ? "" : " (off)");
+  for (const DrawItem& d : scene.frame.draws)
+    triangles += scene.assets.meshes.get(d.mesh)->indices.size() / 3;
+  fmt::print("render_bench: {}x{}, {} frames, {} draws ({} triangles), {} point lights, shadow map {}{}\n",
+             width, height, frames, scene.frame.draws.size(), triangles, scene.frame.point_lights.size(),
+             shadow_map, shadows ? "" : " (off)");
   fmt::print("frame (GPU finished): median {:.2f} ms, worst {:.2f} ms\n", percentile(frame_ms, 0.5),
              percentile(frame_ms, 1.0));
   fmt::print("CPU work of all threads per frame: median {:.1f} ms\n", percentile(work_ms, 0.5));

@@ -112,8 +112,8 @@ void BM_SimTick(benchmark::State& state) {
   }
   state.counters["enemies"] = static_cast<double>(s.enemies.size());
   state.counters["towers"] = static_cast<double>(s.towers.size());
-  state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                          benchmark::Counter::kIsRate);
+  state.counters["ticks_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_SimTick)->Args({100, 10})->Args({1000, 100})->Args({5000, 200})->Unit(benchmark::kMicrosecond);

@@ -86,7 +86,8 @@ class Screen {
     style.row_gap = ui::Val::px(4);
     const Id id = add(parent, style);
     ui::NodeLook& look = tree.look(id);
-    look.gradient.gradients.emplace_back(vertical(srgb(0.13f, 0.11f, 0.10f, 0.94f), srgb(0.07f, 0.06f, 0.055f, 0.96f)));
+    look.gradient.gradients.emplace_back(
+        vertical(srgb(0.13f, 0.11f, 0.10f, 0.94f), srgb(0.07f, 0.06f, 0.055f, 0.96f)));
     look.border_color = ui::BorderColor::all(srgb(0.5f, 0.4f, 0.25f));
     look.radius = ui::BorderRadius::all(8);
     look.shadow = ui::BoxShadow{srgb(0, 0, 0, 0.55f), {0, 4}, 0, 14};
@@ -237,9 +238,12 @@ int main() {
     painter->finish();
     return since(start);
   });
-  fmt::print("draw 1280x720, our CPU time: {:.3f} ms (target < 2 ms); draw list {:.3f} ms; {} instances, {} draw calls\n",
-             draw_cpu, prepare_total / 51, painter->instances(), painter->draw_calls());
-  fmt::print("draw until the GPU is done:  {:.3f} ms of this thread (the software rasteriser works on others)\n",
-             with_gpu);
+  fmt::print(
+      "draw 1280x720, our CPU time: {:.3f} ms (target < 2 ms); draw list {:.3f} ms; {} instances, {} draw "
+      "calls\n",
+      draw_cpu, prepare_total / 51, painter->instances(), painter->draw_calls());
+  fmt::print(
+      "draw until the GPU is done:  {:.3f} ms of this thread (the software rasteriser works on others)\n",
+      with_gpu);
   return 0;
 }

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t level = 0; level <= config.levels.size(); ++level) {
     (void)config.max_tower_level(level);
     (void)config.level_abilities(level, selected, 3);
-    for (const auto kind : config.level_challenges(level)) (void)kr_sim::config::challenge_description(kind, config, level);
+    for (const auto kind : config.level_challenges(level))
+      (void)kr_sim::config::challenge_description(kind, config, level);
     if (level == config.levels.size()) break;
     const kr_sim::config::LevelConfig& l = config.levels[level];
     for (std::size_t wave = 0; wave <= l.waves.size(); ++wave) (void)l.hp_ramp_factor(wave);

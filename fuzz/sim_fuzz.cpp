@@ -35,7 +35,8 @@ const Builder& everything() {
     lvl.map.shrines = {{2, 3}, {8, 8}};
     lvl.hp_ramp = 0.3f;
     lvl.modifiers.push_back(modifier(ModifierKind{ModifierKind::Eruption{0.7f, 1.5f}}));
-    lvl.modifiers.push_back(modifier(ModifierKind{ModifierKind::Flood{{{{4, 4}}, {{5, 6}, {7, 7}}}}}, {1, 2}));
+    lvl.modifiers.push_back(
+        modifier(ModifierKind{ModifierKind::Flood{{{{4, 4}}, {{5, 6}, {7, 7}}}}}, {1, 2}));
     lvl.modifiers.push_back(modifier(ModifierKind{ModifierKind::Eclipse{0.2f}}, {2}));
     lvl.modifiers.push_back(modifier(ModifierKind{ModifierKind::Terrain{{{3, 5}, {6, 7}}, 0.6f}}));
     lvl.modifiers.push_back(modifier(ModifierKind{ModifierKind::Shrines{1.2f, 1.1f}}));
@@ -63,7 +64,8 @@ const Builder& everything() {
     boss.tower_disable = kr_sim::config::TowerDisable{4.0f, 1.5f, 3.0f};
     boss.shield = 50.0f;
     kr_sim::config::BossConfig phases;
-    phases.phases = {{0.7f, 1.2f, 0.2f, kr_sim::config::DeathSpawn{"queen", 1}}, {0.4f, 1.5f, 0.0f, std::nullopt}};
+    phases.phases = {{0.7f, 1.2f, 0.2f, kr_sim::config::DeathSpawn{"queen", 1}},
+                     {0.4f, 1.5f, 0.0f, std::nullopt}};
     boss.boss = phases;
     boss.death_effect = kr_sim::config::DeathEffect{kr_sim::config::DeathEffect::Embers{3.0f, 3.0f, 1.5f}};
     b.wave({group("grunt", 5, 0.5f), group("ghost", 3, 0.4f)});
@@ -90,7 +92,8 @@ const Builder& everything() {
     acid.id = "acid";
     acid.cost = 40;
     acid.damage_mult = acid.fire_rate_mult = acid.range_mult = 1.0f;
-    acid.specials = {{Special::Pool{0.5f, 1.0f, 3.0f}}, {Special::Contagion{}}, {Special::ArmorShred{2.0f, 2.0f}}};
+    acid.specials = {
+        {Special::Pool{0.5f, 1.0f, 3.0f}}, {Special::Contagion{}}, {Special::ArmorShred{2.0f, 2.0f}}};
     frost.branches.push_back(acid);
     auto& ray = b.tower("ray", 60, 3.0f, 1.0f, 15.0f);
     ray.attack.value = AttackKind::Beam{0.5f, 2.5f};
@@ -130,7 +133,8 @@ void check(const Sim& s) {
     require(std::isfinite(e.position.x) && std::isfinite(e.position.z), "enemy position finite");
     require(!std::isnan(e.health) && !std::isnan(e.shield), "enemy health is a number");
   }
-  for (std::size_t i = 1; i < s.enemies.size(); ++i) require(s.enemies[i - 1].id < s.enemies[i].id, "spawn order");
+  for (std::size_t i = 1; i < s.enemies.size(); ++i)
+    require(s.enemies[i - 1].id < s.enemies[i].id, "spawn order");
   for (const auto& t : s.towers) add(t.id);
   for (const auto& p : s.projectiles) {
     add(p.id);
@@ -161,8 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 3: c = cmd::SellTower{id}; break;
       case 4: c = cmd::SetTargetMode{id, static_cast<kr_sim::sim::TargetMode>(next() % 3)}; break;
       case 5: c = cmd::CallNextWave{}; break;
-      case 6: c = cmd::CastAbility{next() % 8u, {static_cast<float>(next()) / 8.0f - 16.0f,
-                                                  static_cast<float>(next()) / 8.0f - 16.0f}}; break;
+      case 6:
+        c = cmd::CastAbility{
+            next() % 8u,
+            {static_cast<float>(next()) / 8.0f - 16.0f, static_cast<float>(next()) / 8.0f - 16.0f}};
+        break;
       default: {
         const int ticks = 1 + next() % 120;
         for (int t = 0; t < ticks; ++t) {

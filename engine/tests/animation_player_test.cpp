@@ -20,9 +20,12 @@ struct Fixture {
 
   Fixture() {
     AnimationClip a;
-    a.add(joint, TargetCurves{.rotation = Curve<glm::quat>{Interpolation::Linear, {0, 1}, {glm::quat(1, 0, 0, 0), glm::quat(h, 0, 0, h)}}});
+    a.add(joint,
+          TargetCurves{.rotation = Curve<glm::quat>{
+                           Interpolation::Linear, {0, 1}, {glm::quat(1, 0, 0, 0), glm::quat(h, 0, 0, h)}}});
     AnimationClip b;
-    b.add(joint, TargetCurves{.translation = Curve<glm::vec3>{Interpolation::Linear, {0, 2}, {glm::vec3(0), glm::vec3(4, 0, 0)}}});
+    b.add(joint, TargetCurves{.translation = Curve<glm::vec3>{
+                                  Interpolation::Linear, {0, 2}, {glm::vec3(0), glm::vec3(4, 0, 0)}}});
     turn = graph.add_clip(clips.add(std::move(a)), 1.0f);
     slide = graph.add_clip(clips.add(std::move(b)), 1.0f);
   }
@@ -40,11 +43,14 @@ TEST(AnimationCurve, SamplesEachInterpolation) {
   };
   const std::vector<glm::vec3> lin{glm::vec3(0), glm::vec3(2, 0, 0)};
   // Cubic: in-tangent, value, out-tangent per key; zero tangents give a smoothstep.
-  const std::vector<glm::vec3> cub{glm::vec3(0), glm::vec3(0), glm::vec3(0), glm::vec3(0), glm::vec3(2, 0, 0), glm::vec3(0)};
-  for (const Case& c : {Case{Interpolation::Linear, lin, 0.25f, 0.5f}, Case{Interpolation::Linear, lin, -1.0f, 0.0f},
-                        Case{Interpolation::Linear, lin, 5.0f, 2.0f}, Case{Interpolation::Step, lin, 0.99f, 0.0f},
-                        Case{Interpolation::Step, lin, 1.0f, 2.0f}, Case{Interpolation::CubicSpline, cub, 0.25f, 2.0f * 0.15625f},
-                        Case{Interpolation::CubicSpline, cub, 0.5f, 1.0f}}) {
+  const std::vector<glm::vec3> cub{glm::vec3(0), glm::vec3(0),       glm::vec3(0),
+                                   glm::vec3(0), glm::vec3(2, 0, 0), glm::vec3(0)};
+  for (const Case& c :
+       {Case{Interpolation::Linear, lin, 0.25f, 0.5f}, Case{Interpolation::Linear, lin, -1.0f, 0.0f},
+        Case{Interpolation::Linear, lin, 5.0f, 2.0f}, Case{Interpolation::Step, lin, 0.99f, 0.0f},
+        Case{Interpolation::Step, lin, 1.0f, 2.0f},
+        Case{Interpolation::CubicSpline, cub, 0.25f, 2.0f * 0.15625f},
+        Case{Interpolation::CubicSpline, cub, 0.5f, 1.0f}}) {
     SCOPED_TRACE(testing::Message() << int(c.mode) << " at " << c.t);
     Curve<glm::vec3> curve{c.mode, {0, 1}, c.values};
     ASSERT_TRUE(curve.valid());
@@ -115,7 +121,8 @@ TEST(AnimationTransitions, BlendFromTheOldClipToTheNewOverTheBlendTime) {
 TEST(AnimationTransitions, WeightsBlendTheSameProperty) {
   Fixture f;
   AnimationClip other;
-  other.add(joint, TargetCurves{.translation = Curve<glm::vec3>{Interpolation::Step, {0}, {glm::vec3(10, 0, 0)}}});
+  other.add(joint,
+            TargetCurves{.translation = Curve<glm::vec3>{Interpolation::Step, {0}, {glm::vec3(10, 0, 0)}}});
   const auto ten = f.graph.add_clip(f.clips.add(std::move(other)), 1.0f);
   AnimationPlayer p;
   AnimationTransitions tr;

@@ -34,8 +34,9 @@ TEST(App, FrameRunsTheSchedulesInOrderAndStartupOnce) {
   app.add_plugins(TracePlugin{}, TracePlugin{});  // the second is refused
   app.update();
   app.update();
-  const std::vector<std::string> expected = {"finish", "startup", "First", "PreUpdate", "StateTransition", "Update", "PostUpdate", "Last",
-                                             "First", "PreUpdate", "StateTransition", "Update", "PostUpdate", "Last"};
+  const std::vector<std::string> expected = {
+      "finish", "startup", "First",     "PreUpdate",       "StateTransition", "Update",     "PostUpdate",
+      "Last",   "First",   "PreUpdate", "StateTransition", "Update",          "PostUpdate", "Last"};
   EXPECT_EQ(app.world().resource<Trace>()->lines, expected);
   EXPECT_TRUE(app.is_plugin_added<TracePlugin>());
 }

@@ -14,7 +14,8 @@ class TempAssetFolder {
  public:
   explicit TempAssetFolder(std::string_view prefix)
       : root_(std::filesystem::temp_directory_path() /
-              (std::string(prefix) + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
+              (std::string(prefix) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "assets");

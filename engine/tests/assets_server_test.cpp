@@ -23,18 +23,19 @@ class AssetServerTest : public ::testing::Test {
     write("assets/sub/b.txt", "beside");
     write("secret.txt", "outside");
     server = std::make_unique<AssetServer>(root / "assets");
-    server->register_loader<Text>({"txt"}, [](std::span<const std::uint8_t> bytes, LoadContext& ctx) -> LoadResult<Text> {
-      std::string body(bytes.begin(), bytes.end());
-      if (body == "broken") return LoadError{"broken text"};
-      std::size_t start = 0;
-      for (int n = 0; start <= body.size(); ++n) {
-        auto end = body.find('\n', start);
-        if (end == std::string::npos) end = body.size();
-        ctx.add_labelled("Line" + std::to_string(n), Text{body.substr(start, end - start)});
-        start = end + 1;
-      }
-      return Text{body};
-    });
+    server->register_loader<Text>(
+        {"txt"}, [](std::span<const std::uint8_t> bytes, LoadContext& ctx) -> LoadResult<Text> {
+          std::string body(bytes.begin(), bytes.end());
+          if (body == "broken") return LoadError{"broken text"};
+          std::size_t start = 0;
+          for (int n = 0; start <= body.size(); ++n) {
+            auto end = body.find('\n', start);
+            if (end == std::string::npos) end = body.size();
+            ctx.add_labelled("Line" + std::to_string(n), Text{body.substr(start, end - start)});
+            start = end + 1;
+          }
+          return Text{body};
+        });
     texts = std::make_unique<Assets<Text>>(server->make_store<Text>());
   }
   void write(const std::string& rel, const std::string& body) { folder.write(rel, body); }
@@ -74,8 +75,9 @@ TEST_F(AssetServerTest, RefusedAndMissingPathsFailWithoutReading) {
   struct Case {
     const char* path;
   };
-  for (const Case& c : {Case{"../secret.txt"}, Case{"sub/../../secret.txt"}, Case{"/etc/hostname"}, Case{"C:/x.txt"},
-                        Case{"missing.txt"}, Case{"a.txt#Line9"}, Case{"a.unknown"}, Case{""}}) {
+  for (const Case& c :
+       {Case{"../secret.txt"}, Case{"sub/../../secret.txt"}, Case{"/etc/hostname"}, Case{"C:/x.txt"},
+        Case{"missing.txt"}, Case{"a.txt#Line9"}, Case{"a.unknown"}, Case{""}}) {
     SCOPED_TRACE(c.path);
     auto h = server->load<Text>(c.path);
     settle();
@@ -135,9 +137,7 @@ TEST_F(AssetServerTest, StoreReportsAddedModifiedRemovedInOrder) {
 }
 
 TEST_F(AssetServerTest, LoadFinishingAfterHandleDroppedStoresNothing) {
-  {
-    auto h = server->load<Text>("a.txt");
-  }
+  { auto h = server->load<Text>("a.txt"); }
   settle();
   EXPECT_EQ(texts->size(), 0u);
 }
@@ -148,8 +148,8 @@ TEST(AssetPathTest, ParsesAndNormalises) {
     const char* path;
     const char* label;
   };
-  for (const Case& c : {Case{"models/x.glb#Scene0", "models/x.glb", "Scene0"}, Case{"a//b/./c.png", "a/b/c.png", ""},
-                        Case{"a\\b.ogg#", "a/b.ogg", ""}}) {
+  for (const Case& c : {Case{"models/x.glb#Scene0", "models/x.glb", "Scene0"},
+                        Case{"a//b/./c.png", "a/b/c.png", ""}, Case{"a\\b.ogg#", "a/b.ogg", ""}}) {
     SCOPED_TRACE(c.text);
     auto p = parse_asset_path(c.text);
     ASSERT_TRUE(p.has_value());

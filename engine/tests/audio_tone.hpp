@@ -8,7 +8,8 @@
 
 namespace test_audio {
 
-inline std::vector<std::uint8_t> encode_tone(double seconds, int rate = 22050, int channels = 1, float hz = 440.0f) {
+inline std::vector<std::uint8_t> encode_tone(double seconds, int rate = 22050, int channels = 1,
+                                             float hz = 440.0f) {
   std::vector<std::uint8_t> out;
   vorbis_info info;
   vorbis_info_init(&info);

@@ -75,13 +75,17 @@ TEST(ChangeDetection, WritesBetweenFrames) {
   const std::vector<Row> rows = {
       {"nothing", [](World&, Entity) {}, 0, 0, false},
       {"component written", [](World& w, Entity e) { w.get_mut<Health>(e)->value = 2; }, 0, 1, false},
-      {"component read through Mut", [](World& w, Entity e) { (void)w.get_mut<Health>(e).get(); }, 0, 0, false},
-      {"component set to an equal value", [](World& w, Entity e) { w.get_mut<Health>(e).set_if_neq(Health{1}); }, 0, 0, false},
-      {"component set to a new value", [](World& w, Entity e) { w.get_mut<Health>(e).set_if_neq(Health{5}); }, 0, 1, false},
+      {"component read through Mut", [](World& w, Entity e) { (void)w.get_mut<Health>(e).get(); }, 0, 0,
+       false},
+      {"component set to an equal value",
+       [](World& w, Entity e) { w.get_mut<Health>(e).set_if_neq(Health{1}); }, 0, 0, false},
+      {"component set to a new value", [](World& w, Entity e) { w.get_mut<Health>(e).set_if_neq(Health{5}); },
+       0, 1, false},
       {"component replaced by insert", [](World& w, Entity e) { w.insert(e, Health{1}); }, 0, 1, false},
       {"new entity", [](World& w, Entity) { w.spawn(Health{3}); }, 1, 1, false},
       {"resource written", [](World& w, Entity) { w.resource_mut<Gold>()->amount = 3; }, 0, 0, true},
-      {"resource set to an equal value", [](World& w, Entity) { w.resource_mut<Gold>().set_if_neq(Gold{10}); }, 0, 0, false},
+      {"resource set to an equal value",
+       [](World& w, Entity) { w.resource_mut<Gold>().set_if_neq(Gold{10}); }, 0, 0, false},
       {"resource only read", [](World& w, Entity) { (void)w.resource_mut<Gold>().get(); }, 0, 0, false},
   };
   for (const Row& row : rows) {

@@ -25,7 +25,9 @@ void spawn_two(Commands cmds) {
   cmds.spawn(Unit{1});
   cmds.spawn(Unit{2}, Flag{});
 }
-void count_units(Query<const Unit&> q, ResMut<Log> log) { log->lines.push_back("units " + std::to_string(q.count())); }
+void count_units(Query<const Unit&> q, ResMut<Log> log) {
+  log->lines.push_back("units " + std::to_string(q.count()));
+}
 }  // namespace
 
 TEST(Commands, SpawnIsVisibleToSystemsAfterTheApplyPoint) {
@@ -41,17 +43,18 @@ TEST(Commands, SpawnIsVisibleToSystemsAfterTheApplyPoint) {
 TEST(Commands, AppliedInQueueOrder) {
   App app;
   app.insert_resource(Log{});
-  app.add_systems(Update, chain(
-                              [](Commands cmds) {
-                                Entity e = cmds.spawn(Unit{1}).id();
-                                cmds.entity(e).insert(Unit{2});
-                                cmds.entity(e).remove<Unit>();
-                                cmds.entity(e).insert(Unit{3}, Flag{});
-                                cmds.queue([](World& w) { w.resource_mut<Log>()->lines.push_back("custom"); });
-                              },
-                              [](Query<const Unit&, With<Flag>> q, ResMut<Log> log) {
-                                for (const Unit& u : q) log->lines.push_back("unit " + std::to_string(u.id));
-                              }));
+  app.add_systems(Update,
+                  chain(
+                      [](Commands cmds) {
+                        Entity e = cmds.spawn(Unit{1}).id();
+                        cmds.entity(e).insert(Unit{2});
+                        cmds.entity(e).remove<Unit>();
+                        cmds.entity(e).insert(Unit{3}, Flag{});
+                        cmds.queue([](World& w) { w.resource_mut<Log>()->lines.push_back("custom"); });
+                      },
+                      [](Query<const Unit&, With<Flag>> q, ResMut<Log> log) {
+                        for (const Unit& u : q) log->lines.push_back("unit " + std::to_string(u.id));
+                      }));
   app.update();
   EXPECT_EQ(app.world().resource<Log>()->lines, (std::vector<std::string>{"custom", "unit 3"}));
 }

@@ -36,10 +36,11 @@ TEST(SystemParams, LocalStateIsPerSystemAndKeptBetweenRuns) {
 TEST(SystemParams, OptionalResourcesAreEmptyWhileMissing) {
   App app;
   app.insert_resource(Log{});
-  app.add_systems(Update, [](std::optional<Res<Config>> config, std::optional<ResMut<Armor>> armor, ResMut<Log> log) {
-    log->values.push_back(config ? (*config)->level : -1);
-    if (armor) (*armor)->value += 1;
-  });
+  app.add_systems(Update,
+                  [](std::optional<Res<Config>> config, std::optional<ResMut<Armor>> armor, ResMut<Log> log) {
+                    log->values.push_back(config ? (*config)->level : -1);
+                    if (armor) (*armor)->value += 1;
+                  });
   app.update();
   app.insert_resource(Config{4});
   app.insert_resource(Armor{});
@@ -61,7 +62,8 @@ TEST(SystemParams, RemovedComponentsAreSeenOnceByEachReader) {
   app.world().despawn(b);
   app.update();
   app.update();
-  EXPECT_EQ(app.world().resource<Log>()->values, (std::vector<int>{static_cast<int>(a.index), static_cast<int>(b.index)}));
+  EXPECT_EQ(app.world().resource<Log>()->values,
+            (std::vector<int>{static_cast<int>(a.index), static_cast<int>(b.index)}));
 }
 
 TEST(SystemParams, ExclusiveSystemsSeeTheWholeWorld) {

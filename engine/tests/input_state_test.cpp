@@ -31,14 +31,22 @@ TEST(InputButtons, PressedJustPressedAndJustReleased) {
 
 TEST(InputSdl, ScancodesMapToOurKeys) {
   const std::pair<SDL_Scancode, KeyCode> table[] = {
-      {SDL_SCANCODE_A, KeyCode::A},           {SDL_SCANCODE_Z, KeyCode::Z},
-      {SDL_SCANCODE_1, KeyCode::Digit1},      {SDL_SCANCODE_9, KeyCode::Digit9},
-      {SDL_SCANCODE_0, KeyCode::Digit0},      {SDL_SCANCODE_ESCAPE, KeyCode::Escape},
-      {SDL_SCANCODE_SPACE, KeyCode::Space},   {SDL_SCANCODE_RETURN, KeyCode::Enter},
-      {SDL_SCANCODE_KP_ENTER, KeyCode::Enter}, {SDL_SCANCODE_F11, KeyCode::F11},
-      {SDL_SCANCODE_LEFT, KeyCode::ArrowLeft}, {SDL_SCANCODE_DOWN, KeyCode::ArrowDown},
-      {SDL_SCANCODE_LSHIFT, KeyCode::ShiftLeft}, {SDL_SCANCODE_RCTRL, KeyCode::ControlRight},
-      {SDL_SCANCODE_RALT, KeyCode::AltRight}, {SDL_SCANCODE_LGUI, KeyCode::SuperLeft},
+      {SDL_SCANCODE_A, KeyCode::A},
+      {SDL_SCANCODE_Z, KeyCode::Z},
+      {SDL_SCANCODE_1, KeyCode::Digit1},
+      {SDL_SCANCODE_9, KeyCode::Digit9},
+      {SDL_SCANCODE_0, KeyCode::Digit0},
+      {SDL_SCANCODE_ESCAPE, KeyCode::Escape},
+      {SDL_SCANCODE_SPACE, KeyCode::Space},
+      {SDL_SCANCODE_RETURN, KeyCode::Enter},
+      {SDL_SCANCODE_KP_ENTER, KeyCode::Enter},
+      {SDL_SCANCODE_F11, KeyCode::F11},
+      {SDL_SCANCODE_LEFT, KeyCode::ArrowLeft},
+      {SDL_SCANCODE_DOWN, KeyCode::ArrowDown},
+      {SDL_SCANCODE_LSHIFT, KeyCode::ShiftLeft},
+      {SDL_SCANCODE_RCTRL, KeyCode::ControlRight},
+      {SDL_SCANCODE_RALT, KeyCode::AltRight},
+      {SDL_SCANCODE_LGUI, KeyCode::SuperLeft},
   };
   for (auto [sdl, ours] : table) {
     ASSERT_TRUE(key_from_sdl(sdl)) << SDL_GetScancodeName(sdl);

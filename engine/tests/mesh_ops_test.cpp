@@ -36,7 +36,8 @@ TEST(MeshOps, UnsharedVerticesTakeFlatNormals) {
   EXPECT_EQ(m.uv0.size(), 240u);
   ASSERT_EQ(engine::mesh::compute_flat_normals(m), std::nullopt);
   for (std::size_t t = 0; t < m.positions.size(); t += 3) {
-    const glm::vec3 face = glm::normalize(glm::cross(m.positions[t + 1] - m.positions[t], m.positions[t + 2] - m.positions[t]));
+    const glm::vec3 face =
+        glm::normalize(glm::cross(m.positions[t + 1] - m.positions[t], m.positions[t + 2] - m.positions[t]));
     EXPECT_EQ(m.normals[t], m.normals[t + 2]);
     EXPECT_NEAR(glm::distance(m.normals[t], face), 0.0f, 1e-6f);
   }
@@ -63,7 +64,8 @@ TEST(MeshOps, TransformKeepsNormalsPerpendicularUnderUnevenScale) {
   const glm::quat turn = glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, 3)));
   engine::mesh::transform_mesh(m, {5, 0, 0}, turn, {3, 1, 0.5f});
   for (std::size_t t = 0; t < m.indices.size(); t += 3) {
-    const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+    const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+                    c = m.positions[m.indices[t + 2]];
     const glm::vec3 face = glm::normalize(glm::cross(b - a, c - a));
     EXPECT_NEAR(glm::distance(face, m.normals[m.indices[t]]), 0.0f, 1e-4f);
     EXPECT_NEAR(glm::length(m.normals[m.indices[t]]), 1.0f, 1e-5f);

@@ -20,7 +20,8 @@ void expect_wound_with_normals(const Mesh& m, const char* name) {
   ASSERT_EQ(m.indices.size() % 3, 0u) << name;
   for (const glm::vec3& n : m.normals) ASSERT_NEAR(glm::length(n), 1.0f, 1e-5f) << name;
   for (std::size_t t = 0; t < m.indices.size(); t += 3) {
-    const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+    const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+                    c = m.positions[m.indices[t + 2]];
     const glm::vec3 cross = glm::cross(b - a, c - a);
     ASSERT_GT(glm::length(cross), 1e-9f) << name << " triangle " << t / 3 << " is degenerate";
     const glm::vec3 n = m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
@@ -64,7 +65,8 @@ TEST(MeshShapes, UvSphereHasItsPolesOnZ) {
     corners.insert({int(std::lround(p.x)), int(std::lround(p.y)), int(std::lround(p.z))});
     EXPECT_NEAR(glm::length(p), 2.0f, 1e-5f);
   }
-  const std::set<std::tuple<int, int, int>> expected{{2, 0, 0}, {-2, 0, 0}, {0, 2, 0}, {0, -2, 0}, {0, 0, 2}, {0, 0, -2}};
+  const std::set<std::tuple<int, int, int>> expected{{2, 0, 0},  {-2, 0, 0}, {0, 2, 0},
+                                                     {0, -2, 0}, {0, 0, 2},  {0, 0, -2}};
   EXPECT_EQ(corners, expected);
   EXPECT_EQ(octahedron.indices.size(), 8u * 3u);
   expect_wound_with_normals(octahedron, "octahedron");

@@ -22,7 +22,12 @@ Mesh quad(glm::vec2 uv0, glm::vec2 uv1, glm::vec2 uv2, glm::vec2 uv3) {
 }
 
 TEST(MeshTangents, FollowTheUvGradientWithTheBitangentSign) {
-  struct Case { const char* name; Mesh mesh; glm::vec3 tangent; float sign; };
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    glm::vec3 tangent;
+    float sign;
+  };
   const Case cases[] = {
       // u along +x, v along +z: seen from above that mapping is mirrored.
       {"u=x v=z", quad({0, 0}, {0, 1}, {1, 1}, {1, 0}), {1, 0, 0}, -1.0f},
@@ -92,7 +97,11 @@ TEST(MeshTangents, DegenerateUvsStillGiveUnitPerpendicularTangents) {
 }
 
 TEST(MeshTangents, RefusesIncompleteMeshesAndLeavesThemUntouched) {
-  struct Case { const char* name; void (*breakit)(Mesh&); const char* says; };
+  struct Case {
+    const char* name;
+    void (*breakit)(Mesh&);
+    const char* says;
+  };
   const Case cases[] = {
       {"no normals", [](Mesh& m) { m.normals.clear(); }, "normals"},
       {"no uvs", [](Mesh& m) { m.uv0.pop_back(); }, "texture coordinates"},

@@ -48,11 +48,11 @@ TEST(RenderBatches, GroupsByMeshMaterialAndWindingAndCulls) {
   s.add(0, 0, {0, 1, 0}, {-1, 1, 1});  // mirrored: its own group
   s.add(1, 0, {0, -1, 0});
   s.add(0, 1, {0, -2, 0});
-  s.add(0, 0, {0, 0, 50});  // behind the camera
-  s.add(0, 0, {200, 0, 0});  // far to the side
+  s.add(0, 0, {0, 0, 50});                    // behind the camera
+  s.add(0, 0, {200, 0, 0});                   // far to the side
   s.frame.draws.back().frustum_cull = false;  // ...but opted out of culling
-  s.add(500, 0, {0, 0, 0});  // unknown mesh
-  s.add(0, 7, {0, 0, 0});    // unknown material
+  s.add(500, 0, {0, 0, 0});                   // unknown mesh
+  s.add(0, 7, {0, 0, 0});                     // unknown material
   DrawBatches out;
   build_batches(s.frame, s.view, s.view_projection, {}, source, out);
   EXPECT_EQ(out.culled, 1u);
@@ -63,8 +63,10 @@ TEST(RenderBatches, GroupsByMeshMaterialAndWindingAndCulls) {
   ASSERT_EQ(out.opaque.size(), 4u);  // (mesh 0, mat 0), mirrored, (mesh 1, mat 0), (mesh 0, mat 1)
   std::uint32_t plain = 0, mirrored = 0;
   for (const DrawGroup& g : out.opaque) {
-    if (g.mirrored) mirrored += g.instance_count;
-    else if (g.mesh.index == 0 && std::get<Handle<StandardMaterial>>(g.material).index == 0) plain = g.instance_count;
+    if (g.mirrored)
+      mirrored += g.instance_count;
+    else if (g.mesh.index == 0 && std::get<Handle<StandardMaterial>>(g.material).index == 0)
+      plain = g.instance_count;
   }
   EXPECT_EQ(plain, 6u);
   EXPECT_EQ(mirrored, 1u);
@@ -97,7 +99,7 @@ TEST(RenderLightTiles, LightsLandInTheTilesTheyTouch) {
   const glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
   const glm::mat4 projection = glm::perspective(0.8f, 2.0f, 0.1f, 100.0f);
   const LightSphere lights[] = {
-      {{0, 0, 0}, 0.5f},     // small, in the centre
+      {{0, 0, 0}, 0.5f},      // small, in the centre
       {{0, 0, 9.95f}, 1.0f},  // crosses the near plane: everywhere
       {{0, 0, 20}, 1.0f},     // behind the camera: nowhere
       {{-7, 0, 0}, 0.5f},     // at the left edge
@@ -108,7 +110,8 @@ TEST(RenderLightTiles, LightsLandInTheTilesTheyTouch) {
   ASSERT_EQ(tiles.tiles_y, 4u);
   auto lights_at = [&](std::uint32_t x, std::uint32_t y) {
     const std::size_t t = (std::size_t{y} * tiles.tiles_x + x) * 2;
-    std::vector<std::uint32_t> out(tiles.data.begin() + tiles.data[t], tiles.data.begin() + tiles.data[t] + tiles.data[t + 1]);
+    std::vector<std::uint32_t> out(tiles.data.begin() + tiles.data[t],
+                                   tiles.data.begin() + tiles.data[t] + tiles.data[t + 1]);
     return out;
   };
   EXPECT_EQ(lights_at(4, 2), (std::vector<std::uint32_t>{0, 1}));

@@ -81,7 +81,8 @@ TEST_F(ExtensionFixture, MissingArrayBindsAWhiteFallback) {
 
 TEST_F(ExtensionFixture, BrokenShaderFallsBackToStandardShading) {
   Frame f = frame();
-  f.draws.push_back({mesh, add("void main() { this is not glsl }", {0, 0, 0, 1}, std::nullopt), glm::mat4(1.0f)});
+  f.draws.push_back(
+      {mesh, add("void main() { this is not glsl }", {0, 0, 0, 1}, std::nullopt), glm::mat4(1.0f)});
   // The standard shading of the base colour: white, untinted.
   EXPECT_EQ(draw(f).at(80, 45), glm::ivec4(255, 255, 255, 255));
   // An unknown include is reported the same way.

@@ -29,7 +29,11 @@ TEST(RenderMesh, ValidateNamesTheFault) {
       {"short normals", [](Mesh& m) { m.normals.pop_back(); }, "normals"},
       {"index out of range", [](Mesh& m) { m.indices[4] = 9; }, "out of range"},
       {"ragged indices", [](Mesh& m) { m.indices.pop_back(); }, "multiple of 3"},
-      {"weights without joints", [](Mesh& m) { m.weights.assign(4, {1, 0, 0, 0}); }, "joints"},
+      {"weights without joints",
+       [](Mesh& m) {
+         m.weights.assign(4, {1, 0, 0, 0});
+       },
+       "joints"},
   };
   for (const Case& c : cases) {
     Mesh m = quad();

@@ -54,7 +54,8 @@ TEST_F(RenderPluginFixture, DrawsVisibleMeshEntitiesInstanced) {
   }
   app.update();
   EXPECT_EQ(centre(), glm::ivec4(255, 0, 0, 255));
-  EXPECT_EQ(app.world().resource<RenderStats>()->last.draw_calls, 1u) << "ten entities, one mesh and material";
+  EXPECT_EQ(app.world().resource<RenderStats>()->last.draw_calls, 1u)
+      << "ten entities, one mesh and material";
 
   app.world().insert(e, Visibility::hidden);
   app.update();

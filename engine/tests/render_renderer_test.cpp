@@ -23,7 +23,8 @@ void expect_rgba_near(glm::ivec4 actual, glm::ivec4 expected, int tolerance = 2)
 TEST_F(RenderFixture, LitCubeIsBrighterOnTheSideFacingTheSun) {
   Frame f = basic_frame({3, 2.5f, 3});
   f.suns.push_back(sun({-1, -0.2f, 0}));  // arrives from +X
-  f.draws.push_back({assets.meshes.add(cube_mesh()), material(Color::srgb(0.8f, 0.8f, 0.8f)), glm::mat4(1.0f)});
+  f.draws.push_back(
+      {assets.meshes.add(cube_mesh()), material(Color::srgb(0.8f, 0.8f, 0.8f)), glm::mat4(1.0f)});
   Pixels p = draw(f, 320, 180, "lit_cube");
   auto luma_at = [&](glm::vec3 w) {
     const glm::vec2 px = *world_to_viewport(f.camera, glm::vec2(320, 180), w);
@@ -36,7 +37,8 @@ TEST_F(RenderFixture, LitCubeIsBrighterOnTheSideFacingTheSun) {
 
 TEST_F(RenderFixture, PointLightBrightensTheGroundNearIt) {
   Frame f = basic_frame({0, 6, 6});
-  f.draws.push_back({assets.meshes.add(plane_mesh(5)), material(Color::srgb(0.7f, 0.7f, 0.7f)), glm::mat4(1.0f)});
+  f.draws.push_back(
+      {assets.meshes.add(plane_mesh(5)), material(Color::srgb(0.7f, 0.7f, 0.7f)), glm::mat4(1.0f)});
   const float before = draw(f).luma(80, 45);
   f.point_lights.push_back({PointLight{Color::white(), 40000.0f, 8.0f}, glm::vec3(0, 1, 0)});
   Pixels p = draw(f, 160, 90, "point_light");
@@ -50,7 +52,8 @@ TEST_F(RenderFixture, ShadowDarkensTheGroundBelowACaster) {
   f.suns[0].light.cascades = build_cascades(2, 0.1f, 60.0f, 15.0f, 0.2f);
   const auto grey = material(Color::srgb(0.7f, 0.7f, 0.7f));
   f.draws.push_back({assets.meshes.add(plane_mesh(6)), grey, glm::mat4(1.0f)});
-  DrawItem caster{assets.meshes.add(cube_mesh()), grey, glm::translate(glm::mat4(1.0f), glm::vec3(2.5f, 2.0f, 0.0f))};
+  DrawItem caster{assets.meshes.add(cube_mesh()), grey,
+                  glm::translate(glm::mat4(1.0f), glm::vec3(2.5f, 2.0f, 0.0f))};
   f.draws.push_back(caster);
   Pixels p = draw(f, 160, 90, "shadow");
   auto ground_px = [&](glm::vec3 w) {
@@ -67,13 +70,15 @@ TEST_F(RenderFixture, ShadowDarkensTheGroundBelowACaster) {
   f.draws[0].receives_shadows = false;
   Pixels no_receive = draw(f);
   auto px = world_to_viewport(f.camera, glm::vec2(160, 90), {2.5f, 0, 0});
-  EXPECT_GT(no_receive.luma(static_cast<std::uint32_t>(px->x), static_cast<std::uint32_t>(px->y)), open - 3.0f);
+  EXPECT_GT(no_receive.luma(static_cast<std::uint32_t>(px->x), static_cast<std::uint32_t>(px->y)),
+            open - 3.0f);
 }
 
 TEST_F(RenderFixture, UnlitIgnoresEveryLight) {
   Frame f = basic_frame({0, 0, 3});
   f.camera.tonemapping = Tonemapping::None;
-  f.draws.push_back({assets.meshes.add(quad_mesh(2)), material(Color::linear(0.2f, 0.5f, 0.1f), true), glm::mat4(1.0f)});
+  f.draws.push_back(
+      {assets.meshes.add(quad_mesh(2)), material(Color::linear(0.2f, 0.5f, 0.1f), true), glm::mat4(1.0f)});
   const glm::ivec4 dark = draw(f).at(80, 45);
   f.suns.push_back(sun({0, 0, -1}, 100000.0f));
   f.ambient.brightness = 20000.0f;
@@ -180,9 +185,11 @@ TEST_F(RenderFixture, SharedMeshAndMaterialDrawInstancedWithTheSameImage) {
   const Mesh cube = cube_mesh(0.4f);
   const Handle<Mesh> shared_mesh = assets.meshes.add(cube);
   const auto shared_material = material(Color::srgb(0.9f, 0.4f, 0.2f));
-  f.draws.push_back({assets.meshes.add(plane_mesh(6)), material(Color::srgb(0.5f, 0.5f, 0.5f)), glm::mat4(1.0f)});
+  f.draws.push_back(
+      {assets.meshes.add(plane_mesh(6)), material(Color::srgb(0.5f, 0.5f, 0.5f)), glm::mat4(1.0f)});
   // Non-uniform and mirrored scales need their own normal matrices and winding.
-  const glm::vec3 scales[] = {{1, 1, 1}, {2, 0.5f, 1}, {-1, 1, 1}, {1, 1.5f, -0.7f}, {0.5f, 2, 0.5f}, {-1, -1, -1}};
+  const glm::vec3 scales[] = {{1, 1, 1},        {2, 0.5f, 1},    {-1, 1, 1},
+                              {1, 1.5f, -0.7f}, {0.5f, 2, 0.5f}, {-1, -1, -1}};
   for (int i = 0; i < 6; ++i) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(-3.0f + 1.2f * i, 0.8f, 0.4f * (i % 2)));
     m = glm::rotate(m, 0.4f * i, glm::vec3(0, 1, 0));
@@ -198,14 +205,16 @@ TEST_F(RenderFixture, SharedMeshAndMaterialDrawInstancedWithTheSameImage) {
   EXPECT_EQ(shared_stats.draw_calls, 3u) << "ground, plain and mirrored groups";
   EXPECT_EQ(last_stats.draw_calls, 7u);
   int differing = 0;
-  for (std::size_t i = 0; i < instanced.rgba.size(); ++i) differing += std::abs(instanced.rgba[i] - separate.rgba[i]) > 2;
+  for (std::size_t i = 0; i < instanced.rgba.size(); ++i)
+    differing += std::abs(instanced.rgba[i] - separate.rgba[i]) > 2;
   EXPECT_EQ(differing, 0);
 }
 
 TEST_F(RenderFixture, HalfRenderScaleGivesHalfThePixelsOfTheSameView) {
   Frame f = basic_frame({3, 2.5f, 3});
   f.suns.push_back(sun({-1, -0.5f, -0.2f}));
-  f.draws.push_back({assets.meshes.add(cube_mesh()), material(Color::srgb(0.2f, 0.7f, 0.9f)), glm::mat4(1.0f)});
+  f.draws.push_back(
+      {assets.meshes.add(cube_mesh()), material(Color::srgb(0.2f, 0.7f, 0.9f)), glm::mat4(1.0f)});
   Pixels full = draw(f, 256, 144);
   Pixels half = draw(f, 128, 72, "half_scale");
   ASSERT_EQ(half.rgba.size(), full.rgba.size() / 4);
@@ -214,7 +223,8 @@ TEST_F(RenderFixture, HalfRenderScaleGivesHalfThePixelsOfTheSameView) {
   for (std::uint32_t y = 0; y < 72; ++y) {
     for (std::uint32_t x = 0; x < 128; ++x) {
       const float avg = (full.luma(2 * x, 2 * y) + full.luma(2 * x + 1, 2 * y) + full.luma(2 * x, 2 * y + 1) +
-                         full.luma(2 * x + 1, 2 * y + 1)) / 4.0f;
+                         full.luma(2 * x + 1, 2 * y + 1)) /
+                        4.0f;
       far_off += std::abs(avg - half.luma(x, y)) > 40.0f;
     }
   }

@@ -11,8 +11,8 @@
 
 namespace test_rig {
 
-inline int push_data(tinygltf::Model& m, const void* data, std::size_t bytes, int type, int component, std::size_t count,
-                     int target = 0) {
+inline int push_data(tinygltf::Model& m, const void* data, std::size_t bytes, int type, int component,
+                     std::size_t count, int target = 0) {
   auto& buf = m.buffers[0].data;
   while (buf.size() % 4) buf.push_back(0);
   const std::size_t offset = buf.size();
@@ -44,12 +44,16 @@ inline tinygltf::Model make_rig() {
   const std::uint16_t indices[] = {0, 1, 2};
   tinygltf::Primitive prim;
   prim.mode = TINYGLTF_MODE_TRIANGLES;
-  prim.attributes["POSITION"] = push_data(m, positions, sizeof positions, TINYGLTF_TYPE_VEC3, TINYGLTF_COMPONENT_TYPE_FLOAT, 3);
+  prim.attributes["POSITION"] =
+      push_data(m, positions, sizeof positions, TINYGLTF_TYPE_VEC3, TINYGLTF_COMPONENT_TYPE_FLOAT, 3);
   m.accessors.back().minValues = {0, 0, 0};
   m.accessors.back().maxValues = {1, 1, 0};
-  prim.attributes["JOINTS_0"] = push_data(m, joints, sizeof joints, TINYGLTF_TYPE_VEC4, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 3);
-  prim.attributes["WEIGHTS_0"] = push_data(m, weights, sizeof weights, TINYGLTF_TYPE_VEC4, TINYGLTF_COMPONENT_TYPE_FLOAT, 3);
-  prim.indices = push_data(m, indices, sizeof indices, TINYGLTF_TYPE_SCALAR, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 3);
+  prim.attributes["JOINTS_0"] =
+      push_data(m, joints, sizeof joints, TINYGLTF_TYPE_VEC4, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 3);
+  prim.attributes["WEIGHTS_0"] =
+      push_data(m, weights, sizeof weights, TINYGLTF_TYPE_VEC4, TINYGLTF_COMPONENT_TYPE_FLOAT, 3);
+  prim.indices =
+      push_data(m, indices, sizeof indices, TINYGLTF_TYPE_SCALAR, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, 3);
   prim.material = 0;
   tinygltf::Mesh mesh;
   mesh.name = "BodyMesh";
@@ -80,11 +84,12 @@ inline tinygltf::Model make_rig() {
   mat.doubleSided = true;
   m.materials.push_back(mat);
 
-  const float inverse_bind[32] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+  const float inverse_bind[32] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,  0, 1,
                                   1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1};
   tinygltf::Skin skin;
   skin.joints = {1, 2};
-  skin.inverseBindMatrices = push_data(m, inverse_bind, sizeof inverse_bind, TINYGLTF_TYPE_MAT4, TINYGLTF_COMPONENT_TYPE_FLOAT, 2);
+  skin.inverseBindMatrices =
+      push_data(m, inverse_bind, sizeof inverse_bind, TINYGLTF_TYPE_MAT4, TINYGLTF_COMPONENT_TYPE_FLOAT, 2);
   m.skins.push_back(skin);
 
   tinygltf::Node root, hip, knee, body;
@@ -107,11 +112,13 @@ inline tinygltf::Model make_rig() {
   auto channel = [&](tinygltf::Animation& anim, int node, const char* path, const std::vector<float>& times,
                      const std::vector<float>& values, int type, const char* interpolation) {
     tinygltf::AnimationSampler s;
-    s.input = push_data(m, times.data(), times.size() * 4, TINYGLTF_TYPE_SCALAR, TINYGLTF_COMPONENT_TYPE_FLOAT, times.size());
+    s.input = push_data(m, times.data(), times.size() * 4, TINYGLTF_TYPE_SCALAR,
+                        TINYGLTF_COMPONENT_TYPE_FLOAT, times.size());
     m.accessors.back().minValues = {times.front()};
     m.accessors.back().maxValues = {times.back()};
     const std::size_t width = type == TINYGLTF_TYPE_VEC4 ? 4 : 3;
-    s.output = push_data(m, values.data(), values.size() * 4, type, TINYGLTF_COMPONENT_TYPE_FLOAT, values.size() / width);
+    s.output = push_data(m, values.data(), values.size() * 4, type, TINYGLTF_COMPONENT_TYPE_FLOAT,
+                         values.size() / width);
     s.interpolation = interpolation;
     anim.samplers.push_back(s);
     tinygltf::AnimationChannel c;
@@ -128,14 +135,15 @@ inline tinygltf::Model make_rig() {
   tinygltf::Animation bob;
   bob.name = "Bob";
   // Keys at 0 and 2 s, values 0 and 4 on x, zero tangents: a smoothstep from 0 to 4.
-  channel(bob, 1, "translation", {0, 2}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0}, TINYGLTF_TYPE_VEC3,
-          "CUBICSPLINE");
+  channel(bob, 1, "translation", {0, 2}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0},
+          TINYGLTF_TYPE_VEC3, "CUBICSPLINE");
   m.animations = {walk, bob};
   return m;
 }
 
 // Writes the rig; `binary` picks .glb, else .gltf with the buffer in `buffer_uri`.
-inline bool write_rig(const std::filesystem::path& file, bool binary, const std::string& buffer_uri = "rig.bin") {
+inline bool write_rig(const std::filesystem::path& file, bool binary,
+                      const std::string& buffer_uri = "rig.bin") {
   tinygltf::Model m = make_rig();
   tinygltf::TinyGLTF writer;
   if (!binary) m.buffers[0].uri = buffer_uri;

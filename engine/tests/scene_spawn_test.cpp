@@ -36,7 +36,8 @@ class SceneSpawn : public ::testing::Test {
     std::filesystem::create_directories(root / "assets/models");
     ASSERT_TRUE(test_rig::write_rig(root / "assets/models/rig.glb", true));
     app = std::make_unique<app::App>();
-    app->add_plugins(app::HeadlessPlugins{}, assets::AssetPlugin(root / "assets"), scene::ScenePlugin{}, animation::AnimationPlugin{});
+    app->add_plugins(app::HeadlessPlugins{}, assets::AssetPlugin(root / "assets"), scene::ScenePlugin{},
+                     animation::AnimationPlugin{});
     app->insert_resource(time::TimeUpdateStrategy::manual_duration(std::chrono::milliseconds(250)));
   }
   ecs::World& world() { return app->world(); }
@@ -79,8 +80,10 @@ TEST_F(SceneSpawn, InstancesNodesMeshesSkinAndOnePlayer) {
   ASSERT_NE(skin, nullptr);
   EXPECT_EQ(skin->joints, (std::vector<Entity>{hip, knee}));
   // Both instances draw the file's one material and one mesh.
-  const Entity part_b = (*world().get<hierarchy::Children>(world().get<scene::SceneInstance>(b)->nodes[3]))[0];
-  EXPECT_EQ(world().get<scene::MeshMaterial3d>(part)->material, world().get<scene::MeshMaterial3d>(part_b)->material);
+  const Entity part_b =
+      (*world().get<hierarchy::Children>(world().get<scene::SceneInstance>(b)->nodes[3]))[0];
+  EXPECT_EQ(world().get<scene::MeshMaterial3d>(part)->material,
+            world().get<scene::MeshMaterial3d>(part_b)->material);
   const auto& stores = *world().find_resource<render::RenderAssets>();
   EXPECT_EQ(stores.meshes.size(), 1u);
   const auto* mat = stores.materials.get(world().get<scene::MeshMaterial3d>(part)->material);
@@ -116,7 +119,8 @@ TEST_F(SceneSpawn, AnimatesJointsBlendsAndFeedsJointMatrices) {
   world().insert(player, std::move(p));
   world().insert(player, std::move(tr));
   world().insert(player, animation::AnimationGraphHandle{graph});
-  EXPECT_FLOAT_EQ(world().find_resource<assets::Assets<animation::AnimationClip>>()->get(bob)->duration, 2.0f);
+  EXPECT_FLOAT_EQ(world().find_resource<assets::Assets<animation::AnimationClip>>()->get(bob)->duration,
+                  2.0f);
 
   for (int i = 0; i < 3; ++i) {
     frame();
@@ -138,7 +142,8 @@ TEST_F(SceneSpawn, AnimatesJointsBlendsAndFeedsJointMatrices) {
   ASSERT_NE(jm, nullptr);
   ASSERT_EQ(jm->matrices.size(), 2u);
   const glm::mat4 expected = glm::inverse(world().get<GlobalTransform>(part)->matrix) *
-                             world().get<GlobalTransform>(knee)->matrix * world().get<scene::SkinnedMesh>(part)->inverse_bind->at(1);
+                             world().get<GlobalTransform>(knee)->matrix *
+                             world().get<scene::SkinnedMesh>(part)->inverse_bind->at(1);
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) EXPECT_NEAR(jm->matrices[1][c][r], expected[c][r], 1e-5f);
 

@@ -52,10 +52,10 @@ TEST(Schedule, OrderConstraints) {
   const std::vector<Row> rows = {
       {"registration order", [](App& app) { app.add_systems(Update, group(a, b, c)); }, V{"a", "b", "c"}},
       {"after", [](App& app) { app.add_systems(Update, group(system(a).after(c), b, c)); }, V{"b", "c", "a"}},
-      {"before", [](App& app) { app.add_systems(Update, group(a, b, system(c).before(a))); }, V{"b", "c", "a"}},
+      {"before", [](App& app) { app.add_systems(Update, group(a, b, system(c).before(a))); },
+       V{"b", "c", "a"}},
       {"chain", [](App& app) { app.add_systems(Update, chain(c, b, a)); }, V{"c", "b", "a"}},
-      {"chain of groups",
-       [](App& app) { app.add_systems(Update, chain(group(d, c), group(b, a), e)); },
+      {"chain of groups", [](App& app) { app.add_systems(Update, chain(group(d, c), group(b, a), e)); },
        V{"d", "c", "b", "a", "e"}},
       {"set ordered after a system",
        [](App& app) {
@@ -123,10 +123,13 @@ TEST(Schedule, CycleIsReportedAndEverySystemStillRuns) {
 TEST(Schedule, SystemErrorsAreLoggedAndTheFrameGoesOn) {
   App app;
   std::vector<std::string> errors;
-  app.set_error_handler([&](const ErrorReport& r) { errors.emplace_back(std::string(r.source) + ": " + std::string(r.message)); });
+  app.set_error_handler([&](const ErrorReport& r) {
+    errors.emplace_back(std::string(r.source) + ": " + std::string(r.message));
+  });
   app.insert_resource(Trace{});
-  app.add_systems(Update, chain(system([]() -> SystemResult { return SystemError{"no save folder"}; }, "write_save"),
-                                system([]() { throw std::runtime_error("bad config"); }, "load"), a));
+  app.add_systems(Update,
+                  chain(system([]() -> SystemResult { return SystemError{"no save folder"}; }, "write_save"),
+                        system([]() { throw std::runtime_error("bad config"); }, "load"), a));
   app.update();
   EXPECT_EQ(app.world().resource<Trace>()->order, (V{"a"}));
   EXPECT_EQ(errors, (V{"write_save: no save folder", "load: bad config"}));
@@ -148,7 +151,8 @@ TEST(Schedule, MissingResourceSkipsTheSystem) {
 TEST(Schedule, DeclaredAccessComesFromParameters) {
   Schedule s(Update);
   World w;
-  s.add_systems(group(a, [](Res<Gate>, Commands) {}, [](World&) {}));
+  s.add_systems(group(
+      a, [](Res<Gate>, Commands) {}, [](World&) {}));
   s.build(w);
   const auto systems = s.systems_in_order();
   ASSERT_EQ(systems.size(), 3u);

@@ -28,7 +28,9 @@ struct Fixture {
     app.add_systems(OnEnter(Screen::play), [](ResMut<Trace> t) { t->lines.push_back("enter play"); });
     app.add_systems(OnExit(Screen::play), [](ResMut<Trace> t) { t->lines.push_back("exit play"); });
     app.add_systems(PreUpdate, [](ResMut<Trace> t) { t->lines.push_back("pre"); });
-    app.add_systems(Update, system([](ResMut<Trace> t) { t->lines.push_back("playing"); }).run_if(in_state(Screen::play)));
+    app.add_systems(Update, system([](ResMut<Trace> t) {
+                              t->lines.push_back("playing");
+                            }).run_if(in_state(Screen::play)));
   }
   std::vector<std::string> frame() {
     app.world().resource_mut<Trace>()->lines.clear();
@@ -93,7 +95,8 @@ TEST(States, TransitionHappensBeforeTheFixedStep) {
   app.insert_resource(Trace{});
   app.init_state(Screen::menu);
   app.add_systems(OnEnter(Screen::play), [](ResMut<Trace> t) { t->lines.push_back("enter play"); });
-  app.add_systems(FixedUpdate, system([](ResMut<Trace> t) { t->lines.push_back("step"); }).run_if(in_state(Screen::play)));
+  app.add_systems(FixedUpdate,
+                  system([](ResMut<Trace> t) { t->lines.push_back("step"); }).run_if(in_state(Screen::play)));
   app.update();
   app.world().resource_mut<NextState<Screen>>()->set(Screen::play);
   app.update();

@@ -49,7 +49,8 @@ TEST(GlyphAtlas, GlyphsRasteriseOnceAndTheAtlasGrowsWhenFull) {
   const auto covered = [&](const AtlasGlyph& g) {
     int sum = 0;
     for (int y = g.y; y < g.y + g.height; ++y)
-      for (int x = g.x; x < g.x + g.width; ++x) sum += atlas.pixels()[static_cast<std::size_t>(y * atlas.width() + x)];
+      for (int x = g.x; x < g.x + g.width; ++x)
+        sum += atlas.pixels()[static_cast<std::size_t>(y * atlas.width() + x)];
     return sum;
   };
   const int before = covered(w);

@@ -46,7 +46,8 @@ TEST(FixedStep, StepsPerFrameFollowTheGameSpeed) {
     bool paused;
     int steps_in_ten_frames;
   };
-  for (const Row row : {Row{1, false, 10}, Row{2, false, 20}, Row{4, false, 40}, Row{1, true, 0}, Row{0.5, false, 5}}) {
+  for (const Row row :
+       {Row{1, false, 10}, Row{2, false, 20}, Row{4, false, 40}, Row{1, true, 0}, Row{0.5, false, 5}}) {
     SCOPED_TRACE(row.speed);
     Fixture f;
     f.app.update();  // the first frame has no delta yet

@@ -23,7 +23,9 @@ void expect_near(glm::vec3 a, glm::vec3 b) {
 
 TEST(TransformPropagation, ChildrenComposeTranslationRotationAndScale) {
   World w;
-  const Entity root = w.spawn(Transform::from_xyz(10, 0, 0).with_rotation(glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 1, 0))).with_scale(glm::vec3(2)));
+  const Entity root = w.spawn(Transform::from_xyz(10, 0, 0)
+                                  .with_rotation(glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 1, 0)))
+                                  .with_scale(glm::vec3(2)));
   const Entity child = w.spawn(Transform::from_xyz(1, 0, 0));
   const Entity grandchild = w.spawn(Transform::from_xyz(0, 1, 0));
   set_parent(w, child, root);

@@ -25,13 +25,22 @@ TEST(Gradient, StopsPositionsHintsAndSpaces) {
       {"middle in linear light", {{red}, {blue}}, InterpolationSpace::LinearRgb, 0.5f, {0.5f, 0, 0.5f, 1}},
       {"before the first stop", {{red, Val::percent(40)}, {blue}}, InterpolationSpace::LinearRgb, 0.2f, r},
       {"after the last stop", {{red}, {blue, Val::percent(60)}}, InterpolationSpace::LinearRgb, 0.8f, b},
-      {"a hint moves the half-way point", {{red, Val::automatic(), 0.25f}, {blue}}, InterpolationSpace::LinearRgb,
-       0.25f, {0.5f, 0, 0.5f, 1}},
+      {"a hint moves the half-way point",
+       {{red, Val::automatic(), 0.25f}, {blue}},
+       InterpolationSpace::LinearRgb,
+       0.25f,
+       {0.5f, 0, 0.5f, 1}},
       {"automatic stops spread evenly", {{red}, {blue}, {red}}, InterpolationSpace::LinearRgb, 0.5f, b},
-      {"a fade to transparent keeps the hue", {{red}, {Color::transparent()}}, InterpolationSpace::LinearRgb, 0.5f,
+      {"a fade to transparent keeps the hue",
+       {{red}, {Color::transparent()}},
+       InterpolationSpace::LinearRgb,
+       0.5f,
        {1, 0, 0, 0.5f}},
-      {"a stop before its neighbour is moved up to it", {{red, Val::percent(50)}, {blue, Val::percent(20)}},
-       InterpolationSpace::LinearRgb, 0.6f, b},
+      {"a stop before its neighbour is moved up to it",
+       {{red, Val::percent(50)}, {blue, Val::percent(20)}},
+       InterpolationSpace::LinearRgb,
+       0.6f,
+       b},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -48,8 +57,8 @@ TEST(Gradient, StopsPositionsHintsAndSpaces) {
 
 TEST(Gradient, RampsAndGeometry) {
   Ramp ramp;
-  bake_ramp(std::vector<ColorStop>{{Color::linear(0, 0, 0)}, {Color::linear(1, 1, 1)}}, InterpolationSpace::LinearRgb,
-            ramp);
+  bake_ramp(std::vector<ColorStop>{{Color::linear(0, 0, 0)}, {Color::linear(1, 1, 1)}},
+            InterpolationSpace::LinearRgb, ramp);
   expect_color(ramp.front(), {0, 0, 0, 1});
   expect_color(ramp.back(), {1, 1, 1, 1});
   EXPECT_NEAR(ramp[128].r, 128.0f / 255.0f, 1e-3f);
@@ -63,10 +72,11 @@ TEST(Gradient, RampsAndGeometry) {
   circle.center_y = Val::percent(42);
   expect_color(radial_geometry(circle, {200, 100}), {100, 42, 42, 42}, 1e-3f);
   circle.size = RadialSize::FarthestCorner;
-  expect_color(radial_geometry(circle, {200, 100}), {100, 42, std::hypot(100.0f, 58.0f), std::hypot(100.0f, 58.0f)},
-               1e-3f);
+  expect_color(radial_geometry(circle, {200, 100}),
+               {100, 42, std::hypot(100.0f, 58.0f), std::hypot(100.0f, 58.0f)}, 1e-3f);
   const RadialGradient ellipse;
-  expect_color(radial_geometry(ellipse, {200, 100}), {100, 50, 100 * std::sqrt(2.0f), 50 * std::sqrt(2.0f)}, 1e-3f);
+  expect_color(radial_geometry(ellipse, {200, 100}), {100, 50, 100 * std::sqrt(2.0f), 50 * std::sqrt(2.0f)},
+               1e-3f);
 }
 
 }  // namespace

@@ -58,9 +58,12 @@ TEST_F(LayoutTest, JustifyContentPlacesARow) {
   };
   // 400 wide, padding 10, gap 10, three 50 px items: 210 px of free room.
   const Case cases[] = {
-      {JustifyContent::Default, 10, 70, 130},      {JustifyContent::Start, 10, 70, 130},
-      {JustifyContent::End, 220, 280, 340},        {JustifyContent::Center, 115, 175, 235},
-      {JustifyContent::SpaceBetween, 10, 175, 340}, {JustifyContent::SpaceAround, 45, 175, 305},
+      {JustifyContent::Default, 10, 70, 130},
+      {JustifyContent::Start, 10, 70, 130},
+      {JustifyContent::End, 220, 280, 340},
+      {JustifyContent::Center, 115, 175, 235},
+      {JustifyContent::SpaceBetween, 10, 175, 340},
+      {JustifyContent::SpaceAround, 45, 175, 305},
       {JustifyContent::SpaceEvenly, 62.5f, 175, 287.5f},
   };
   for (const Case& c : cases) {
@@ -72,7 +75,8 @@ TEST_F(LayoutTest, JustifyContentPlacesARow) {
     style.column_gap = Val::px(10);
     style.justify_content = c.justify;
     root(style);
-    const Id a = add(root_id, sized(50, 20)), b = add(root_id, sized(50, 20)), d = add(root_id, sized(50, 20));
+    const Id a = add(root_id, sized(50, 20)), b = add(root_id, sized(50, 20)),
+             d = add(root_id, sized(50, 20));
     compute();
     expect_box(a, {c.x0, 10, 50, 20});
     expect_box(b, {c.x1, 10, 50, 20});
@@ -128,10 +132,22 @@ TEST_F(LayoutTest, GrowAndShrinkShareTheRoom) {
   const Case cases[] = {
       {"grow by factors", 300, {{a, a, a, Val::px(0), 1, 1}, {a, a, a, Val::px(0), 2, 1}}, {100, 200}},
       {"fractional grow takes its share", 300, {{Val::px(100), a, a, a, 0.25f, 1}}, {150}},
-      {"shrink by factor times basis", 300, {{Val::px(200), a, a, a, 0, 1}, {Val::px(200), a, a, a, 0, 3}}, {175, 125}},
-      {"max freezes a growing item", 300, {{a, a, Val::px(50), Val::px(0), 1, 1}, {a, a, a, Val::px(0), 1, 1}}, {50, 250}},
-      {"min freezes a shrinking item", 300, {{Val::px(200), Val::px(180), a, a, 0, 1}, {Val::px(200), a, a, a, 0, 1}}, {180, 120}},
-      {"no shrink keeps the size", 300, {{Val::px(200), a, a, a, 0, 0}, {Val::px(200), a, a, a, 0, 1}}, {200, 100}},
+      {"shrink by factor times basis",
+       300,
+       {{Val::px(200), a, a, a, 0, 1}, {Val::px(200), a, a, a, 0, 3}},
+       {175, 125}},
+      {"max freezes a growing item",
+       300,
+       {{a, a, Val::px(50), Val::px(0), 1, 1}, {a, a, a, Val::px(0), 1, 1}},
+       {50, 250}},
+      {"min freezes a shrinking item",
+       300,
+       {{Val::px(200), Val::px(180), a, a, 0, 1}, {Val::px(200), a, a, a, 0, 1}},
+       {180, 120}},
+      {"no shrink keeps the size",
+       300,
+       {{Val::px(200), a, a, a, 0, 0}, {Val::px(200), a, a, a, 0, 1}},
+       {200, 100}},
       {"percent basis", 300, {{a, a, a, Val::percent(50), 0, 1}, {a, a, a, a, 1, 1}}, {150, 150}},
   };
   for (const Case& c : cases) {
@@ -163,8 +179,8 @@ TEST_F(LayoutTest, GrowAndShrinkShareTheRoom) {
 MeasureFn two_words() {
   return [](std::optional<float> known, std::optional<float>, AvailableSpace width, AvailableSpace) {
     float w = known.value_or(width.kind == AvailableSpace::Kind::MinContent ? 100
-                             : width.is_definite()                           ? width.value
-                                                                             : 200);
+                             : width.is_definite()                          ? width.value
+                                                                            : 200);
     w = std::min(w, 200.0f);
     return glm::vec2(w, w >= 200 ? 20 : 40);
   };

@@ -68,7 +68,8 @@ class UiRenderTest : public ::testing::Test {
   }
 
   static Color srgb8(int r, int g, int b, float a = 1) {
-    return Color::srgb(static_cast<float>(r) / 255, static_cast<float>(g) / 255, static_cast<float>(b) / 255, a);
+    return Color::srgb(static_cast<float>(r) / 255, static_cast<float>(g) / 255, static_cast<float>(b) / 255,
+                       a);
   }
 
   render::GpuContext* context = nullptr;
@@ -87,7 +88,8 @@ TEST_F(UiRenderTest, PanelWithGradientBorderRadiusAndShadow) {
   style.border = UiRect::all(Val::px(3));
   const Id panel = node(UiTree::none, style);
   NodeLook& look = tree.look(panel);
-  look.gradient.gradients.push_back(LinearGradient{3.14159265f, {{srgb8(200, 40, 30)}, {srgb8(20, 40, 200)}}});
+  look.gradient.gradients.push_back(
+      LinearGradient{3.14159265f, {{srgb8(200, 40, 30)}, {srgb8(20, 40, 200)}}});
   look.border_color = BorderColor::all(srgb8(128, 102, 64));
   look.radius = BorderRadius::all(12);
   look.shadow = BoxShadow{Color::linear(0, 0, 0, 0.8f), {0, 6}, 0, 8};
@@ -98,10 +100,10 @@ TEST_F(UiRenderTest, PanelWithGradientBorderRadiusAndShadow) {
   expect_near(41, 90, {128, 102, 64});       // the left border
   expect_near(238, 90, {128, 102, 64});      // the right border
   expect_near(5, 5, {60, 60, 60}, 1);        // untouched
-  const Rgb corner = at(41, 31);              // cut away by the radius: neither border nor fill
+  const Rgb corner = at(41, 31);             // cut away by the radius: neither border nor fill
   EXPECT_LT(corner.r, 70);
-  EXPECT_LT(at(140, 153).r, 40);  // the shadow below the panel darkens the background
-  EXPECT_NEAR(at(140, 195).r, 60, 2);         // and fades out
+  EXPECT_LT(at(140, 153).r, 40);       // the shadow below the panel darkens the background
+  EXPECT_NEAR(at(140, 195).r, 60, 2);  // and fades out
   // The gradient's middle is mixed in Oklab: not the plain average of the two sRGB colours' channels.
   const Rgb middle = at(140, 90);
   EXPECT_GT(middle.r, 60);
@@ -148,9 +150,9 @@ TEST_F(UiRenderTest, GlobalAndLocalOrderClippingAndTransform) {
   expect_near(160, 20, {255, 255, 0});  // the raised sibling covers the later one
   expect_near(200, 20, {0, 255, 255});
   expect_near(160, 120, {255, 0, 255});
-  expect_near(230, 120, {60, 60, 60});   // outside the clipping parent
-  expect_near(160, 151, {60, 60, 60});   // below it
-  expect_near(121, 120, {60, 60, 60});   // its border has no colour, and the child is clipped inside it
+  expect_near(230, 120, {60, 60, 60});    // outside the clipping parent
+  expect_near(160, 151, {60, 60, 60});    // below it
+  expect_near(121, 120, {60, 60, 60});    // its border has no colour, and the child is clipped inside it
   expect_near(252, 12, {255, 255, 255});  // grown past its laid-out box
   EXPECT_EQ(tree.computed(grown).size, glm::vec2(40, 40));
 }

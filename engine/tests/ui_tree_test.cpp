@@ -33,7 +33,7 @@ TEST_F(UiTreeTest, TextsAreMeasuredAndWrappedByTheLayout) {
   tree.update({1280, 720}, 1);
   const text::ShapedText shaped(fonts, words, text::default_font, 14);
   const glm::vec2 wrapped = shaped.measure(300 - 36 - 3);
-  ASSERT_GT(shaped.max_content_width(), 300.0f);  // so it must wrap
+  ASSERT_GT(shaped.max_content_width(), 300.0f);      // so it must wrap
   EXPECT_FLOAT_EQ(tree.computed(label).size.x, 261);  // stretched across the panel's content box
   EXPECT_FLOAT_EQ(tree.computed(label).size.y, wrapped.y);
   EXPECT_FLOAT_EQ(tree.computed(panel).size.y, wrapped.y + 39);

@@ -36,29 +36,40 @@ TEST(ConfigAbility, EveryEffectKindReads) {
       R"(["a","A","d",1,["holy_strike",5,80]],["a","A","d",1,["gold_rush",2,10]],["a","A","d",1,["war_horn",1.5,8]])");
   ASSERT_EQ(abilities.size(), 7u);
   const AbilityEffect expected[] = {
-      {AbilityEffect::Meteor{1, 2, 3}},   {AbilityEffect::Blizzard{0.5f, 4}}, {AbilityEffect::Barricade{300, 10}},
-      {AbilityEffect::TimeRift{2, 3}},    {AbilityEffect::HolyStrike{5, 80}}, {AbilityEffect::GoldRush{2, 10}},
+      {AbilityEffect::Meteor{1, 2, 3}},    {AbilityEffect::Blizzard{0.5f, 4}},
+      {AbilityEffect::Barricade{300, 10}}, {AbilityEffect::TimeRift{2, 3}},
+      {AbilityEffect::HolyStrike{5, 80}},  {AbilityEffect::GoldRush{2, 10}},
       {AbilityEffect::WarHorn{1.5f, 8}},
   };
   for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(abilities[i].effect, expected[i]) << i;
 }
 
 TEST(ConfigAbility, ReadingErrors) {
-  struct Case { const char* item; const char* error; };
+  struct Case {
+    const char* item;
+    const char* error;
+  };
   const Case cases[] = {
-      {R"(["a","A","d",1])", "invalid length 4, expected struct AbilityConfig with 7 elements at line 2 column 15"},
+      {R"(["a","A","d",1])",
+       "invalid length 4, expected struct AbilityConfig with 7 elements at line 2 column 15"},
       {R"(["a","A","d",1,["meteor",1,2,3],0,null,1])", "trailing characters at line 2 column 40"},
-      {R"({"id":"a","name":"A","cooldown":1,"effect":["meteor",1,2,3]})", "missing field `description` at line 2 column 60"},
-      {R"(["a","A","d",1,["meteor",1,2,3],1.5])", "invalid type: floating point `1.5`, expected usize at line 2 column 35"},
-      {R"(["a","A","d",1,["meteor",1,2,3],-2])", "invalid value: integer `-2`, expected usize at line 2 column 34"},
+      {R"({"id":"a","name":"A","cooldown":1,"effect":["meteor",1,2,3]})",
+       "missing field `description` at line 2 column 60"},
+      {R"(["a","A","d",1,["meteor",1,2,3],1.5])",
+       "invalid type: floating point `1.5`, expected usize at line 2 column 35"},
+      {R"(["a","A","d",1,["meteor",1,2,3],-2])",
+       "invalid value: integer `-2`, expected usize at line 2 column 34"},
       {R"(["a","A","d",1,{"type":"meteor"}])", "missing field `damage` at line 2 column 32"},
       {R"(["a","A","d",1,{"type":"Meteor"}])",
-       "unknown variant `Meteor`, expected one of `meteor`, `blizzard`, `barricade`, `time_rift`, `holy_strike`, "
+       "unknown variant `Meteor`, expected one of `meteor`, `blizzard`, `barricade`, `time_rift`, "
+       "`holy_strike`, "
        "`gold_rush`, `war_horn` at line 2 column 31"},
       {R"(["a","A","d",1,["meteor",1,2]])",
        "invalid length 2, expected struct variant AbilityEffect::Meteor with 3 elements at line 2 column 29"},
-      {R"(["a","A","d",1,["blizzard",1,2,3]])", "invalid length 3, expected 2 elements in sequence at line 2 column 33"},
-      {R"(["a","A","d",1,["holy_strike",2.5,1]])", "invalid type: floating point `2.5`, expected u32 at line 2 column 36"},
+      {R"(["a","A","d",1,["blizzard",1,2,3]])",
+       "invalid length 3, expected 2 elements in sequence at line 2 column 33"},
+      {R"(["a","A","d",1,["holy_strike",2.5,1]])",
+       "invalid type: floating point `2.5`, expected u32 at line 2 column 36"},
       {R"(["a","A","d",1,"meteor"])",
        "invalid type: string \"meteor\", expected internally tagged enum AbilityEffect at line 2 column 23"},
   };

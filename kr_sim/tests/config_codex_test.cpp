@@ -9,13 +9,16 @@ using config_fixture::outcome;
 using config_fixture::root_with;
 
 TEST(ConfigCodex, BranchesRanksAndBonuses) {
-  const auto codex = config_fixture::parse(root_with(
-      "codex", R"({"id":"b","name":"B","description":"d","icon":"i","color_hex":"fff","ranks":[)"
-               R"({"name":"r","description":"d","cost":1},)"
-               R"({"name":"r","description":"d","cost":2,"bonus":{}},)"
-               R"({"name":"r","description":"d","cost":3,"bonus":{"damage":0.1}},)"
-               R"(["r","d",4,[0,0,0,0,0,0,50,-2]],["r","d",5]]},)"
-               R"(["b","B","d",["arbalest"],"i","fff",[]])")).codex;
+  const auto codex =
+      config_fixture::parse(
+          root_with("codex",
+                    R"({"id":"b","name":"B","description":"d","icon":"i","color_hex":"fff","ranks":[)"
+                    R"({"name":"r","description":"d","cost":1},)"
+                    R"({"name":"r","description":"d","cost":2,"bonus":{}},)"
+                    R"({"name":"r","description":"d","cost":3,"bonus":{"damage":0.1}},)"
+                    R"(["r","d",4,[0,0,0,0,0,0,50,-2]],["r","d",5]]},)"
+                    R"(["b","B","d",["arbalest"],"i","fff",[]])"))
+          .codex;
   ASSERT_EQ(codex.size(), 2u);
   EXPECT_TRUE(codex[0].towers.empty());
   ASSERT_EQ(codex[0].ranks.size(), 5u);
@@ -45,17 +48,23 @@ TEST(ConfigCodex, ChallengeTuningDefaultsBelongToTheRecord) {
 
 TEST(ConfigCodex, ReadingErrors) {
   const std::string branch = R"(["b","B","d",[],"i","fff",[)";
-  struct Case { std::string item; const char* error; };
+  struct Case {
+    std::string item;
+    const char* error;
+  };
   const Case cases[] = {
-      {branch + R"(["r","d"]]])", "invalid length 2, expected struct CodexRank with 4 elements at line 2 column 36"},
+      {branch + R"(["r","d"]]])",
+       "invalid length 2, expected struct CodexRank with 4 elements at line 2 column 36"},
       {branch + R"(["r","d",-1]]])", "invalid value: integer `-1`, expected u32 at line 2 column 38"},
       {branch + R"(["r","d",1.5]]])", "invalid type: floating point `1.5`, expected u32 at line 2 column 39"},
       {branch + R"({"name":"r","description":"d"}]])", "missing field `cost` at line 2 column 57"},
-      {branch + R"(["r","d",1,{"lives":"x"}]]])", "invalid type: string \"x\", expected i32 at line 2 column 50"},
+      {branch + R"(["r","d",1,{"lives":"x"}]]])",
+       "invalid type: string \"x\", expected i32 at line 2 column 50"},
       {R"({"id":"b","name":"B","description":"d","icon":"i","color_hex":"f"})",
        "missing field `ranks` at line 2 column 66"},
       {R"(["b","B","d",null,"i","f",[]])", "invalid type: null, expected a sequence at line 2 column 17"},
-      {R"(["b","B","d",[],"i","f"])", "invalid length 6, expected struct CodexBranch with 7 elements at line 2 column 24"},
+      {R"(["b","B","d",[],"i","f"])",
+       "invalid length 6, expected struct CodexBranch with 7 elements at line 2 column 24"},
       {R"(["b","B","d",[],"i","f",[],1])", "trailing characters at line 2 column 28"},
   };
   for (const Case& c : cases) EXPECT_EQ(outcome(root_with("codex", c.item)), c.error) << c.item;

@@ -9,7 +9,8 @@ using config_fixture::outcome;
 using config_fixture::root_with;
 using config_fixture::with_member;
 
-constexpr std::string_view enemy_prefix = R"(["grunt","Grunt",null,50,2,5,1,"aa0000",null,"models/grunt.glb",1,0,null,1)";
+constexpr std::string_view enemy_prefix =
+    R"(["grunt","Grunt",null,50,2,5,1,"aa0000",null,"models/grunt.glb",1,0,null,1)";
 
 std::string enemy_array(std::string_view tail) { return std::string(enemy_prefix) + std::string(tail) + "]"; }
 
@@ -41,11 +42,11 @@ TEST(ConfigEnemy, RequiredKeysAloneAndTheShortestArrayReadAlike) {
 }
 
 TEST(ConfigEnemy, ArrayFormSetsFieldsUpToItsEnd) {
-  const auto enemies = read_enemies(enemy_array(",null,null,null,null,4") + "," +
-                                    enemy_array(",2,3,1.5,1.2,4,5,6") + "," +
-                                    R"({"id":"g","name":"G","health":-1,"speed":1,"gold_reward":-5,)"
-                                    R"("damage_to_base":-2,"color_hex":"x","model":"m","model_scale":1,)"
-                                    R"("move_anim":99,"death_anim":0,"is_flying":null,"immune":["slow","slow",{"stun":null}]})");
+  const auto enemies = read_enemies(
+      enemy_array(",null,null,null,null,4") + "," + enemy_array(",2,3,1.5,1.2,4,5,6") + "," +
+      R"({"id":"g","name":"G","health":-1,"speed":1,"gold_reward":-5,)"
+      R"("damage_to_base":-2,"color_hex":"x","model":"m","model_scale":1,)"
+      R"("move_anim":99,"death_anim":0,"is_flying":null,"immune":["slow","slow",{"stun":null}]})");
   ASSERT_EQ(enemies.size(), 3u);
   EnemyConfig armored = minimal_enemy();
   armored.armor = 4.0f;
@@ -56,16 +57,22 @@ TEST(ConfigEnemy, ArrayFormSetsFieldsUpToItsEnd) {
   EXPECT_FALSE(enemies[1].heal_aura.has_value());
   EXPECT_EQ(enemies[2].gold_reward, -5);
   EXPECT_FALSE(enemies[2].is_flying.has_value());
-  EXPECT_EQ(enemies[2].immune, (std::vector<StatusKind>{StatusKind::Slow, StatusKind::Slow, StatusKind::Stun}));
+  EXPECT_EQ(enemies[2].immune,
+            (std::vector<StatusKind>{StatusKind::Slow, StatusKind::Slow, StatusKind::Stun}));
 }
 
 TEST(ConfigEnemy, ReadingErrors) {
   const std::string e(config_fixture::enemy);
-  struct Case { std::string item; const char* error; };
+  struct Case {
+    std::string item;
+    const char* error;
+  };
   const Case cases[] = {
       // Optional fields inside the required prefix push the number to the next required one.
-      {R"(["grunt","Grunt"])", "invalid length 3, expected struct EnemyConfig with 45 elements at line 2 column 17"},
-      {R"(["g","G",null,1,1,1,1,"c"])", "invalid length 9, expected struct EnemyConfig with 45 elements at line 2 column 26"},
+      {R"(["grunt","Grunt"])",
+       "invalid length 3, expected struct EnemyConfig with 45 elements at line 2 column 17"},
+      {R"(["g","G",null,1,1,1,1,"c"])",
+       "invalid length 9, expected struct EnemyConfig with 45 elements at line 2 column 26"},
       {R"(["g","G",null,1,1,1,1,"c",null,"m",1,0])",
        "invalid length 13, expected struct EnemyConfig with 45 elements at line 2 column 39"},
       {R"(["g","G",null,1,1,1,1,"c",null,"m",1,0,null])",
@@ -73,10 +80,12 @@ TEST(ConfigEnemy, ReadingErrors) {
       {R"({"id":"g","name":"G"})", "missing field `health` at line 2 column 21"},
       {with_member(e, "armor", "null"), "invalid type: null, expected f32 at line 3 column 4"},
       {with_member(e, "id", "\"x\""), "duplicate field `id` at line 2 column 183"},
-      {with_member(e, "immune", "\"slow\""), "invalid type: string \"slow\", expected a sequence at line 3 column 6"},
+      {with_member(e, "immune", "\"slow\""),
+       "invalid type: string \"slow\", expected a sequence at line 3 column 6"},
       {with_member(e, "immune", "[\"Slow\"]"),
        "unknown variant `Slow`, expected one of `burn`, `slow`, `stun` at line 3 column 7"},
-      {with_member(e, "immune", "[{\"stun\":false}]"), "invalid type: boolean `false`, expected unit at line 3 column 14"},
+      {with_member(e, "immune", "[{\"stun\":false}]"),
+       "invalid type: boolean `false`, expected unit at line 3 column 14"},
       {with_member(e, "immune", "[{}]"), "expected value at line 3 column 3"},
       {with_member(e, "immune", "[3]"), "expected value at line 3 column 1"},
       {R"(["g","G",null,1,1,1.5])", "invalid type: floating point `1.5`, expected i32 at line 2 column 21"},
@@ -90,11 +99,13 @@ TEST(ConfigEnemy, FortyFiveFieldsAtMost) {
   std::string full(enemy_prefix);
   for (int i = 14; i < 45; ++i) full += ",null";
   // `armor` (18) takes no null; neither do the other fields with defaults of their own.
-  EXPECT_EQ(outcome(root_with("enemies", full + "]")), "invalid type: null, expected f32 at line 2 column 99");
+  EXPECT_EQ(outcome(root_with("enemies", full + "]")),
+            "invalid type: null, expected f32 at line 2 column 99");
   std::string values(enemy_prefix);
-  const char* tail[] = {"null", "null", "null", "null", "0", "0", "0", "null", "null", "null", "null", "null", "0",
-                        "0", "0", "null", "null", "null", "[]", "null", "null", "null", "null", "null", "null",
-                        "null", "null", "false", "null", "null", "null"};
+  const char* tail[] = {"null", "null", "null", "null",  "0",    "0",    "0",    "null",
+                        "null", "null", "null", "null",  "0",    "0",    "0",    "null",
+                        "null", "null", "[]",   "null",  "null", "null", "null", "null",
+                        "null", "null", "null", "false", "null", "null", "null"};
   for (const char* t : tail) values += std::string(",") + t;
   EXPECT_EQ(outcome(root_with("enemies", values + "]")), "ok");
   EXPECT_EQ(outcome(root_with("enemies", values + ",1]")), "trailing characters at line 2 column 212");

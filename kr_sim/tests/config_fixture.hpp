@@ -24,8 +24,8 @@ inline constexpr std::string_view map = R"({"grid_width":8,"grid_depth":6,"cell_
 // that the column of an error inside them counts from their first character.
 inline std::string root_with(std::string_view key, std::string_view items) {
   std::string d(difficulty);
-  std::string root = R"({"player":{"sell_refund_ratio":0.5},"difficulties":{"easy":)" + d + ",\"normal\":" + d +
-                     ",\"hard\":" + d + "}";
+  std::string root = R"({"player":{"sell_refund_ratio":0.5},"difficulties":{"easy":)" + d +
+                     ",\"normal\":" + d + ",\"hard\":" + d + "}";
   bool placed = false;
   for (std::string_view list : {"towers", "enemies", "levels"}) {
     root += ",\"" + std::string(list) + "\":";

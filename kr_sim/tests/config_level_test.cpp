@@ -9,7 +9,8 @@ using config_fixture::outcome;
 using config_fixture::root_with;
 using config_fixture::with_member;
 
-const std::string level = R"({"level_id":0,"name":"L","waves":[],"map":)" + std::string(config_fixture::map) + "}";
+const std::string level =
+    R"({"level_id":0,"name":"L","waves":[],"map":)" + std::string(config_fixture::map) + "}";
 
 std::string level_with(std::string_view key, std::string_view value) {
   return root_with("levels", with_member(level, key, value));
@@ -33,7 +34,8 @@ TEST(ConfigLevel, RequiredKeysAloneAndTheShortestArrayReadAlike) {
   EXPECT_TRUE(object.modifiers.empty() && object.mix.empty());
   EXPECT_EQ(object.map.waypoints, (std::vector<Cell>{{0, 1}, {7, 1}}));
   EXPECT_TRUE(object.map.extra_paths.empty() && object.map.blocked.empty() && object.map.shrines.empty());
-  const LevelConfig array = read_level(R"([0,"L",null,null,null,null,0,null,)" + std::string(config_fixture::map) + ",[]]");
+  const LevelConfig array =
+      read_level(R"([0,"L",null,null,null,null,0,null,)" + std::string(config_fixture::map) + ",[]]");
   EXPECT_EQ(array, object);
 }
 
@@ -43,8 +45,9 @@ TEST(ConfigLevel, MixKeepsTheLastValueOfARepeatedKey) {
 }
 
 TEST(ConfigLevel, MapArrayFormWithEveryField) {
-  const LevelConfig l = read_level(with_member(
-      R"({"level_id":3,"name":"L","waves":[]})", "map", R"([9,7,1.5,"frost",[[0,0],[8,0]],[[[0,6],[8,6]]],[[2,3]],[[4,4]]])"));
+  const LevelConfig l =
+      read_level(with_member(R"({"level_id":3,"name":"L","waves":[]})", "map",
+                             R"([9,7,1.5,"frost",[[0,0],[8,0]],[[[0,6],[8,6]]],[[2,3]],[[4,4]]])"));
   EXPECT_EQ(l.level_id, 3u);
   EXPECT_EQ(l.map.grid_width, 9u);
   EXPECT_EQ(l.map.cell_size, 1.5f);
@@ -71,15 +74,21 @@ TEST(ConfigLevel, ModifiersAreFlatObjectsWithTheirKind) {
 }
 
 TEST(ConfigLevel, ReadingErrors) {
-  struct Case { std::string item; const char* error; };
+  struct Case {
+    std::string item;
+    const char* error;
+  };
   const std::string m(config_fixture::map);
   const Case cases[] = {
-      {R"([0,"L",null])", "invalid length 8, expected struct LevelConfig with 12 elements at line 2 column 12"},
+      {R"([0,"L",null])",
+       "invalid length 8, expected struct LevelConfig with 12 elements at line 2 column 12"},
       {R"([0,"L",null,null,null,null,0,null,)" + m + "]",
        "invalid length 9, expected struct LevelConfig with 12 elements at line 2 column 124"},
       {with_member(level, "bonus_gold", "null"), "invalid type: null, expected i32 at line 3 column 4"},
-      {with_member(level, "bonus_gold", "2.5"), "invalid type: floating point `2.5`, expected i32 at line 3 column 3"},
-      {with_member(level, "enemy_hp_mult", "\"x\""), "invalid type: string \"x\", expected f32 at line 3 column 3"},
+      {with_member(level, "bonus_gold", "2.5"),
+       "invalid type: floating point `2.5`, expected i32 at line 3 column 3"},
+      {with_member(level, "enemy_hp_mult", "\"x\""),
+       "invalid type: string \"x\", expected f32 at line 3 column 3"},
       {with_member(level, "mix", "[]"), "invalid type: sequence, expected a map at line 3 column 0"},
       {R"({"level_id":0,"name":"L","waves":[],"map":[8,6,2,"t"]})",
        "invalid length 4, expected struct MapConfig with 8 elements at line 2 column 53"},
@@ -87,7 +96,8 @@ TEST(ConfigLevel, ReadingErrors) {
       // Cells are pairs of sizes.
       {R"({"level_id":0,"name":"L","waves":[],"map":[8,6,2,"t",[[1]]]})",
        "invalid length 1, expected a tuple of size 2 at line 2 column 57"},
-      {R"({"level_id":0,"name":"L","waves":[],"map":[8,6,2,"t",[[1,2,3]]]})", "trailing characters at line 2 column 60"},
+      {R"({"level_id":0,"name":"L","waves":[],"map":[8,6,2,"t",[[1,2,3]]]})",
+       "trailing characters at line 2 column 60"},
       {R"({"level_id":0,"name":"L","waves":[],"map":[8,6,2,"t",[[1,-2]]]})",
        "invalid value: integer `-2`, expected usize at line 2 column 59"},
       {R"({"level_id":0,"name":"L","waves":[],"map":[8,6,2,"t",[7]]})",
@@ -97,17 +107,23 @@ TEST(ConfigLevel, ReadingErrors) {
 }
 
 TEST(ConfigLevel, ModifierErrorsArePlacedWhereTheModifierEnds) {
-  struct Case { const char* list; const char* error; };
+  struct Case {
+    const char* list;
+    const char* error;
+  };
   const Case cases[] = {
       {R"([["tower_range",1]])", "invalid type: sequence, expected struct LevelModifier at line 3 column 1"},
       {R"([{"mult":1}])", "missing field `type` at line 3 column 11"},
       {R"([{"type":"flood","levels":[],"type":"flood"}])", "duplicate field `type` at line 3 column 44"},
-      {R"([{"waves":[],"waves":[1],"type":"flood","levels":[]}])", "duplicate field `waves` at line 3 column 20"},
-      {R"([{"waves":{},"type":"flood","levels":[]}])", "invalid type: map, expected a sequence at line 3 column 10"},
+      {R"([{"waves":[],"waves":[1],"type":"flood","levels":[]}])",
+       "duplicate field `waves` at line 3 column 20"},
+      {R"([{"waves":{},"type":"flood","levels":[]}])",
+       "invalid type: map, expected a sequence at line 3 column 10"},
       {R"([{"type":"Flood","levels":[]}])",
        "unknown variant `Flood`, expected one of `tower_range`, `terrain`, `shrines`, `eruption`, `flood`, "
        "`eclipse` at line 3 column 29"},
-      {R"([{"type":6}])", "invalid value: integer `6`, expected variant index 0 <= i < 6 at line 3 column 11"},
+      {R"([{"type":6}])",
+       "invalid value: integer `6`, expected variant index 0 <= i < 6 at line 3 column 11"},
       {R"([{"type":-1}])", "invalid type: integer `-1`, expected variant identifier at line 3 column 12"},
       {R"([{"type":null}])", "invalid type: null, expected variant identifier at line 3 column 14"},
       {R"([{"type":"shrines","damage_mult":1}])", "missing field `range_mult` at line 3 column 35"},

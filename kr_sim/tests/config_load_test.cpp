@@ -66,7 +66,11 @@ TEST(ConfigLoad, FileErrorsCarryTheSystemsText) {
 }
 
 TEST(ConfigLoad, ReadingErrorsOfTheWholeFile) {
-  struct Case { const char* name; const char* bytes; const char* error; };
+  struct Case {
+    const char* name;
+    const char* bytes;
+    const char* error;
+  };
   const Case cases[] = {
       {"empty.json", "", "EOF while parsing a value at line 1 column 0"},
       {"bom.json", "\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
@@ -77,7 +81,8 @@ TEST(ConfigLoad, ReadingErrorsOfTheWholeFile) {
   // A value read whole, then anything but whitespace.
   std::ifstream in(data / "full.json");
   const std::string full((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(load_error(write_temp("two_values.json", full + " {}")), "trailing characters at line 117 column 2");
+  EXPECT_EQ(load_error(write_temp("two_values.json", full + " {}")),
+            "trailing characters at line 117 column 2");
   EXPECT_EQ(load_error(write_temp("whitespace_after.json", full + " \r\n\t ")), "ok");
 }
 

@@ -39,12 +39,20 @@ TEST(ConfigLookups, IdsMatchExactlyAndTheFirstEntryWins) {
 
 TEST(ConfigLookups, GroupCountAfterTheMix) {
   LevelConfig level;
-  level.mix = {{"grunt", 0.5f}, {"imp", 0.0f}, {"ogre", -2.0f}, {"wisp", std::numeric_limits<float>::quiet_NaN()},
+  level.mix = {{"grunt", 0.5f},
+               {"imp", 0.0f},
+               {"ogre", -2.0f},
+               {"wisp", std::numeric_limits<float>::quiet_NaN()},
                {"swarm", 1e30f}};
-  struct Case { const char* enemy; std::size_t count; std::size_t brings; };
+  struct Case {
+    const char* enemy;
+    std::size_t count;
+    std::size_t brings;
+  };
   const Case cases[] = {
-      {"rat", 7, 7},  {"rat", 0, 0},  {"grunt", 5, 3}, {"grunt", 3, 2}, {"imp", 9, 1},
-      {"grunt", 0, 1}, {"ogre", 4, 1}, {"wisp", 4, 1},  {"swarm", 2, std::numeric_limits<std::size_t>::max()},
+      {"rat", 7, 7},   {"rat", 0, 0},  {"grunt", 5, 3},
+      {"grunt", 3, 2}, {"imp", 9, 1},  {"grunt", 0, 1},
+      {"ogre", 4, 1},  {"wisp", 4, 1}, {"swarm", 2, std::numeric_limits<std::size_t>::max()},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(level.group_count(WaveEnemyGroup{c.enemy, c.count, 1.0f, std::nullopt, std::nullopt}), c.brings)
@@ -53,19 +61,25 @@ TEST(ConfigLookups, GroupCountAfterTheMix) {
 }
 
 TEST(ConfigLookups, HealthRampRisesOverTheWaves) {
-  struct Case { std::optional<float> ramp; std::size_t waves; std::size_t wave; float factor; };
+  struct Case {
+    std::optional<float> ramp;
+    std::size_t waves;
+    std::size_t wave;
+    float factor;
+  };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {std::nullopt, 5, 0, 1.0f}, {std::nullopt, 5, 4, 1.0f}, {0.2f, 5, 0, 0.8f},   {0.2f, 5, 2, 1.0f},
-      {0.2f, 5, 4, 1.2f},         {0.2f, 5, 9, 1.2f},         {0.2f, 1, 0, 0.8f},   {0.2f, 0, 0, 0.8f},
-      {0.2f, 0, 1, 1.2f},         {-0.5f, 5, 0, 1.0f},        {2.0f, 5, 0, 0.1f},   {2.0f, 5, 4, 1.9f},
+      {std::nullopt, 5, 0, 1.0f}, {std::nullopt, 5, 4, 1.0f}, {0.2f, 5, 0, 0.8f}, {0.2f, 5, 2, 1.0f},
+      {0.2f, 5, 4, 1.2f},         {0.2f, 5, 9, 1.2f},         {0.2f, 1, 0, 0.8f}, {0.2f, 0, 0, 0.8f},
+      {0.2f, 0, 1, 1.2f},         {-0.5f, 5, 0, 1.0f},        {2.0f, 5, 0, 0.1f}, {2.0f, 5, 4, 1.9f},
       {nan, 5, 0, 1.0f},
   };
   for (const Case& c : cases) {
     LevelConfig level;
     level.hp_ramp = c.ramp;
     level.waves.resize(c.waves);
-    EXPECT_FLOAT_EQ(level.hp_ramp_factor(c.wave), c.factor) << c.ramp.value_or(-9) << " " << c.waves << " " << c.wave;
+    EXPECT_FLOAT_EQ(level.hp_ramp_factor(c.wave), c.factor)
+        << c.ramp.value_or(-9) << " " << c.waves << " " << c.wave;
   }
 }
 
@@ -89,7 +103,12 @@ TEST(ConfigLookups, LoadoutPrefersTheSelectionAndTopsUp) {
   c.abilities = {ability("meteor", 0), ability("blizzard", 0), ability("rift", 0), ability("horn", 3),
                  ability("rush", 1)};
   using V = std::vector<std::size_t>;
-  struct Case { std::size_t level; std::vector<std::string> selected; std::size_t count; V result; };
+  struct Case {
+    std::size_t level;
+    std::vector<std::string> selected;
+    std::size_t count;
+    V result;
+  };
   const Case cases[] = {
       {0, {}, 3, {0, 1, 2}},
       {0, {"rift", "meteor"}, 3, {0, 1, 2}},

@@ -62,7 +62,8 @@ TEST(ConfigRunConfig, NothingBoughtAndNoChallengeChangesNothing) {
 
 TEST(ConfigRunConfig, BranchBonusesScaleTheirTowersOrEverything) {
   GameConfig c = base();
-  c.codex = {branch({"arbalest", "arbalest"}, {rank(1, {.damage = 0.1f, .starting_gold = 50}), rank(2, {.damage = 0.1f})}),
+  c.codex = {branch({"arbalest", "arbalest"},
+                    {rank(1, {.damage = 0.1f, .starting_gold = 50}), rank(2, {.damage = 0.1f})}),
              branch({}, {rank(1, {.damage = 0.1f, .range = 0.5f})}), branch({}, {rank(1, {.damage = 0.2f})})};
   const GameConfig run = c.for_run(std::vector<std::uint8_t>{2, 1, 1}, no_challenge);
   // The arbalest: its branch's 1.2 (once, however often listed), then the global 1 + 0.1 + 0.2.
@@ -74,12 +75,14 @@ TEST(ConfigRunConfig, BranchBonusesScaleTheirTowersOrEverything) {
   EXPECT_EQ(run.difficulties.normal.starting_gold, 200);
 
   c.codex = {branch({"arbalest"}, {rank(1, {.damage = 0.1f})}), branch({}, {rank(1, {.damage = 0.1f})})};
-  EXPECT_FLOAT_EQ(c.for_run(std::vector<std::uint8_t>{1, 1}, no_challenge).towers[0].damage, 10.0f * 1.1f * 1.1f);
+  EXPECT_FLOAT_EQ(c.for_run(std::vector<std::uint8_t>{1, 1}, no_challenge).towers[0].damage,
+                  10.0f * 1.1f * 1.1f);
 }
 
 TEST(ConfigRunConfig, AbilitiesAndDifficultiesTakeTheGlobalTotals) {
   GameConfig c = base();
-  c.codex = {branch({}, {rank(1, {.ability_cooldown = 0.5f, .ability_power = 0.5f, .starting_gold = 25, .lives = 2})})};
+  c.codex = {branch(
+      {}, {rank(1, {.ability_cooldown = 0.5f, .ability_power = 0.5f, .starting_gold = 25, .lives = 2})})};
   const GameConfig run = c.for_run(std::vector<std::uint8_t>{1}, no_challenge);
   EXPECT_FLOAT_EQ(run.abilities[0].cooldown, 5.0f);
   EXPECT_EQ(run.abilities[0].effect, (AbilityEffect{AbilityEffect::Meteor{150, 2, 1}}));
@@ -149,13 +152,15 @@ TEST(ConfigRunConfig, ChallengeListsAndTexts) {
 
   EXPECT_EQ(challenge_description(K::IronWill, c, 0),
             "A single life: one enemy through the gate and the keep falls. +50 starting gold.");
-  EXPECT_EQ(challenge_description(K::IronWill, c, 1), "A single life: one enemy through the gate and the keep falls.");
+  EXPECT_EQ(challenge_description(K::IronWill, c, 1),
+            "A single life: one enemy through the gate and the keep falls.");
   EXPECT_EQ(challenge_description(K::Heroic, c, 0), "Enemies have 50% more health and march 10% faster.");
   EXPECT_EQ(challenge_description(K::Heroic, c, 1), "Enemies have 25% more health and march 10% faster.");
   EXPECT_EQ(challenge_description(K::Heroic, c, 9), "Enemies have 40% more health and march 10% faster.");
   EXPECT_EQ(challenge_description(K::OldGuard, c, 0),
             "Only the Arbalest, Catapult and Frost Obelisk. No abilities. +30 starting gold.");
-  EXPECT_EQ(challenge_description(K::OldGuard, c, 1), "Only the Arbalest, Catapult and Frost Obelisk. No abilities.");
+  EXPECT_EQ(challenge_description(K::OldGuard, c, 1),
+            "Only the Arbalest, Catapult and Frost Obelisk. No abilities.");
 }
 
 }  // namespace

@@ -15,7 +15,11 @@ using kr_sim::config::special_equals;
 
 TEST(ConfigSpecial, EqualityComparesKindThenEveryPayloadField) {
   const float nan = std::nanf("");
-  struct Case { Special a; Special b; bool equal; };
+  struct Case {
+    Special a;
+    Special b;
+    bool equal;
+  };
   const Case cases[] = {
       {{Special::Reveal{}}, {Special::Reveal{}}, true},
       {{Special::Stun{2.0f}}, {Special::Stun{2.0f}}, true},
@@ -40,8 +44,8 @@ TEST(ConfigSpecial, ListSearchStopsAtTheFirstEqualEntry) {
 
 // The tower's specials list as read, or empty with the error in `error`.
 std::vector<Special> read_specials(std::string_view list, std::string* error = nullptr) {
-  const std::string text =
-      config_fixture::root_with("towers", config_fixture::with_member(config_fixture::tower, "specials", list));
+  const std::string text = config_fixture::root_with(
+      "towers", config_fixture::with_member(config_fixture::tower, "specials", list));
   if (error) *error = config_fixture::outcome(text);
   const auto config = config_fixture::parse(text);
   return config.towers.empty() ? std::vector<Special>{} : config.towers[0].specials;
@@ -49,8 +53,8 @@ std::vector<Special> read_specials(std::string_view list, std::string* error = n
 
 TEST(ConfigSpecial, EveryKindReadsInBothForms) {
   const std::vector<Special> expected = {
-      {Special::ArmorPierce{}},         {Special::Burn{0.5f, 3.0f}},     {Special::Stun{2.0f}},
-      {Special::Vulnerable{1.5f, 4.0f}}, {Special::Chain{3, 0.7f, 2.5f}}, {Special::BonusVsAir{2.0f}},
+      {Special::ArmorPierce{}},          {Special::Burn{0.5f, 3.0f}},       {Special::Stun{2.0f}},
+      {Special::Vulnerable{1.5f, 4.0f}}, {Special::Chain{3, 0.7f, 2.5f}},   {Special::BonusVsAir{2.0f}},
       {Special::Pool{0.2f, 1.5f, 3.0f}}, {Special::ArmorShred{2.0f, 5.0f}}, {Special::Contagion{}},
       {Special::Split{4294967295u}},     {Special::DeathBlast{2.0f, 0.1f}}, {Special::Reveal{}},
       {Special::VsSlowed{1.25f}},
@@ -71,11 +75,16 @@ TEST(ConfigSpecial, EveryKindReadsInBothForms) {
 }
 
 TEST(ConfigSpecial, ReadingErrors) {
-  struct Case { const char* list; const char* error; };
+  struct Case {
+    const char* list;
+    const char* error;
+  };
   const Case cases[] = {
-      {R"(["burn"])", "invalid type: string \"burn\", expected internally tagged enum Special at line 3 column 7"},
+      {R"(["burn"])",
+       "invalid type: string \"burn\", expected internally tagged enum Special at line 3 column 7"},
       {R"([["reveal",1]])", "invalid length 1, expected 0 elements in sequence at line 3 column 13"},
-      {R"([["stun"]])", "invalid length 0, expected struct variant Special::Stun with 1 element at line 3 column 9"},
+      {R"([["stun"]])",
+       "invalid length 0, expected struct variant Special::Stun with 1 element at line 3 column 9"},
       {R"([["stun",1,2]])", "invalid length 2, expected 1 element in sequence at line 3 column 13"},
       {R"([{"type":"stun"}])", "missing field `duration` at line 3 column 16"},
       {R"([{"type":"stun","duration":1,"duration":2}])", "duplicate field `duration` at line 3 column 42"},

@@ -9,10 +9,13 @@ using config_fixture::outcome;
 using config_fixture::root_with;
 
 TEST(ConfigSynergy, DefaultsOfTheRecordInBothForms) {
-  const auto synergies = config_fixture::parse(root_with(
-      "synergies", R"({"id":"s","name":"S","description":"d","tower":"arbalest","partner":"catapult"},)"
-                   R"(["s","S","d","arbalest","catapult",1],)"
-                   R"(["s","S","d","a","b",0,1.2,1.1,1.3,[["reveal"]],true])")).synergies;
+  const auto synergies =
+      config_fixture::parse(
+          root_with("synergies",
+                    R"({"id":"s","name":"S","description":"d","tower":"arbalest","partner":"catapult"},)"
+                    R"(["s","S","d","arbalest","catapult",1],)"
+                    R"(["s","S","d","a","b",0,1.2,1.1,1.3,[["reveal"]],true])"))
+          .synergies;
   ASSERT_EQ(synergies.size(), 3u);
   SynergyConfig expected;
   expected.id = "s";
@@ -33,13 +36,19 @@ TEST(ConfigSynergy, DefaultsOfTheRecordInBothForms) {
 }
 
 TEST(ConfigSynergy, ReadingErrors) {
-  struct Case { const char* item; const char* error; };
+  struct Case {
+    const char* item;
+    const char* error;
+  };
   const Case cases[] = {
-      {R"(["s","S","d","a"])", "invalid length 4, expected struct SynergyConfig with 11 elements at line 2 column 17"},
-      {R"({"id":"s","name":"S","description":"d","tower":"a"})", "missing field `partner` at line 2 column 51"},
+      {R"(["s","S","d","a"])",
+       "invalid length 4, expected struct SynergyConfig with 11 elements at line 2 column 17"},
+      {R"({"id":"s","name":"S","description":"d","tower":"a"})",
+       "missing field `partner` at line 2 column 51"},
       {R"(["s","S","d","a","b",-1])", "invalid value: integer `-1`, expected usize at line 2 column 23"},
       {R"(["s","S","d","a","b",1,"x"])", "invalid type: string \"x\", expected f32 at line 2 column 26"},
-      {R"(["s","S","d","a","b",1,1,1,1,[{"type":"burn"}]])", "missing field `dps_fraction` at line 2 column 45"},
+      {R"(["s","S","d","a","b",1,1,1,1,[{"type":"burn"}]])",
+       "missing field `dps_fraction` at line 2 column 45"},
       {R"(7)", "invalid type: integer `7`, expected struct SynergyConfig at line 2 column 1"},
   };
   for (const Case& c : cases) EXPECT_EQ(outcome(root_with("synergies", c.item)), c.error) << c.item;

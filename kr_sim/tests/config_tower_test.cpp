@@ -53,7 +53,10 @@ TEST(ConfigTower, ArrayFormTakesOptionalFieldsFromTheEnd) {
 
 TEST(ConfigTower, ReadingErrorsOfTowersAndBranches) {
   const std::string t(config_fixture::tower);
-  struct Case { std::string tower; std::string error; };
+  struct Case {
+    std::string tower;
+    std::string error;
+  };
   const Case cases[] = {
       {R"(["arbalest","Arbalest","d",100,3,1,10,0,0,"c08040"])",
        "invalid length 10, expected struct TowerConfig with 19 elements at line 2 column 51"},
@@ -64,10 +67,13 @@ TEST(ConfigTower, ReadingErrorsOfTowersAndBranches) {
       {with_member(t, "cost", "1"), "duplicate field `cost` at line 2 column 183"},
       {with_member(t, "damage_type", "\"Magic\""),
        "unknown variant `Magic`, expected `physical` or `magic` at line 3 column 7"},
-      {with_member(t, "damage_type", "{\"magic\":1}"), "invalid type: integer `1`, expected unit at line 3 column 10"},
-      {with_member(t, "damage_type", "{\"magic\":null,\"physical\":null}"), "expected value at line 3 column 24"},
+      {with_member(t, "damage_type", "{\"magic\":1}"),
+       "invalid type: integer `1`, expected unit at line 3 column 10"},
+      {with_member(t, "damage_type", "{\"magic\":null,\"physical\":null}"),
+       "expected value at line 3 column 24"},
       {with_member(t, "damage_type", "null"), "expected value at line 3 column 0"},
-      {with_member(t, "unlock_level", "-1"), "invalid value: integer `-1`, expected usize at line 3 column 2"},
+      {with_member(t, "unlock_level", "-1"),
+       "invalid value: integer `-1`, expected usize at line 3 column 2"},
       {with_member(t, "specials", "null"), "invalid type: null, expected a sequence at line 3 column 4"},
       {with_member(t, "branches", "null"), "invalid type: null, expected a sequence at line 3 column 4"},
       {with_member(t, "attack", "null"),
@@ -76,7 +82,8 @@ TEST(ConfigTower, ReadingErrorsOfTowersAndBranches) {
        "missing field `fire_rate_mult` at line 3 column 65"},
       {with_member(t, "branches", R"([["b","B","d",5,1,1]])"),
        "invalid length 6, expected struct BranchConfig with 11 elements at line 3 column 20"},
-      {with_member(t, "branches", R"(["b"])"), "invalid type: string \"b\", expected struct BranchConfig at line 3 column 4"},
+      {with_member(t, "branches", R"(["b"])"),
+       "invalid type: string \"b\", expected struct BranchConfig at line 3 column 4"},
   };
   for (const Case& c : cases) EXPECT_EQ(tower_error(c.tower), c.error) << c.tower;
 }
@@ -90,8 +97,9 @@ TEST(ConfigTower, NullableFieldsAndSkippedKeys) {
   EXPECT_EQ(read_tower(with_member(t, "damage_type", R"({"magic":null})")).damage_type, DamageType::Magic);
 
   const TowerConfig branched = read_tower(with_member(
-      t, "branches", R"([["b","B","d",5,1.5,1,1],{"id":"c","name":"C","description":"d","cost":5,"damage_mult":1,)"
-                     R"("fire_rate_mult":1,"range_mult":1.2,"attack":null,"slow_factor":0.3}])"));
+      t, "branches",
+      R"([["b","B","d",5,1.5,1,1],{"id":"c","name":"C","description":"d","cost":5,"damage_mult":1,)"
+      R"("fire_rate_mult":1,"range_mult":1.2,"attack":null,"slow_factor":0.3}])"));
   ASSERT_EQ(branched.branches.size(), 2u);
   EXPECT_EQ(branched.branches[0].damage_mult, 1.5f);
   EXPECT_FALSE(branched.branches[0].attack.has_value());

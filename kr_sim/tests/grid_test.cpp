@@ -50,10 +50,12 @@ TEST(Grid, CanBuildChecksBoundsKindOccupiedAndBlocked) {
   Grid g = make(4, 4, 1.0f, {{{0, 0}, {3, 0}}}, {{1, 3}}, {{2, 2}});
   g.occupied.insert({1, 1});
   g.blocked_cells.insert({2, 1});
-  struct Case { Cell cell; bool ok; };
-  const Case cases[] = {{{0, 0}, false}, {{1, 0}, false}, {{1, 3}, false}, {{1, 1}, false},
-                        {{2, 1}, false}, {{4, 1}, false}, {{1, 4}, false}, {{2, 2}, true},
-                        {{3, 3}, true}};
+  struct Case {
+    Cell cell;
+    bool ok;
+  };
+  const Case cases[] = {{{0, 0}, false}, {{1, 0}, false}, {{1, 3}, false}, {{1, 1}, false}, {{2, 1}, false},
+                        {{4, 1}, false}, {{1, 4}, false}, {{2, 2}, true},  {{3, 3}, true}};
   for (const Case& c : cases) EXPECT_EQ(g.can_build(c.cell), c.ok) << c.cell.x << "," << c.cell.z;
 
   const auto free = g.free_cells();

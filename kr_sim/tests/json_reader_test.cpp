@@ -25,7 +25,10 @@ std::string skip(std::string_view text) {
 }
 
 TEST(JsonReader, SyntaxErrorsNameTheFirstProblemWithItsPlace) {
-  struct Case { const char* text; const char* error; };
+  struct Case {
+    const char* text;
+    const char* error;
+  };
   const Case cases[] = {
       {"", "EOF while parsing a value at line 1 column 0"},
       {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
@@ -63,7 +66,12 @@ TEST(JsonReader, StringsResolveEscapesAndSurrogatePairs) {
 }
 
 TEST(JsonReader, IntegersAreCheckedAgainstTheirWidth) {
-  struct Case { const char* text; std::string i32; std::string u32; std::string size; };
+  struct Case {
+    const char* text;
+    std::string i32;
+    std::string u32;
+    std::string size;
+  };
   const Case cases[] = {
       {"7", "ok", "ok", "ok"},
       {"-1", "ok", "invalid value: integer `-1`, expected u32 at line 1 column 2",
@@ -73,7 +81,8 @@ TEST(JsonReader, IntegersAreCheckedAgainstTheirWidth) {
        "invalid value: integer `-2147483648`, expected usize at line 1 column 11"},
       {"4294967296", "invalid value: integer `4294967296`, expected i32 at line 1 column 10",
        "invalid value: integer `4294967296`, expected u32 at line 1 column 10", "ok"},
-      {"18446744073709551616", "invalid value: integer `18446744073709551616`, expected i32 at line 1 column 20",
+      {"18446744073709551616",
+       "invalid value: integer `18446744073709551616`, expected i32 at line 1 column 20",
        "invalid value: integer `18446744073709551616`, expected u32 at line 1 column 20",
        "invalid value: integer `18446744073709551616`, expected usize at line 1 column 20"},
       {"3.0", "invalid type: floating point `3.0`, expected i32 at line 1 column 3",
@@ -96,7 +105,10 @@ TEST(JsonReader, IntegersAreCheckedAgainstTheirWidth) {
 }
 
 TEST(JsonReader, FloatsAreTheNearestFloatOfTheDecimalText) {
-  struct Case { const char* text; float value; };
+  struct Case {
+    const char* text;
+    float value;
+  };
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
       {"3", 3.0f},
@@ -114,8 +126,10 @@ TEST(JsonReader, FloatsAreTheNearestFloatOfTheDecimalText) {
     EXPECT_EQ(r.read_f32(), c.value) << c.text;
     EXPECT_FALSE(r.failed()) << c.text;
   }
-  EXPECT_EQ(outcome("null", [](Reader& r) { r.read_f32(); }), "invalid type: null, expected f32 at line 1 column 4");
-  EXPECT_EQ(outcome("[1]", [](Reader& r) { r.read_f32(); }), "invalid type: sequence, expected f32 at line 1 column 0");
+  EXPECT_EQ(outcome("null", [](Reader& r) { r.read_f32(); }),
+            "invalid type: null, expected f32 at line 1 column 4");
+  EXPECT_EQ(outcome("[1]", [](Reader& r) { r.read_f32(); }),
+            "invalid type: sequence, expected f32 at line 1 column 0");
   EXPECT_EQ(outcome("true", [](Reader& r) { r.read_f32(); }),
             "invalid type: boolean `true`, expected f32 at line 1 column 4");
 }

@@ -46,10 +46,18 @@ TEST(JsonWriter, PrettyLayoutWithTwoSpacesAndNoFinalNewline) {
 }
 
 TEST(JsonWriter, FloatsAreShortestRoundTripWithPointZero) {
-  struct Case { float value; const char* text; };
+  struct Case {
+    float value;
+    const char* text;
+  };
   const Case cases[] = {
-      {1.0f, "1.0"}, {0.1f, "0.1"}, {-2.5f, "-2.5"}, {1.4f, "1.4"}, {100.0f, "100.0"},
-      {std::numeric_limits<float>::quiet_NaN(), "null"}, {std::numeric_limits<float>::infinity(), "null"},
+      {1.0f, "1.0"},
+      {0.1f, "0.1"},
+      {-2.5f, "-2.5"},
+      {1.4f, "1.4"},
+      {100.0f, "100.0"},
+      {std::numeric_limits<float>::quiet_NaN(), "null"},
+      {std::numeric_limits<float>::infinity(), "null"},
   };
   for (const Case& c : cases) {
     Writer w;

@@ -9,15 +9,17 @@
 namespace {
 
 TEST(Num, FloatToIntSaturatesTruncatesAndZeroesNan) {
-  struct Case { float in; std::int32_t i32; std::uint32_t u32; std::uint8_t u8; };
+  struct Case {
+    float in;
+    std::int32_t i32;
+    std::uint32_t u32;
+    std::uint8_t u8;
+  };
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {2.9f, 2, 2, 2},
-      {-2.9f, -2, 0, 0},
-      {std::nanf(""), 0, 0, 0},
-      {inf, INT32_MAX, UINT32_MAX, 255},
-      {-inf, INT32_MIN, 0, 0},
-      {3.0e9f, INT32_MAX, 3000000000u, 255},
+      {2.9f, 2, 2, 2},          {-2.9f, -2, 0, 0},
+      {std::nanf(""), 0, 0, 0}, {inf, INT32_MAX, UINT32_MAX, 255},
+      {-inf, INT32_MIN, 0, 0},  {3.0e9f, INT32_MAX, 3000000000u, 255},
       {300.5f, 300, 300, 255},
   };
   for (const Case& c : cases) {

@@ -60,7 +60,10 @@ TEST(SimCommands, PlaceTowerChecksInOrderAndPaysTheCost) {
 }
 
 TEST(SimCommands, UpgradeCostsTruncateAndBranchIsTheOnlyWayToLevelThree) {
-  struct Case { std::size_t type; std::int32_t cost; };
+  struct Case {
+    std::size_t type;
+    std::int32_t cost;
+  };
   for (const Case c : {Case{0, 60}, Case{1, 26}}) {
     Fixture f;
     Sim s = f.b.make();
@@ -204,9 +207,13 @@ TEST(SimCommands, EveryCommandFailsOnceTheRunHasEnded) {
   s.lives = 0;
   s.tick(dt);
   ASSERT_EQ(s.state, RunState::Lost);
-  const kr_sim::sim::PlayerCommand all[] = {
-      cmd::PlaceTower{0, {3, 3}}, cmd::UpgradeTower{id}, cmd::ChooseBranch{id, 0}, cmd::SellTower{id},
-      cmd::SetTargetMode{id, TargetMode::Closest}, cmd::CallNextWave{}, cmd::CastAbility{0, {}}};
+  const kr_sim::sim::PlayerCommand all[] = {cmd::PlaceTower{0, {3, 3}},
+                                            cmd::UpgradeTower{id},
+                                            cmd::ChooseBranch{id, 0},
+                                            cmd::SellTower{id},
+                                            cmd::SetTargetMode{id, TargetMode::Closest},
+                                            cmd::CallNextWave{},
+                                            cmd::CastAbility{0, {}}};
   for (const auto& c : all) EXPECT_EQ(error_of(s.apply(c)), CommandError::NotRunning);
   EXPECT_EQ(s.towers.size(), 1u);
   EXPECT_EQ(s.tower(id)->target_mode, TargetMode::First);

@@ -21,14 +21,20 @@ struct Target {
 };
 
 TEST(SimDamage, ArmourFloorResistanceAndVulnerability) {
-  struct Case { Target t; float amount; DamageType type; bool pierce; float dealt; };
+  struct Case {
+    Target t;
+    float amount;
+    DamageType type;
+    bool pierce;
+    float dealt;
+  };
   const Case cases[] = {
       {{30, 0, 0, 0, 1}, 10, DamageType::Physical, false, 2},   // 20 % floor
       {{30, 25, 0, 0, 1}, 10, DamageType::Physical, false, 5},  // shred lowers armour
       {{30, 40, 0, 0, 1}, 10, DamageType::Physical, false, 10},
-      {{30, 0, 0, 0.5f, 1}, 10, DamageType::Magic, false, 5},   // magic ignores armour
-      {{30, 0, 0.2f, 0, 1}, 10, DamageType::Physical, true, 8}, // pierce
-      {{5, 0, 0, 0, 1.5f}, 10, DamageType::Physical, false, 10},// vulnerable before armour
+      {{30, 0, 0, 0.5f, 1}, 10, DamageType::Magic, false, 5},     // magic ignores armour
+      {{30, 0, 0.2f, 0, 1}, 10, DamageType::Physical, true, 8},   // pierce
+      {{5, 0, 0, 0, 1.5f}, 10, DamageType::Physical, false, 10},  // vulnerable before armour
   };
   for (const Case& c : cases) {
     Builder b;
@@ -79,7 +85,13 @@ TEST(SimDamage, ShieldFirstAndStatisticsWithoutOverkill) {
 }
 
 TEST(SimDamage, EtherealAndBurrowedUnlessRevealed) {
-  struct Case { bool ethereal; bool burrowed; bool revealed; DamageType type; bool hurt; };
+  struct Case {
+    bool ethereal;
+    bool burrowed;
+    bool revealed;
+    DamageType type;
+    bool hurt;
+  };
   const Case cases[] = {
       {true, false, false, DamageType::Physical, false}, {true, false, false, DamageType::Magic, true},
       {true, false, true, DamageType::Physical, true},   {false, true, false, DamageType::Magic, false},
@@ -141,8 +153,11 @@ TEST(SimDamage, HitSpecialsKeepTheStrongestMagnitude) {
   }
   EXPECT_EQ(s.enemies[i].slow_amount, 0.5f);
 
-  s.apply_hit_specials(i, projectile({{Special::Stun{2.0f}}, {Special::Vulnerable{1.5f, 3.0f}},
-                                      {Special::ArmorShred{4.0f, 2.0f}}, {Special::DeathBlast{2.0f, 0.5f}}}),
+  s.apply_hit_specials(i,
+                       projectile({{Special::Stun{2.0f}},
+                                   {Special::Vulnerable{1.5f, 3.0f}},
+                                   {Special::ArmorShred{4.0f, 2.0f}},
+                                   {Special::DeathBlast{2.0f, 0.5f}}}),
                        1.0f);
   const auto& e = s.enemies[i];
   EXPECT_EQ(e.stun_timer, 2.0f);
@@ -158,9 +173,11 @@ TEST(SimDamage, ImmunitiesBlockOnlyTheirStatus) {
   b.enemy("e", 100.0f).immune = {StatusKind::Burn, StatusKind::Slow, StatusKind::Stun};
   Sim s = b.make();
   const std::size_t i = spawn(s, 0);
-  s.apply_hit_specials(i, projectile({{Special::Burn{1.0f, 4.0f}}, {Special::Stun{2.0f}},
-                                      {Special::Vulnerable{2.0f, 3.0f}}}, 0.5f),
-                       10.0f);
+  s.apply_hit_specials(
+      i,
+      projectile({{Special::Burn{1.0f, 4.0f}}, {Special::Stun{2.0f}}, {Special::Vulnerable{2.0f, 3.0f}}},
+                 0.5f),
+      10.0f);
   const auto& e = s.enemies[i];
   EXPECT_EQ(e.burn_timer, 0.0f);
   EXPECT_EQ(e.slow_timer, 0.0f);

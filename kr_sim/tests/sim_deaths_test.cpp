@@ -101,7 +101,7 @@ TEST(SimDeaths, DeathBlastHurtsFlyingAndRevealedAndChains) {
   s.spawn_enemy(1, 0, 0, 4.5f);
   s.spawn_enemy(2, 0, 0, 5.0f);
   s.spawn_enemy(0, 0, 0, 5.5f);  // killed by the blast and exploding in the same pass
-  s.tick(dt);  // burrow flags settle
+  s.tick(dt);                    // burrow flags settle
   s.enemies[0].health = 0.0f;
   s.enemies[0].death_blast_mark = kr_sim::sim::DeathBlastMark{2.0f, 0.5f, 0};
   s.enemies[3].health = 50.0f;

@@ -36,7 +36,8 @@ Builder busy() {
   auto& mortar = b.tower("mortar", 80, 4.0f, 0.5f, 30.0f);
   mortar.splash_radius = 1.5f;
   mortar.projectile_speed = 6.0f;
-  mortar.specials = {{Special::Pool{0.3f, 1.0f, 2.0f}}, {Special::Contagion{}}, {Special::DeathBlast{1.0f, 0.2f}}};
+  mortar.specials = {
+      {Special::Pool{0.3f, 1.0f, 2.0f}}, {Special::Contagion{}}, {Special::DeathBlast{1.0f, 0.2f}}};
   auto& ray = b.tower("ray", 90, 3.0f, 1.0f, 20.0f);
   ray.attack.value = AttackKind::Beam{0.5f, 2.0f};
   ray.specials = {{Special::Split{1}}};

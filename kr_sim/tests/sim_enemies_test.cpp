@@ -158,7 +158,12 @@ TEST(SimEnemies, HealersHealOthersAndAddUp) {
 }
 
 TEST(SimEnemies, ShieldPulseTopsUpToTheOldCapOrTheAmount) {
-  struct Case { float shield; float cap; float want; float want_cap; };
+  struct Case {
+    float shield;
+    float cap;
+    float want;
+    float want_cap;
+  };
   const Case cases[] = {{10, 50, 40, 50}, {45, 50, 50, 50}, {10, 20, 30, 30}, {0, 0, 30, 30}};
   for (const Case& c : cases) {
     Builder b = long_road();

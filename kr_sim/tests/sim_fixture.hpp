@@ -63,10 +63,16 @@ struct Builder {
     return cfg.enemies.back();
   }
 
-  config::AbilityConfig& ability(const std::string& id, config::AbilityEffect effect, float cooldown = 10.0f) {
+  config::AbilityConfig& ability(const std::string& id, config::AbilityEffect effect,
+                                 float cooldown = 10.0f) {
     // Built whole: the effect variant has no default in this configuration version.
-    cfg.abilities.push_back(config::AbilityConfig{
-        .id = id, .name = id, .description = {}, .cooldown = cooldown, .effect = effect, .unlock_level = 0, .color_hex = {}});
+    cfg.abilities.push_back(config::AbilityConfig{.id = id,
+                                                  .name = id,
+                                                  .description = {},
+                                                  .cooldown = cooldown,
+                                                  .effect = effect,
+                                                  .unlock_level = 0,
+                                                  .color_hex = {}});
     return cfg.abilities.back();
   }
 

@@ -102,8 +102,8 @@ TEST(SimState, DrainReturnsEventsOnceInOrder) {
 
 TEST(SimState, EventRecordIsFixedSizeAndFormatsEveryField) {
   static_assert(sizeof(kr_sim::sim::SimEvent) == 32);
-  const kr_sim::sim::SimEvent pool = ev::PoolCreated{.pool = 7, .radius = 1.5f, .duration = 0.1f,
-                                                     .position = {-2.25f, 3.0f}, .tower_type = 2};
+  const kr_sim::sim::SimEvent pool = ev::PoolCreated{
+      .pool = 7, .radius = 1.5f, .duration = 0.1f, .position = {-2.25f, 3.0f}, .tower_type = 2};
   EXPECT_EQ(kr_sim::sim::format_event(pool),
             "PoolCreated pool=7 radius=1.5 duration=0.1 position=-2.25,3 tower_type=2");
   const kr_sim::sim::SimEvent hit = ev::EnemyDamaged{.area = true, .enemy = 3, .amount = 12.5f, .source = {}};

@@ -27,7 +27,10 @@ Builder pair() {
 }
 
 TEST(SimSynergy, PartnersWithinTheSquareLinkTheTowerSideOnly) {
-  struct Case { std::size_t x, z; bool linked; };
+  struct Case {
+    std::size_t x, z;
+    bool linked;
+  };
   for (const Case c : {Case{3, 1, true}, Case{3, 3, true}, Case{4, 1, false}, Case{1, 4, false}}) {
     Builder b = pair();
     Sim s = b.make();

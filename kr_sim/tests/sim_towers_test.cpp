@@ -209,10 +209,10 @@ TEST(SimTowers, SplashFallsOffToThirtyPercentAndProjectilesReachTheLastPoint) {
   b.cfg.towers[0].projectile_speed = 1.0f;
   b.cfg.enemies[0].health = 1000.0f;
   Sim s = b.make();
-  place(s, 0, 4, 4);  // world (-0.5, -0.5), 1 from the path
+  place(s, 0, 4, 4);             // world (-0.5, -0.5), 1 from the path
   s.spawn_enemy(0, 0, 0, 4.0f);  // straight below the tower
   s.tick(dt);
-  s.enemies[0].health = 0.0f;  // dies before the shell lands
+  s.enemies[0].health = 0.0f;    // dies before the shell lands
   s.spawn_enemy(0, 0, 0, 5.6f);  // 1.6 from the impact point: 80 % of the radius
   s.spawn_enemy(0, 0, 0, 4.5f);  // 0.5 away: 25 %
   run(s, 70);

@@ -92,7 +92,10 @@ TEST(SimWaves, SpawnsWhenTheTimerReachesTheIntervalAndGroupsRestartIt) {
 }
 
 TEST(SimWaves, MixScalesGroupCountsWithAFloorOfOne) {
-  struct Case { float factor; std::size_t spawned; };
+  struct Case {
+    float factor;
+    std::size_t spawned;
+  };
   for (const Case c : {Case{0.1f, 1}, Case{1.6f, 6}, Case{-3.0f, 1}}) {
     Builder b;
     b.enemy("grunt");

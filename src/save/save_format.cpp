@@ -31,7 +31,8 @@ Enum read_enum(Reader& r, const std::string_view (&names)[N], std::string_view t
     }
     if (!r.take_null() && !r.failed()) r.fail_invalid_type("null");
     std::string extra;
-    if (!r.failed() && r.next_key(extra)) r.fail("expected an enum " + std::string(type_name) + " with one key");
+    if (!r.failed() && r.next_key(extra))
+      r.fail("expected an enum " + std::string(type_name) + " with one key");
   } else {
     if (kind) r.fail_invalid_type("a string naming " + std::string(type_name));
     return Enum{};
@@ -99,11 +100,17 @@ void read_members(Reader& r, const std::array<std::string_view, N>& keys, Read&&
   }
 }
 
-constexpr std::array<std::string_view, 22> settings_keys = {
-    "show_fps", "disable_bullet_lights", "music_volume", "sfx_volume", "high_graphics",
-    "nature_shadows_enabled", "anti_aliasing", "sharpening", "shadow_quality", "contact_shadows",
-    "ambient_occlusion", "bloom", "motion_blur", "high_effects", "photo_textures", "vsync",
-    "frame_limit", "graphics_version", "render_scale", "fullscreen", "color_blind", "loadout"};
+constexpr std::array<std::string_view, 22> settings_keys = {"show_fps",          "disable_bullet_lights",
+                                                            "music_volume",      "sfx_volume",
+                                                            "high_graphics",     "nature_shadows_enabled",
+                                                            "anti_aliasing",     "sharpening",
+                                                            "shadow_quality",    "contact_shadows",
+                                                            "ambient_occlusion", "bloom",
+                                                            "motion_blur",       "high_effects",
+                                                            "photo_textures",    "vsync",
+                                                            "frame_limit",       "graphics_version",
+                                                            "render_scale",      "fullscreen",
+                                                            "color_blind",       "loadout"};
 
 GameSettings read_settings(Reader& r) {
   GameSettings s;
@@ -138,10 +145,20 @@ GameSettings read_settings(Reader& r) {
   return s;
 }
 
-constexpr std::array<std::string_view, 14> save_keys = {
-    "unlocked_levels", "stars", "difficulty", "settings", "campaign", "codex", "challenges",
-    "tutorial_done", "achievements", "discovered_synergies", "run", "gauntlet_best",
-    "gauntlet_runs", "daily"};
+constexpr std::array<std::string_view, 14> save_keys = {"unlocked_levels",
+                                                        "stars",
+                                                        "difficulty",
+                                                        "settings",
+                                                        "campaign",
+                                                        "codex",
+                                                        "challenges",
+                                                        "tutorial_done",
+                                                        "achievements",
+                                                        "discovered_synergies",
+                                                        "run",
+                                                        "gauntlet_best",
+                                                        "gauntlet_runs",
+                                                        "daily"};
 
 std::map<std::string, std::uint8_t> read_stars(Reader& r) {
   std::map<std::string, std::uint8_t> stars;
@@ -195,27 +212,48 @@ void write_string_set(Writer& w, const std::set<std::string>& set) {
 void write_settings(Writer& w, GameSettings s) {
   clamp_settings(s);  // never write a number that would not read back
   w.begin_object();
-  w.key("show_fps"); w.write_bool(s.show_fps);
-  w.key("disable_bullet_lights"); w.write_bool(s.disable_bullet_lights);
-  w.key("music_volume"); w.write_f32(s.music_volume);
-  w.key("sfx_volume"); w.write_f32(s.sfx_volume);
-  w.key("high_graphics"); w.write_bool(s.high_graphics);
-  w.key("nature_shadows_enabled"); w.write_bool(s.nature_shadows_enabled);
-  w.key("anti_aliasing"); w.write_string(anti_aliasing_names[static_cast<int>(s.anti_aliasing)]);
-  w.key("sharpening"); w.write_string(sharpening_names[static_cast<int>(s.sharpening)]);
-  w.key("shadow_quality"); w.write_string(quality_level_names[static_cast<int>(s.shadow_quality)]);
-  w.key("contact_shadows"); w.write_bool(s.contact_shadows);
-  w.key("ambient_occlusion"); w.write_string(quality_level_names[static_cast<int>(s.ambient_occlusion)]);
-  w.key("bloom"); w.write_bool(s.bloom);
-  w.key("motion_blur"); w.write_bool(s.motion_blur);
-  w.key("high_effects"); w.write_bool(s.high_effects);
-  w.key("photo_textures"); w.write_bool(s.photo_textures);
-  w.key("vsync"); w.write_bool(s.vsync);
-  w.key("frame_limit"); w.write_u64(s.frame_limit);
-  w.key("graphics_version"); w.write_u64(s.graphics_version);
-  w.key("render_scale"); w.write_f32(s.render_scale);
-  w.key("fullscreen"); w.write_bool(s.fullscreen);
-  w.key("color_blind"); w.write_bool(s.color_blind);
+  w.key("show_fps");
+  w.write_bool(s.show_fps);
+  w.key("disable_bullet_lights");
+  w.write_bool(s.disable_bullet_lights);
+  w.key("music_volume");
+  w.write_f32(s.music_volume);
+  w.key("sfx_volume");
+  w.write_f32(s.sfx_volume);
+  w.key("high_graphics");
+  w.write_bool(s.high_graphics);
+  w.key("nature_shadows_enabled");
+  w.write_bool(s.nature_shadows_enabled);
+  w.key("anti_aliasing");
+  w.write_string(anti_aliasing_names[static_cast<int>(s.anti_aliasing)]);
+  w.key("sharpening");
+  w.write_string(sharpening_names[static_cast<int>(s.sharpening)]);
+  w.key("shadow_quality");
+  w.write_string(quality_level_names[static_cast<int>(s.shadow_quality)]);
+  w.key("contact_shadows");
+  w.write_bool(s.contact_shadows);
+  w.key("ambient_occlusion");
+  w.write_string(quality_level_names[static_cast<int>(s.ambient_occlusion)]);
+  w.key("bloom");
+  w.write_bool(s.bloom);
+  w.key("motion_blur");
+  w.write_bool(s.motion_blur);
+  w.key("high_effects");
+  w.write_bool(s.high_effects);
+  w.key("photo_textures");
+  w.write_bool(s.photo_textures);
+  w.key("vsync");
+  w.write_bool(s.vsync);
+  w.key("frame_limit");
+  w.write_u64(s.frame_limit);
+  w.key("graphics_version");
+  w.write_u64(s.graphics_version);
+  w.key("render_scale");
+  w.write_f32(s.render_scale);
+  w.key("fullscreen");
+  w.write_bool(s.fullscreen);
+  w.key("color_blind");
+  w.write_bool(s.color_blind);
   w.key("loadout");
   w.begin_array();
   for (const auto& id : s.loadout) w.write_string(id);
@@ -237,7 +275,10 @@ ReadResult read_save_document(std::string_view text) {
         case 1: d.stars = read_stars(r); break;
         case 2: d.difficulty = read_enum<Difficulty>(r, difficulty_names, "Difficulty"); break;
         case 3: d.settings = read_settings(r); break;
-        case 4: d.campaign = r.read_u32(); had_campaign = true; break;
+        case 4:
+          d.campaign = r.read_u32();
+          had_campaign = true;
+          break;
         case 5: read_array(r, [&] { d.codex.push_back(r.read_u8()); }); break;
         case 6: d.challenges = read_string_set(r); break;
         case 7: d.tutorial_done = r.read_bool(); break;
@@ -265,7 +306,8 @@ ReadResult read_save_document(std::string_view text) {
 std::string write_save_document(const SaveData& d) {
   Writer w;
   w.begin_object();
-  w.key("unlocked_levels"); w.write_u64(d.unlocked_levels);
+  w.key("unlocked_levels");
+  w.write_u64(d.unlocked_levels);
   w.key("stars");
   w.begin_object();
   for (const auto& [key, value] : d.stars) {
@@ -273,22 +315,31 @@ std::string write_save_document(const SaveData& d) {
     w.write_u64(value);
   }
   w.end_object();
-  w.key("difficulty"); w.write_string(difficulty_names[static_cast<int>(d.difficulty)]);
-  w.key("settings"); write_settings(w, d.settings);
-  w.key("campaign"); w.write_u64(d.campaign);
+  w.key("difficulty");
+  w.write_string(difficulty_names[static_cast<int>(d.difficulty)]);
+  w.key("settings");
+  write_settings(w, d.settings);
+  w.key("campaign");
+  w.write_u64(d.campaign);
   w.key("codex");
   w.begin_array();
   for (std::uint8_t rank : d.codex) w.write_u64(rank);
   w.end_array();
-  w.key("challenges"); write_string_set(w, d.challenges);
-  w.key("tutorial_done"); w.write_bool(d.tutorial_done);
-  w.key("achievements"); write_string_set(w, d.achievements);
-  w.key("discovered_synergies"); write_string_set(w, d.discovered_synergies);
+  w.key("challenges");
+  write_string_set(w, d.challenges);
+  w.key("tutorial_done");
+  w.write_bool(d.tutorial_done);
+  w.key("achievements");
+  write_string_set(w, d.achievements);
+  w.key("discovered_synergies");
+  write_string_set(w, d.discovered_synergies);
   w.key("run");
   // Text that is not one JSON value (never read from a file) cannot be kept.
   if (!d.run || !w.write_json(*d.run)) w.write_null();
-  w.key("gauntlet_best"); w.write_u64(d.gauntlet_best);
-  w.key("gauntlet_runs"); w.write_u64(d.gauntlet_runs);
+  w.key("gauntlet_best");
+  w.write_u64(d.gauntlet_best);
+  w.key("gauntlet_runs");
+  w.write_u64(d.gauntlet_runs);
   w.key("daily");
   if (d.daily) {
     w.begin_array();

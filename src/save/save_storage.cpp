@@ -77,7 +77,7 @@ void copy_aside(const fs::path& save) {
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
-                                                          : a + b;
+                                                           : a + b;
 }
 
 void migrate_graphics(GameSettings& s) {
@@ -238,8 +238,7 @@ SaveData load_save(const std::optional<SaveDirs>& dirs) {
   if (current.text) {
     auto parsed = parse_save(*current.text);
     if (parsed.index() == 0) return std::get<0>(std::move(parsed));
-    logger()->warn("Save file {} is damaged ({}); trying the backup", path.string(),
-                   std::get<1>(parsed));
+    logger()->warn("Save file {} is damaged ({}); trying the backup", path.string(), std::get<1>(parsed));
     copy_aside(path);
   } else if (!current.missing) {
     logger()->warn("Could not read save file {}: {}", path.string(), current.error);

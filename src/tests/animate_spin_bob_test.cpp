@@ -17,8 +17,8 @@ namespace {
 using namespace engine::ecs;
 using engine::transform::Transform;
 using kestrune::visuals::animate::Bob;
-using kestrune::visuals::animate::spin_and_bob;
 using kestrune::visuals::animate::Spin;
+using kestrune::visuals::animate::spin_and_bob;
 
 // A headless app whose frames each advance the clock by `step` seconds.
 struct SpinFixture {
@@ -65,7 +65,8 @@ TEST(SpinAndBob, BobOverwritesTheTranslationFromItsBase) {
   SpinFixture f(0.25);
   const Entity flat = f.app.world().spawn(Transform::from_xyz(9, 9, 9), Bob{{1, 2, 3}, 0.0f, 1.0f, 0.3f});
   const Entity bobbing = f.app.world().spawn(Transform::from_xyz(0, 0, 0), Bob{{1, 2, 3}, 0.5f, 1.0f, 0.0f});
-  const Entity both = f.app.world().spawn(Transform{}, Spin{{0, 1, 0}, 1.0f}, Bob{{0, 1, 0}, 0.5f, 1.0f, 0.0f});
+  const Entity both =
+      f.app.world().spawn(Transform{}, Spin{{0, 1, 0}, 1.0f}, Bob{{0, 1, 0}, 0.5f, 1.0f, 0.0f});
   f.frames(1);  // elapsed 0.25 s: a quarter cycle
   EXPECT_EQ(f.transform(flat).translation, glm::vec3(1, 2, 3));
   EXPECT_NEAR(f.transform(bobbing).translation.y, 2.5f, 1e-5f);

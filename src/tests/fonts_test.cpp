@@ -8,7 +8,11 @@
 
 namespace {
 
-struct FontCase { const char* file; const char* family; const char* style; };
+struct FontCase {
+  const char* file;
+  const char* family;
+  const char* style;
+};
 
 TEST(Fonts, EachShippedFontOpensWithTheGlyphsTheGameShows) {
   const FontCase fonts[] = {

@@ -22,7 +22,8 @@ TEST(GlowMaterial, SharesOneMaterialPerSrgbByteColourAndIntensityBits) {
   EXPECT_EQ(materials.size(), 3u);
   EXPECT_EQ(cache.materials.size(), 3u);
   // Out-of-range channels clamp into the same key as their bounds.
-  EXPECT_EQ(glow_material(cache, materials, Color::linear(3.0f, Color::srgb(1.0f, 0.5f, 0.0f).g, -1.0f), 4.0f), a);
+  EXPECT_EQ(
+      glow_material(cache, materials, Color::linear(3.0f, Color::srgb(1.0f, 0.5f, 0.0f).g, -1.0f), 4.0f), a);
 }
 
 TEST(GlowMaterial, IsUnlitEmissiveAtTheIntensity) {

@@ -60,7 +60,12 @@ TEST(MasonryBlock, ZeroCoursesGiveOnlyTheCoreInTheCoreColour) {
 }
 
 TEST(MasonryBlock, LaysRunningBondAndDropsTheOverhangingStones) {
-  struct Case { glm::vec3 size; std::uint32_t courses; float length; std::size_t stones; };
+  struct Case {
+    glm::vec3 size;
+    std::uint32_t courses;
+    float length;
+    std::size_t stones;
+  };
   const Case cases[] = {
       // Sides of 4 and 2 stones; the shifted course drops one per side: 12 + 8.
       {{2, 1, 1}, 2, 0.5f, 20},

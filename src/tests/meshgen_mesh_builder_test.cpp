@@ -14,7 +14,11 @@ using kestrune::visuals::meshgen::MeshBuilder;
 using kestrune::visuals::meshgen::normalize_or_up;
 
 TEST(MeshBuilder, VertexNormalisesAndBoxProjectsWithTiesToYThenX) {
-  struct Case { glm::vec3 normal; glm::vec3 stored; glm::vec2 uv; };
+  struct Case {
+    glm::vec3 normal;
+    glm::vec3 stored;
+    glm::vec2 uv;
+  };
   const glm::vec3 p{1.0f, 2.0f, 3.0f};
   const float r = 1.0f / std::sqrt(2.0f);
   const Case cases[] = {

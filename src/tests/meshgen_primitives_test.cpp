@@ -11,7 +11,9 @@ namespace {
 
 using namespace kestrune::visuals::meshgen;
 
-struct Bounds { glm::vec3 min{1e30f}, max{-1e30f}; };
+struct Bounds {
+  glm::vec3 min{1e30f}, max{-1e30f};
+};
 
 Bounds bounds(const MeshBuilder& m, std::size_t first = 0, std::size_t count = SIZE_MAX) {
   Bounds b;
@@ -91,7 +93,10 @@ TEST(Strut, TooShortAddsNothing) {
 }
 
 TEST(Strut, OrientsWidthAndDepthByDirection) {
-  struct Case { glm::vec3 from, to; glm::vec3 min, max; };
+  struct Case {
+    glm::vec3 from, to;
+    glm::vec3 min, max;
+  };
   // width 0.2, depth 0.4.
   const Case cases[] = {
       // Vertical: centred at (0, 1, 0), width along z, depth along x.

@@ -122,7 +122,10 @@ TEST(SaveFormat, UnknownKeysAreSkippedAndRepeatsCollapse) {
 }
 
 TEST(SaveFormat, DamagedDocumentsAreRefused) {
-  struct Case { const char* name; std::string text; };
+  struct Case {
+    const char* name;
+    std::string text;
+  };
   const Case cases[] = {
       {"enum in capitals", R"({"difficulty": "HARD"})"},
       {"enum in small letters", R"({"settings": {"anti_aliasing": "smaa"}})"},
@@ -152,8 +155,8 @@ TEST(SaveFormat, DamagedDocumentsAreRefused) {
 }
 
 TEST(SaveFormat, OutOfRangeSettingsAreClampedOnReadAndWrite) {
-  const ReadResult r = read_save_document(
-      R"({"settings": {"music_volume": 5.0, "sfx_volume": -1, "render_scale": -2.0}})");
+  const ReadResult r =
+      read_save_document(R"({"settings": {"music_volume": 5.0, "sfx_volume": -1, "render_scale": -2.0}})");
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r.data().settings.music_volume, 1.0f);
   EXPECT_EQ(r.data().settings.sfx_volume, 0.0f);

@@ -67,7 +67,10 @@ SaveData with_levels(std::uint64_t n) {
 }
 
 TEST(SaveDirs, FollowTheXdgHomesAndRefuseRelativeOnes) {
-  struct Case { std::optional<std::string> home, config, data; std::optional<std::string> save; };
+  struct Case {
+    std::optional<std::string> home, config, data;
+    std::optional<std::string> save;
+  };
   const Case cases[] = {
       {"/h", std::nullopt, std::nullopt, "/h/.config/Kestrune/config/save.json"},
       {"/h", "/cfg", "/dat", "/cfg/Kestrune/config/save.json"},
@@ -92,12 +95,22 @@ TEST(SaveDirs, FollowTheXdgHomesAndRefuseRelativeOnes) {
 }
 
 TEST(SaveKeys, LevelNumberBeforeTheFirstColon) {
-  struct Case { const char* key; std::optional<std::uint64_t> level; };
+  struct Case {
+    const char* key;
+    std::optional<std::uint64_t> level;
+  };
   const Case cases[] = {
-      {"3:hard", 3},   {"+2:easy", 2}, {"12:x:y", 12}, {"3", std::nullopt},
-      {":hard", std::nullopt}, {"+:hard", std::nullopt}, {"-1:easy", std::nullopt},
-      {"1 :easy", std::nullopt}, {"++1:easy", std::nullopt},
-      {"18446744073709551615:easy", UINT64_MAX}, {"18446744073709551616:easy", std::nullopt},
+      {"3:hard", 3},
+      {"+2:easy", 2},
+      {"12:x:y", 12},
+      {"3", std::nullopt},
+      {":hard", std::nullopt},
+      {"+:hard", std::nullopt},
+      {"-1:easy", std::nullopt},
+      {"1 :easy", std::nullopt},
+      {"++1:easy", std::nullopt},
+      {"18446744073709551615:easy", UINT64_MAX},
+      {"18446744073709551616:easy", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(split_stars_key(c.key), c.level) << c.key;
 }
@@ -202,7 +215,8 @@ TEST_F(SaveFolder, AnUnreadableSaveIsCopiedAsideBeforeTheBackupIsTried) {
   write_file(sibling_path(path_, ".bak"), write_save_document(with_levels(2)));
   EXPECT_EQ(load_save(dirs_).unlocked_levels, 2u);
   EXPECT_NE(log().find("Could not read save file " + path_.string() + ": stream did not contain valid UTF-8"),
-            std::string::npos) << log();
+            std::string::npos)
+      << log();
   EXPECT_EQ(read_file(sibling_path(path_, ".corrupt")), "{\"x\": \"\xff\xfe\"}");
 }
 

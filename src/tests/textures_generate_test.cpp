@@ -20,7 +20,11 @@ std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
 
 TEST(GenerateTexture, PinnedBytesOfGeneratedTextures) {
   // Computed once from the generators; any change to a pattern, the noise or the mip chain shows.
-  struct Case { const char* name; engine::render::Image image; std::uint64_t hash; };
+  struct Case {
+    const char* name;
+    engine::render::Image image;
+    std::uint64_t hash;
+  };
   const TextureSet marble = marble_texture_set();
   const Case cases[] = {
       {"marble colour", marble.color, 0x515c3c49f64d09d6ull},

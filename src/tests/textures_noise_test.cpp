@@ -67,8 +67,6 @@ TEST(ValueNoise, SaturatesHugeAndUndefinedCoordinates) {
   EXPECT_TRUE(std::isnan(value_noise(std::nanf(""), 0.5f, 7, 1)));
 }
 
-TEST(ValueNoiseDeath, PeriodZeroStopsTheProgram) {
-  EXPECT_DEATH(value_noise(0.5f, 0.5f, 0, 1), "period");
-}
+TEST(ValueNoiseDeath, PeriodZeroStopsTheProgram) { EXPECT_DEATH(value_noise(0.5f, 0.5f, 0, 1), "period"); }
 
 }  // namespace

@@ -13,7 +13,8 @@ using namespace kestrune::visuals::textures;
 TEST(TextureFbm, IsANormalisedSumOfDoublingOctaves) {
   for (float u : {0.0f, 0.13f, 0.5f, 0.97f}) {
     EXPECT_FLOAT_EQ(texture_fbm(u, 0.3f, 4, 1, 9), value_noise(u * 4, 0.3f * 4, 4, 9));
-    const float two = (0.5f * value_noise(u * 4, 1.2f, 4, 9) + 0.25f * value_noise(u * 8, 2.4f, 8, 110)) / 0.75f;
+    const float two =
+        (0.5f * value_noise(u * 4, 1.2f, 4, 9) + 0.25f * value_noise(u * 8, 2.4f, 8, 110)) / 0.75f;
     EXPECT_FLOAT_EQ(texture_fbm(u, 0.3f, 4, 2, 9), two);
   }
   for (int i = 0; i < 500; ++i) {
@@ -24,9 +25,9 @@ TEST(TextureFbm, IsANormalisedSumOfDoublingOctaves) {
 }
 
 TEST(Patterns, TheSeamlessOnesMatchAcrossBothEdges) {
-  const Pattern seamless[] = {Pattern::Marble, Pattern::DarkStone, Pattern::SoftBumps, Pattern::Lava,
-                              Pattern::Banded, Pattern::RidgedVeins, Pattern::Frost,   Pattern::WoodGrain,
-                              Pattern::CrackedWall, Pattern::Bricks};
+  const Pattern seamless[] = {
+      Pattern::Marble,      Pattern::DarkStone, Pattern::SoftBumps, Pattern::Lava,        Pattern::Banded,
+      Pattern::RidgedVeins, Pattern::Frost,     Pattern::WoodGrain, Pattern::CrackedWall, Pattern::Bricks};
   for (Pattern p : seamless) {
     for (int i = 0; i < 64; ++i) {
       const float t = (i + 0.37f) / 64.0f;
@@ -44,7 +45,8 @@ TEST(Patterns, TheSeamlessOnesMatchAcrossBothEdges) {
 }
 
 TEST(Patterns, VortexIsBlackOutsideItsDiscWithABrightCore) {
-  for (auto [u, v] : {std::pair{0.0f, 0.0f}, {255 / 256.0f, 0.0f}, {0.0f, 255 / 256.0f}, {255 / 256.0f, 255 / 256.0f}}) {
+  for (auto [u, v] :
+       {std::pair{0.0f, 0.0f}, {255 / 256.0f, 0.0f}, {0.0f, 255 / 256.0f}, {255 / 256.0f, 255 / 256.0f}}) {
     EXPECT_EQ(sample_pattern(Pattern::Vortex, u, v).color, glm::vec3(0.0f));
   }
   EXPECT_FLOAT_EQ(sample_pattern(Pattern::Vortex, 0.5f, 0.5f).color.r, 0.9f);

@@ -40,7 +40,8 @@ class PhotoTextures : public ::testing::Test {
 
 TEST_F(PhotoTextures, WithoutTheFolderEverySetIsPaintedWithOneWarningEach) {
   kestrune::testing::LogCapture log("kestrune::visuals::textures");
-  const PhotoSet sets[] = {roof_tiles_set, rough_wood_set, castle_wall_set, weathered_planks_set, stone_brick_set};
+  const PhotoSet sets[] = {roof_tiles_set, rough_wood_set, castle_wall_set, weathered_planks_set,
+                           stone_brick_set};
   for (const PhotoSet& set : sets) {
     const TextureSet loaded = load_texture_set(root_, set);
     const TextureSet painted = generate_texture_set(set.fallback, set.normal_strength);
@@ -78,17 +79,23 @@ TEST_F(PhotoTextures, AFullSetLoadsWithItsChainsAndTransfers) {
 
 // A minimal baseline greyscale JPEG of 8 x 8 mid-grey pixels (one component, one block of zero
 // coefficients); the image writer at hand only writes colour JPEGs.
-const std::uint8_t grey_jpeg[] = {
-    0xFF, 0xD8,                                                // start of image
-    0xFF, 0xDB, 0x00, 0x43, 0x00,                              // quantisation table 0: all ones
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    0xFF, 0xC0, 0x00, 0x0B, 8, 0, 8, 0, 8, 1, 1, 0x11, 0,    // frame: 8 x 8, one component
-    0xFF, 0xC4, 0x00, 0x14, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,  // DC: '0' = 0
-    0xFF, 0xC4, 0x00, 0x14, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,  // AC: '0' = EOB
-    0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0,             // scan
-    0x3F,                                                      // DC 0, end of block, padding
-    0xFF, 0xD9,                                                // end of image
+const std::uint8_t
+    grey_jpeg[] =
+        {
+            0xFF, 0xD8,                    // start of image
+            0xFF, 0xDB, 0x00, 0x43, 0x00,  // quantisation table 0: all ones
+            1,    1,    1,    1,    1,    1,    1,    1,    1,  1, 1, 1, 1, 1, 1, 1,    1, 1, 1, 1,
+            1,    1,    1,    1,    1,    1,    1,    1,    1,  1, 1, 1, 1, 1, 1, 1,    1, 1, 1, 1,
+            1,    1,    1,    1,    1,    1,    1,    1,    1,  1, 1, 1, 1, 1, 1, 1,    1, 1, 1, 1,
+            1,    1,    1,    1,    0xFF, 0xC0, 0x00, 0x0B, 8,  0, 8, 0, 8, 1, 1, 0x11, 0,  // frame: 8 x 8,
+                                                                                            // one component
+            0xFF, 0xC4, 0x00, 0x14, 0x00, 1,    0,    0,    0,  0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0,
+            0,    0x00,  // DC: '0' = 0
+            0xFF, 0xC4, 0x00, 0x14, 0x10, 1,    0,    0,    0,  0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0,
+            0,    0x00,                                             // AC: '0' = EOB
+            0xFF, 0xDA, 0x00, 0x08, 1,    1,    0x00, 0,    63, 0,  // scan
+            0x3F,                                                   // DC 0, end of block, padding
+            0xFF, 0xD9,                                             // end of image
 };
 
 TEST_F(PhotoTextures, GreyscaleAndBrokenFilesCountAsMissing) {
@@ -106,9 +113,7 @@ TEST_F(PhotoTextures, GreyscaleAndBrokenFilesCountAsMissing) {
   EXPECT_NEAR(decoded[0], 128, 1);
   stbi_image_free(decoded);
   EXPECT_FALSE(load_jpg(root_, "tower/grey.jpg", true).has_value());
-  {
-    std::ofstream(texture_root(root_) / "tower/broken.jpg") << "not a jpeg";
-  }
+  { std::ofstream(texture_root(root_) / "tower/broken.jpg") << "not a jpeg"; }
   EXPECT_FALSE(load_jpg(root_, "tower/broken.jpg", true).has_value());
   EXPECT_FALSE(texture_path(root_, "tower/none.jpg", true).has_value());
   write_jpg("tower/colour.jpg", 16, 3);

@@ -14,14 +14,21 @@ using engine::render::ImageFormat;
 std::vector<std::uint8_t> rgba(std::initializer_list<std::uint8_t> bytes) { return bytes; }
 
 TEST(PixelsToRgba8, ClampsRoundsHalfAwayAndAddsOpaqueAlpha) {
-  const glm::vec3 pixels[] = {{0.5f, 0.0f, 1.0f}, {-0.2f, 1.7f, std::nanf("")}, {1.0f / 255.0f * 2.5f, 0.999f, 0.0019f}};
+  const glm::vec3 pixels[] = {
+      {0.5f, 0.0f, 1.0f}, {-0.2f, 1.7f, std::nanf("")}, {1.0f / 255.0f * 2.5f, 0.999f, 0.0019f}};
   EXPECT_EQ(pixels_to_rgba8(pixels), rgba({128, 0, 255, 255, 0, 255, 0, 255, 3, 255, 0, 255}));
 }
 
 TEST(EncodePixels, LevelCountsAndSizesOfTheChain) {
-  struct Case { std::uint32_t w, h, levels; std::size_t bytes; };
+  struct Case {
+    std::uint32_t w, h, levels;
+    std::size_t bytes;
+  };
   const Case cases[] = {
-      {1, 1, 1, 4}, {3, 1, 2, 16}, {4, 2, 3, 32 + 8 + 4}, {256, 256, 9, 4 * (65536 + 16384 + 4096 + 1024 + 256 + 64 + 16 + 4 + 1)},
+      {1, 1, 1, 4},
+      {3, 1, 2, 16},
+      {4, 2, 3, 32 + 8 + 4},
+      {256, 256, 9, 4 * (65536 + 16384 + 4096 + 1024 + 256 + 64 + 16 + 4 + 1)},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> level0(std::size_t{c.w} * c.h * 4, 7);
@@ -42,12 +49,17 @@ TEST(EncodePixels, OddEdgesAreCountedTwiceAndTheLastColumnDropped) {
 }
 
 TEST(EncodePixels, NormalMapLevelsAreRenormalisedAndAlphaAveraged) {
-  struct Case { std::vector<std::uint8_t> level0; std::vector<std::uint8_t> next; };
+  struct Case {
+    std::vector<std::uint8_t> level0;
+    std::vector<std::uint8_t> next;
+  };
   const Case cases[] = {
       // Average (255, 255, 127.5) is the vector (1, 1, 0).
-      {rgba({255, 255, 255, 255, 255, 255, 0, 255, 255, 255, 255, 0, 255, 255, 0, 0}), rgba({218, 218, 128, 128})},
+      {rgba({255, 255, 255, 255, 255, 255, 0, 255, 255, 255, 255, 0, 255, 255, 0, 0}),
+       rgba({218, 218, 128, 128})},
       // Average (127.5, 127.5, 127.5) is the zero vector: straight up.
-      {rgba({255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255}), rgba({128, 128, 255, 255})},
+      {rgba({255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255}),
+       rgba({128, 128, 255, 255})},
   };
   for (const Case& c : cases) {
     const MipChain chain = encode_pixels(2, 2, c.level0, true);
@@ -56,7 +68,8 @@ TEST(EncodePixels, NormalMapLevelsAreRenormalisedAndAlphaAveraged) {
   }
   // The same data as colour is a plain average.
   const MipChain colour = encode_pixels(2, 2, cases[0].level0, false);
-  EXPECT_EQ(std::vector<std::uint8_t>(colour.bytes.begin() + 16, colour.bytes.end()), rgba({255, 255, 128, 128}));
+  EXPECT_EQ(std::vector<std::uint8_t>(colour.bytes.begin() + 16, colour.bytes.end()),
+            rgba({255, 255, 128, 128}));
 }
 
 TEST(ImageFromPixels, MakesTheChainWithTheRepeatingSampler) {

@@ -115,10 +115,14 @@ int main(int argc, char** argv) {
       if (!n) return usage("bad level '" + std::string(*v) + "'");
       opt.level = *n;
     } else if (arg == "--difficulty") {
-      if (*v == "easy") opt.difficulty = 0;
-      else if (*v == "normal") opt.difficulty = 1;
-      else if (*v == "hard") opt.difficulty = 2;
-      else return usage("difficulty must be easy, normal or hard");
+      if (*v == "easy")
+        opt.difficulty = 0;
+      else if (*v == "normal")
+        opt.difficulty = 1;
+      else if (*v == "hard")
+        opt.difficulty = 2;
+      else
+        return usage("difficulty must be easy, normal or hard");
     } else if (arg == "--script") {
       opt.script = *v;
     } else if (arg == "--strategy") {

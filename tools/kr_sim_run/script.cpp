@@ -47,8 +47,8 @@ std::vector<std::string_view> split(std::string_view line) {
   return out;
 }
 
-std::variant<kr_sim::sim::PlayerCommand, std::string> parse_command(const std::vector<std::string_view>& w,
-                                                                   const kr_sim::config::GameConfig& config) {
+std::variant<kr_sim::sim::PlayerCommand, std::string> parse_command(
+    const std::vector<std::string_view>& w, const kr_sim::config::GameConfig& config) {
   const std::string_view name = w[1];
   const std::size_t args = w.size() - 2;
   auto want = [&](std::size_t n) -> std::optional<std::string> {

@@ -54,8 +54,8 @@ std::vector<kr_sim::sim::PlayerCommand> GreedyStrategy::decide(const Sim& sim) c
 
   if (const auto point = densest_point(sim)) {
     for (std::size_t i = 0; i < cfg.abilities.size(); ++i) {
-      const bool allowed = sim.allowed_abilities.empty() ||
-                           kr_sim::sim::contains_index(i, sim.allowed_abilities);
+      const bool allowed =
+          sim.allowed_abilities.empty() || kr_sim::sim::contains_index(i, sim.allowed_abilities);
       if (allowed && sim.level_index >= cfg.abilities[i].unlock_level && sim.ability_cooldowns[i] <= 0.0f) {
         out.push_back(cmd::CastAbility{i, *point});
       }

@@ -36,10 +36,8 @@ V Curve<V>::sample(float t) const {
   const float span = t1 - t0;
   const float u = span > 0.0f ? (t - t0) / span : 0.0f;
   switch (interpolation) {
-    case Interpolation::Step:
-      return value_at(k0);
-    case Interpolation::Linear:
-      return mix_values(value_at(k0), value_at(k1), u);
+    case Interpolation::Step: return value_at(k0);
+    case Interpolation::Linear: return mix_values(value_at(k0), value_at(k1), u);
     case Interpolation::CubicSpline: {
       // Hermite with the glTF tangents scaled by the key span.
       const V& p0 = values[k0 * 3 + 1];

@@ -2,8 +2,8 @@
 
 namespace engine::animation {
 
-Pose evaluate(const AnimationPlayer& player, const AnimationGraph& graph, const assets::Assets<AnimationClip>& clips,
-              TargetId target, const Pose& base) {
+Pose evaluate(const AnimationPlayer& player, const AnimationGraph& graph,
+              const assets::Assets<AnimationClip>& clips, TargetId target, const Pose& base) {
   glm::vec3 t_sum{0.0f}, s_sum{0.0f};
   glm::quat r_sum{0.0f, 0.0f, 0.0f, 0.0f};
   std::optional<glm::quat> r_first;
@@ -41,7 +41,8 @@ Pose evaluate(const AnimationPlayer& player, const AnimationGraph& graph, const 
   return out;
 }
 
-void advance(AnimationPlayer& player, const AnimationGraph& graph, const assets::Assets<AnimationClip>& clips, float dt) {
+void advance(AnimationPlayer& player, const AnimationGraph& graph, const assets::Assets<AnimationClip>& clips,
+             float dt) {
   for (auto& [node, active] : player.playing_mut()) {
     const auto* handle = graph.clip(node);
     const AnimationClip* clip = handle ? clips.get(*handle) : nullptr;

@@ -2,7 +2,8 @@
 
 namespace engine::animation {
 
-AnimationNodeIndex AnimationGraph::add_clip(assets::Handle<AnimationClip> c, float weight, AnimationNodeIndex parent) {
+AnimationNodeIndex AnimationGraph::add_clip(assets::Handle<AnimationClip> c, float weight,
+                                            AnimationNodeIndex parent) {
   nodes.push_back(Node{std::move(c), weight, parent});
   return static_cast<AnimationNodeIndex>(nodes.size() - 1);
 }

@@ -20,7 +20,8 @@ void ActiveAnimation::advance(float dt, float duration) {
   const bool past_end = speed_ >= 0.0f ? seek_time_ >= duration : seek_time_ <= 0.0f;
   if (!past_end) return;
   if (repeat_ == RepeatAnimation::Forever) {
-    completions_ += static_cast<std::uint32_t>(std::floor(std::abs(seek_time_) / duration)) + (seek_time_ < 0.0f ? 1 : 0);
+    completions_ +=
+        static_cast<std::uint32_t>(std::floor(std::abs(seek_time_) / duration)) + (seek_time_ < 0.0f ? 1 : 0);
     seek_time_ = std::fmod(seek_time_, duration);
     if (seek_time_ < 0.0f) seek_time_ += duration;
   } else {
@@ -52,8 +53,11 @@ bool AnimationPlayer::all_finished() const {
   return std::all_of(active_.begin(), active_.end(), [](const auto& kv) { return kv.second.is_finished(); });
 }
 
-ActiveAnimation& AnimationTransitions::play(AnimationPlayer& player, AnimationNodeIndex node, float blend_seconds) {
-  fading_.erase(std::remove_if(fading_.begin(), fading_.end(), [&](const Fading& f) { return f.node == node; }), fading_.end());
+ActiveAnimation& AnimationTransitions::play(AnimationPlayer& player, AnimationNodeIndex node,
+                                            float blend_seconds) {
+  fading_.erase(
+      std::remove_if(fading_.begin(), fading_.end(), [&](const Fading& f) { return f.node == node; }),
+      fading_.end());
   if (main_ && *main_ != node) {
     if (const ActiveAnimation* old = player.animation(*main_); old && blend_seconds > 0.0f) {
       fading_.push_back(Fading{*main_, old->weight(), 1.0f / blend_seconds});

@@ -47,8 +47,10 @@ void animate_targets(ecs::World& world) {
     const AnimationGraph* graph = gh ? graphs->get(gh->graph) : nullptr;
     const auto* current = world.get<transform::Transform>(e);
     if (!player || !graph || !current || player->playing().empty()) continue;
-    const Pose pose = evaluate(*player, *graph, *clips, target->id, Pose{current->translation, current->rotation, current->scale});
-    world.get_mut<transform::Transform>(e).set_if_neq(transform::Transform{pose.translation, pose.rotation, pose.scale});
+    const Pose pose = evaluate(*player, *graph, *clips, target->id,
+                               Pose{current->translation, current->rotation, current->scale});
+    world.get_mut<transform::Transform>(e).set_if_neq(
+        transform::Transform{pose.translation, pose.rotation, pose.scale});
   }
 }
 

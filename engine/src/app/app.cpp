@@ -47,7 +47,8 @@ App& App::configure_sets(const ScheduleLabel& schedule, ecs::SetConfigs set) {
 App& App::add_schedule_after(const ScheduleLabel& existing, const ScheduleLabel& added) {
   auto at = std::find(frame_order_.begin(), frame_order_.end(), existing);
   if (at == frame_order_.end()) {
-    world_->report_error({"app", fmt::format("cannot add schedule {} after {}: not in the frame", added.kind, existing.kind)});
+    world_->report_error(
+        {"app", fmt::format("cannot add schedule {} after {}: not in the frame", added.kind, existing.kind)});
     return *this;
   }
   world_->schedules().get_or_create(added);
@@ -109,14 +110,17 @@ bool App::has_plugin_type(ecs::TypeId type) const {
   return std::any_of(plugins_.begin(), plugins_.end(), [&](const auto& p) { return p.first == type; });
 }
 
-void App::keep_plugin(ecs::TypeId type, std::unique_ptr<Plugin> plugin) { plugins_.emplace_back(type, std::move(plugin)); }
+void App::keep_plugin(ecs::TypeId type, std::unique_ptr<Plugin> plugin) {
+  plugins_.emplace_back(type, std::move(plugin));
+}
 
 void App::report_duplicate(std::string_view name) {
   world_->report_error({"app", fmt::format("plugin {} was already added; the second one is ignored", name)});
 }
 
 void App::add_message_updater(void (*update)(World&)) {
-  if (auto updaters = world_->resource_mut<MessageUpdaters>()) updaters.bypass_change_detection().updates.push_back(update);
+  if (auto updaters = world_->resource_mut<MessageUpdaters>())
+    updaters.bypass_change_detection().updates.push_back(update);
 }
 
 }  // namespace engine::app

@@ -13,7 +13,8 @@
 namespace engine::assets {
 
 LoadResult<render::Image> decode_image(std::span<const std::uint8_t> bytes, bool srgb) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return LoadError{"empty or oversized image"};
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX))
+    return LoadError{"empty or oversized image"};
   int w = 0, h = 0, comp = 0;
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
       stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp, 4), stbi_image_free);
@@ -28,20 +29,21 @@ LoadResult<render::Image> decode_image(std::span<const std::uint8_t> bytes, bool
 }
 
 void register_default_loaders(AssetServer& server) {
-  server.register_loader<render::Image>({"png", "jpg", "jpeg"}, [](std::span<const std::uint8_t> b, LoadContext&) {
-    return decode_image(b, true);
-  });
-  server.register_loader<FontBytes>({"ttf", "otf"}, [](std::span<const std::uint8_t> b, LoadContext&) -> LoadResult<FontBytes> {
-    if (b.size() < 12) return LoadError{"too short for a font"};
-    return FontBytes{{b.begin(), b.end()}};
-  });
-  server.register_loader<ShaderSource>({"glsl", "wgsl", "wesl", "vert", "frag"},
-                                       [](std::span<const std::uint8_t> b, LoadContext&) -> LoadResult<ShaderSource> {
-                                         return ShaderSource{std::string(b.begin(), b.end())};
-                                       });
-  server.register_loader<audio::AudioSource>({"ogg"}, [](std::span<const std::uint8_t> b, LoadContext&) {
-    return audio::decode_ogg_vorbis(b);
-  });
+  server.register_loader<render::Image>(
+      {"png", "jpg", "jpeg"},
+      [](std::span<const std::uint8_t> b, LoadContext&) { return decode_image(b, true); });
+  server.register_loader<FontBytes>(
+      {"ttf", "otf"}, [](std::span<const std::uint8_t> b, LoadContext&) -> LoadResult<FontBytes> {
+        if (b.size() < 12) return LoadError{"too short for a font"};
+        return FontBytes{{b.begin(), b.end()}};
+      });
+  server.register_loader<ShaderSource>(
+      {"glsl", "wgsl", "wesl", "vert", "frag"},
+      [](std::span<const std::uint8_t> b, LoadContext&) -> LoadResult<ShaderSource> {
+        return ShaderSource{std::string(b.begin(), b.end())};
+      });
+  server.register_loader<audio::AudioSource>(
+      {"ogg"}, [](std::span<const std::uint8_t> b, LoadContext&) { return audio::decode_ogg_vorbis(b); });
   server.register_loader<scene::Gltf>({"gltf", "glb"}, [](std::span<const std::uint8_t> b, LoadContext& ctx) {
     return scene::load_gltf(b, ctx);
   });

@@ -6,7 +6,8 @@ HandleProvider::Cell::~Cell() {
   if (auto p = provider.lock()) p->drop(id);
 }
 
-std::shared_ptr<const HandleProvider::Cell> HandleProvider::allocate(const std::shared_ptr<HandleProvider>& self) {
+std::shared_ptr<const HandleProvider::Cell> HandleProvider::allocate(
+    const std::shared_ptr<HandleProvider>& self) {
   AssetId id;
   {
     std::lock_guard lock(mutex_);

@@ -11,7 +11,9 @@ namespace engine::assets {
 namespace detail {
 namespace {
 
-std::string live_key(std::type_index type, const std::string& full) { return std::string(type.name()) + '\n' + full; }
+std::string live_key(std::type_index type, const std::string& full) {
+  return std::string(type.name()) + '\n' + full;
+}
 
 std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& file, std::string* error) {
   std::ifstream in(file, std::ios::binary);
@@ -29,7 +31,8 @@ std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& 
 
 }  // namespace
 
-ServerCore::ServerCore(std::filesystem::path folder_in, unsigned workers) : folder(std::move(folder_in)), pool_(workers) {}
+ServerCore::ServerCore(std::filesystem::path folder_in, unsigned workers)
+    : folder(std::move(folder_in)), pool_(workers) {}
 
 std::shared_ptr<HandleProvider> ServerCore::provider(std::type_index type) {
   std::lock_guard lock(mutex_);
@@ -105,11 +108,13 @@ void ServerCore::run(std::shared_ptr<LoadJob> job) {
       return LoadError{e.what()};
     }
   }();
-  if (auto* failed = std::get_if<LoadError>(&result)) return finish(*job, loader->type, nullptr, &failed->reason);
+  if (auto* failed = std::get_if<LoadError>(&result))
+    return finish(*job, loader->type, nullptr, &failed->reason);
   finish(*job, loader->type, std::move(std::get<0>(result)), nullptr);
 }
 
-CellPtr ServerCore::add_labelled(LoadJob& job, std::type_index type, std::string label, std::unique_ptr<Boxed> value) {
+CellPtr ServerCore::add_labelled(LoadJob& job, std::type_index type, std::string label,
+                                 std::unique_ptr<Boxed> value) {
   std::lock_guard lock(mutex_);
   const std::string full = label.empty() ? job.file.path : job.file.path + "#" + label;
   const std::string key = live_key(type, full);
@@ -124,7 +129,8 @@ CellPtr ServerCore::add_labelled(LoadJob& job, std::type_index type, std::string
   return cell;
 }
 
-void ServerCore::finish(LoadJob& job, std::type_index root_type, std::unique_ptr<Boxed> root, const std::string* error) {
+void ServerCore::finish(LoadJob& job, std::type_index root_type, std::unique_ptr<Boxed> root,
+                        const std::string* error) {
   if (root) add_labelled(job, root_type, {}, std::move(root));
   auto logger = log::get("engine::assets");
   {
@@ -133,7 +139,8 @@ void ServerCore::finish(LoadJob& job, std::type_index root_type, std::unique_ptr
     if (error) {
       logger->warn("Failed to load \"{}\": {}", job.file.path, *error);
       for (const auto& r : job.requested) states_[{r.type, r.id}] = StateEntry{LoadState::Failed, nullptr};
-      for (const auto& p : job.produced) states_[{p.type, p.cell->id}] = StateEntry{LoadState::Failed, nullptr};
+      for (const auto& p : job.produced)
+        states_[{p.type, p.cell->id}] = StateEntry{LoadState::Failed, nullptr};
     } else {
       auto batch = std::make_shared<std::atomic<int>>(static_cast<int>(job.produced.size()));
       for (auto& p : job.produced) {
@@ -202,7 +209,8 @@ void ServerCore::prune_states_locked() {
     const bool stale = p == providers_.end() || !p->second->is_current(it->first.second);
     it = stale ? states_.erase(it) : std::next(it);
   }
-  for (auto it = live_.begin(); it != live_.end();) it = it->second.expired() ? live_.erase(it) : std::next(it);
+  for (auto it = live_.begin(); it != live_.end();)
+    it = it->second.expired() ? live_.erase(it) : std::next(it);
   prune_at_ = std::max<std::size_t>(1024, states_.size() * 2);
 }
 
@@ -210,7 +218,8 @@ void ServerCore::prune_states_locked() {
 
 const std::string& LoadContext::path() const { return job_.file.path; }
 
-std::optional<std::vector<std::uint8_t>> LoadContext::read_relative(std::string_view uri, std::string* error) {
+std::optional<std::vector<std::uint8_t>> LoadContext::read_relative(std::string_view uri,
+                                                                    std::string* error) {
   const auto slash = job_.file.path.find_last_of('/');
   const std::string dir = slash == std::string::npos ? std::string() : job_.file.path.substr(0, slash + 1);
   std::string reason;
@@ -218,7 +227,8 @@ std::optional<std::vector<std::uint8_t>> LoadContext::read_relative(std::string_
   const auto joined = std::filesystem::path(dir + std::string(uri)).lexically_normal().generic_string();
   auto path = (uri.empty() || uri.front() == '/') ? std::nullopt : parse_asset_path(joined, &reason);
   if (!path) {
-    if (error) *error = "refused \"" + std::string(uri) + "\": " + (reason.empty() ? "absolute path" : reason);
+    if (error)
+      *error = "refused \"" + std::string(uri) + "\": " + (reason.empty() ? "absolute path" : reason);
     return std::nullopt;
   }
   path->label.clear();
@@ -233,8 +243,8 @@ std::optional<std::vector<std::uint8_t>> LoadContext::read_relative(std::string_
   return bytes;
 }
 
-std::shared_ptr<const detail::HandleProvider::Cell> LoadContext::add_labelled_erased(std::type_index type, std::string label,
-                                                                                     std::unique_ptr<detail::Boxed> value) {
+std::shared_ptr<const detail::HandleProvider::Cell> LoadContext::add_labelled_erased(
+    std::type_index type, std::string label, std::unique_ptr<detail::Boxed> value) {
   return core_.add_labelled(job_, type, std::move(label), std::move(value));
 }
 
@@ -253,13 +263,15 @@ AssetServer& AssetServer::operator=(AssetServer&& other) noexcept {
   return *this;
 }
 
-std::shared_ptr<const detail::HandleProvider::Cell> AssetServer::load_erased(std::type_index type, std::string_view path) const {
+std::shared_ptr<const detail::HandleProvider::Cell> AssetServer::load_erased(std::type_index type,
+                                                                             std::string_view path) const {
   return core_->load(type, path);
 }
 
 std::vector<AssetServer::Finished> AssetServer::take_finished(std::type_index type) {
   std::vector<Finished> out;
-  for (auto& f : core_->take_finished(type)) out.push_back(Finished{f.id, std::move(f.keep), std::move(f.value)});
+  for (auto& f : core_->take_finished(type))
+    out.push_back(Finished{f.id, std::move(f.keep), std::move(f.value)});
   return out;
 }
 
@@ -273,6 +285,8 @@ void AssetServer::register_loader(std::string extension, ErasedLoader loader) {
 }
 const std::filesystem::path& AssetServer::asset_folder() const { return core_->folder; }
 void AssetServer::wait_idle() const { core_->wait_idle(); }
-std::shared_ptr<detail::HandleProvider> AssetServer::provider_for(std::type_index type) const { return core_->provider(type); }
+std::shared_ptr<detail::HandleProvider> AssetServer::provider_for(std::type_index type) const {
+  return core_->provider(type);
+}
 
 }  // namespace engine::assets

@@ -40,14 +40,16 @@ assets::LoadResult<AudioSource> decode_ogg_vorbis(std::span<const std::uint8_t> 
   Reader reader{bytes};
   OggVorbis_File file;
   const ov_callbacks callbacks{read_cb, seek_cb, nullptr, tell_cb};
-  if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0) return assets::LoadError{"not an Ogg Vorbis stream"};
+  if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
+    return assets::LoadError{"not an Ogg Vorbis stream"};
   struct Closer {
     OggVorbis_File* f;
     ~Closer() { ov_clear(f); }
   } closer{&file};
 
   const vorbis_info* info = ov_info(&file, -1);
-  if (!info || info->channels < 1 || info->channels > 2) return assets::LoadError{"only mono and stereo are supported"};
+  if (!info || info->channels < 1 || info->channels > 2)
+    return assets::LoadError{"only mono and stereo are supported"};
   auto pcm = std::make_shared<Pcm>();
   pcm->channels = info->channels;
   pcm->sample_rate = static_cast<int>(info->rate);

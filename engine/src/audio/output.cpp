@@ -57,7 +57,9 @@ struct Voice {
   bool silent_finished = false;
 
   double duration() const {
-    return pcm && pcm->sample_rate > 0 && pcm->channels > 0 ? double(pcm->samples.size() / pcm->channels) / pcm->sample_rate : 0.0;
+    return pcm && pcm->sample_rate > 0 && pcm->channels > 0
+               ? double(pcm->samples.size() / pcm->channels) / pcm->sample_rate
+               : 0.0;
   }
   ~Voice() {
     if (source) {
@@ -69,7 +71,8 @@ struct Voice {
 };
 
 std::shared_ptr<Device::Buffer> Device::buffer_for(const std::shared_ptr<const Pcm>& pcm) {
-  for (auto it = buffers.begin(); it != buffers.end();) it = it->second.first.expired() ? buffers.erase(it) : std::next(it);
+  for (auto it = buffers.begin(); it != buffers.end();)
+    it = it->second.first.expired() ? buffers.erase(it) : std::next(it);
   if (auto it = buffers.find(pcm.get()); it != buffers.end()) return it->second.second;
   auto buffer = std::make_shared<Buffer>();
   buffer->owner = this;
@@ -162,7 +165,8 @@ float AudioOutput::global_volume() const { return device_->global_volume; }
 
 void AudioOutput::update(float dt) {
   auto& voices = device_->silent_voices;
-  voices.erase(std::remove_if(voices.begin(), voices.end(), [](const auto& w) { return w.expired(); }), voices.end());
+  voices.erase(std::remove_if(voices.begin(), voices.end(), [](const auto& w) { return w.expired(); }),
+               voices.end());
   for (const auto& weak : voices) {
     auto v = weak.lock();
     if (!v || v->paused || v->silent_finished) continue;

@@ -19,7 +19,8 @@ void play_audio(ecs::World& world) {
   const auto* sources = world.find_resource<assets::Assets<AudioSource>>();
   const auto* server = world.find_resource<assets::AssetServer>();
   if (!output || !sources) return;
-  if (const auto* global = world.find_resource<GlobalVolume>(); global && global->volume != output->global_volume())
+  if (const auto* global = world.find_resource<GlobalVolume>();
+      global && global->volume != output->global_volume())
     output->set_global_volume(global->volume);
   const auto* real = world.find_resource<time::RealTime>();
   output->update(real ? real->delta_secs() : 0.0f);
@@ -28,7 +29,8 @@ void play_audio(ecs::World& world) {
   if (!players) return;
   const std::vector<ecs::Entity> entities(players->entities().begin(), players->entities().end());
   for (ecs::Entity e : entities) {
-    const PlaybackSettings settings = world.get<PlaybackSettings>(e) ? *world.get<PlaybackSettings>(e) : PlaybackSettings{};
+    const PlaybackSettings settings =
+        world.get<PlaybackSettings>(e) ? *world.get<PlaybackSettings>(e) : PlaybackSettings{};
     if (const AudioSink* sink = world.get<AudioSink>(e)) {
       if (!sink->finished()) continue;
       if (settings.mode == PlaybackMode::Despawn) {
@@ -43,11 +45,13 @@ void play_audio(ecs::World& world) {
     const AudioSource* source = sources->get(handle);
     if (!source) {
       // A sound that can never play must not keep a despawn-on-finish entity forever.
-      if (server && server->load_state(handle) == assets::LoadState::Failed && settings.mode == PlaybackMode::Despawn)
+      if (server && server->load_state(handle) == assets::LoadState::Failed &&
+          settings.mode == PlaybackMode::Despawn)
         hierarchy::despawn_recursive(world, e);
       continue;
     }
-    AudioSink sink = output->play(*source, PlaybackParams{settings.mode == PlaybackMode::Loop, settings.volume, settings.speed});
+    AudioSink sink = output->play(
+        *source, PlaybackParams{settings.mode == PlaybackMode::Loop, settings.volume, settings.speed});
     if (settings.paused) sink.pause();
     world.insert(e, std::move(sink));
   }

@@ -29,7 +29,8 @@ void FrameTimeDiagnostics::add_frame(double seconds) {
 
 double FrameTimeDiagnostics::frame_time_average_ms() const {
   if (history_ms_.empty()) return 0.0;
-  return std::accumulate(history_ms_.begin(), history_ms_.end(), 0.0) / static_cast<double>(history_ms_.size());
+  return std::accumulate(history_ms_.begin(), history_ms_.end(), 0.0) /
+         static_cast<double>(history_ms_.size());
 }
 
 double FrameTimeDiagnostics::fps_average() const {

@@ -38,9 +38,10 @@ bool Access::write_resource(TypeId t) {
 
 bool Access::conflicts_with(const Access& o) const {
   if (exclusive_ || o.exclusive_) return true;
-  return overlaps(component_writes_, o.component_writes_) || overlaps(component_writes_, o.component_reads_) ||
-         overlaps(component_reads_, o.component_writes_) || overlaps(resource_writes_, o.resource_writes_) ||
-         overlaps(resource_writes_, o.resource_reads_) || overlaps(resource_reads_, o.resource_writes_);
+  return overlaps(component_writes_, o.component_writes_) ||
+         overlaps(component_writes_, o.component_reads_) || overlaps(component_reads_, o.component_writes_) ||
+         overlaps(resource_writes_, o.resource_writes_) || overlaps(resource_writes_, o.resource_reads_) ||
+         overlaps(resource_reads_, o.resource_writes_);
 }
 
 }  // namespace engine::ecs

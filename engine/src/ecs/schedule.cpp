@@ -44,7 +44,8 @@ void Schedule::add_systems(SystemConfigs configs) {
   dirty_ = true;
 }
 
-void Schedule::flatten(SystemConfigs& configs, const NodeConfig& inherited, std::vector<std::size_t>& leaves) {
+void Schedule::flatten(SystemConfigs& configs, const NodeConfig& inherited,
+                       std::vector<std::size_t>& leaves) {
   NodeConfig merged = inherited;
   merged.merge(configs.config());
   if (configs.system()) {
@@ -128,8 +129,9 @@ void Schedule::build(World& world) {
     bool found = false;
     for (std::size_t m = 0; m < count; ++m) {
       const Node& node = *nodes_[m];
-      const bool hit = t.system ? node.system->key() == t.system
-                                : std::find(node.sets.begin(), node.sets.end(), set_index(t.set)) != node.sets.end();
+      const bool hit =
+          t.system ? node.system->key() == t.system
+                   : std::find(node.sets.begin(), node.sets.end(), set_index(t.set)) != node.sets.end();
       if (hit) {
         found = true;
         visit(m);
@@ -137,25 +139,31 @@ void Schedule::build(World& world) {
     }
     return found;
   };
-  auto constrain = [&](const std::vector<std::size_t>& members, const NodeConfig& config, std::string_view who) {
+  auto constrain = [&](const std::vector<std::size_t>& members, const NodeConfig& config,
+                       std::string_view who) {
     for (const auto& t : config.before) {
       const bool found = matching(t, [&](std::size_t m) {
         for (std::size_t a : members) edge(a, m);
       });
-      if (!found && t.system) world.report_error({label_.kind, fmt::format("{}: the system it runs before is not in this schedule", who)});
+      if (!found && t.system)
+        world.report_error(
+            {label_.kind, fmt::format("{}: the system it runs before is not in this schedule", who)});
     }
     for (const auto& t : config.after) {
       const bool found = matching(t, [&](std::size_t m) {
         for (std::size_t a : members) edge(m, a);
       });
-      if (!found && t.system) world.report_error({label_.kind, fmt::format("{}: the system it runs after is not in this schedule", who)});
+      if (!found && t.system)
+        world.report_error(
+            {label_.kind, fmt::format("{}: the system it runs after is not in this schedule", who)});
     }
   };
   for (std::size_t n = 0; n < count; ++n) constrain({n}, nodes_[n]->config, nodes_[n]->system->meta().name);
   for (std::size_t s = 0; s < sets_.size(); ++s) {
     std::vector<std::size_t> members;
     for (std::size_t n = 0; n < count; ++n)
-      if (std::find(nodes_[n]->sets.begin(), nodes_[n]->sets.end(), s) != nodes_[n]->sets.end()) members.push_back(n);
+      if (std::find(nodes_[n]->sets.begin(), nodes_[n]->sets.end(), s) != nodes_[n]->sets.end())
+        members.push_back(n);
     constrain(members, sets_[s]->config, sets_[s]->id.name);
   }
   for (auto [a, b] : chain_edges_) edge(a, b);
@@ -182,7 +190,8 @@ void Schedule::build(World& world) {
         names += nodes_[n]->system->meta().name;
         order_.push_back(n);
       }
-    world.report_error({label_.kind, fmt::format("ordering cycle among {}; they run in registration order", names)});
+    world.report_error(
+        {label_.kind, fmt::format("ordering cycle among {}; they run in registration order", names)});
   }
   dirty_ = false;
 }

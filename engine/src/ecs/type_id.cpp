@@ -17,9 +17,12 @@ std::string_view parse_type_name(std::string_view pretty) {
   int depth = 0;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const char c = rest[i];
-    if (c == '<' || c == '(' || c == '[') ++depth;
-    else if (c == '>' || c == ')') --depth;
-    else if ((c == ';' || c == ']') && depth <= 0) return rest.substr(0, i);
+    if (c == '<' || c == '(' || c == '[')
+      ++depth;
+    else if (c == '>' || c == ')')
+      --depth;
+    else if ((c == ';' || c == ']') && depth <= 0)
+      return rest.substr(0, i);
     if (c == ']' && depth > 0) --depth;
   }
   return rest;

@@ -19,8 +19,9 @@ bool is_ancestor(const World& world, Entity maybe_ancestor, Entity of) {
 
 bool refuse(World& world, Entity child, Entity parent) {
   if (world.contains(parent) && parent != child && !is_ancestor(world, child, parent)) return false;
-  world.report_error({"hierarchy", fmt::format("entity {} cannot have parent {}: {}", child, parent,
-                                               world.contains(parent) ? "that would make a cycle" : "it does not exist")});
+  world.report_error(
+      {"hierarchy", fmt::format("entity {} cannot have parent {}: {}", child, parent,
+                                world.contains(parent) ? "that would make a cycle" : "it does not exist")});
   return true;
 }
 

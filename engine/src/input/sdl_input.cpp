@@ -60,16 +60,20 @@ bool apply_sdl_event(const SDL_Event& e, InputState& state, float pixel_ratio) {
       // Key repeat is not a new press.
       if (e.key.repeat) return true;
       if (auto key = key_from_sdl(e.key.keysym.scancode)) {
-        if (e.type == SDL_KEYDOWN) state.keys.press(*key);
-        else state.keys.release(*key);
+        if (e.type == SDL_KEYDOWN)
+          state.keys.press(*key);
+        else
+          state.keys.release(*key);
       }
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (auto b = mouse_button_from_sdl(e.button.button)) {
-        if (e.type == SDL_MOUSEBUTTONDOWN) state.mouse_buttons.press(*b);
-        else state.mouse_buttons.release(*b);
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+          state.mouse_buttons.press(*b);
+        else
+          state.mouse_buttons.release(*b);
       }
       state.cursor_position = glm::vec2(e.button.x, e.button.y) * pixel_ratio;
       return true;
@@ -88,8 +92,7 @@ bool apply_sdl_event(const SDL_Event& e, InputState& state, float pixel_ratio) {
       if (e.mgesture.dDist != 0.0f) state.pinch.push_back({e.mgesture.dDist});
       if (e.mgesture.dTheta != 0.0f) state.rotation.push_back({e.mgesture.dTheta});
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -85,11 +85,14 @@ void compute_smooth_normals(render::Mesh& mesh) {
   const std::size_t n = mesh.positions.size();
   std::vector<glm::vec3> sum(n, glm::vec3(0.0f));
   const std::size_t corners = mesh.indices.empty() ? n : mesh.indices.size();
-  auto index = [&](std::size_t k) { return mesh.indices.empty() ? static_cast<std::uint32_t>(k) : mesh.indices[k]; };
+  auto index = [&](std::size_t k) {
+    return mesh.indices.empty() ? static_cast<std::uint32_t>(k) : mesh.indices[k];
+  };
   for (std::size_t k = 0; k + 2 < corners; k += 3) {
     const std::uint32_t a = index(k), b = index(k + 1), c = index(k + 2);
     // Unnormalised: larger faces weigh more.
-    const glm::vec3 face = glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+    const glm::vec3 face =
+        glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
     sum[a] += face;
     sum[b] += face;
     sum[c] += face;

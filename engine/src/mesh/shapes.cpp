@@ -137,7 +137,8 @@ std::optional<render::Mesh> icosphere(float radius, std::uint32_t subdivisions) 
     for (std::uint32_t i = 0; i < n; ++i) {
       for (std::uint32_t j = 0; j < n - i; ++j) {
         m.indices.insert(m.indices.end(), {grid[i][j], grid[i][j + 1], grid[i + 1][j]});
-        if (j + 1 < n - i) m.indices.insert(m.indices.end(), {grid[i][j + 1], grid[i + 1][j + 1], grid[i + 1][j]});
+        if (j + 1 < n - i)
+          m.indices.insert(m.indices.end(), {grid[i][j + 1], grid[i + 1][j + 1], grid[i + 1][j]});
       }
     }
   }
@@ -155,7 +156,8 @@ render::Mesh uv_sphere(float radius, std::uint32_t sectors, std::uint32_t stacks
       const glm::vec3 p{xy * std::cos(sector_angle), xy * std::sin(sector_angle), z};
       m.positions.push_back(p);
       m.normals.push_back(p / radius);
-      m.uv0.push_back({static_cast<float>(j) / static_cast<float>(sectors), static_cast<float>(i) / static_cast<float>(stacks)});
+      m.uv0.push_back({static_cast<float>(j) / static_cast<float>(sectors),
+                       static_cast<float>(i) / static_cast<float>(stacks)});
     }
   }
   for (std::uint32_t i = 0; i < stacks; ++i) {
@@ -171,16 +173,19 @@ render::Mesh uv_sphere(float radius, std::uint32_t sectors, std::uint32_t stacks
 render::Mesh cone(float radius, float height, std::uint32_t resolution) {
   render::Mesh m;
   const glm::vec2 slant = glm::normalize(glm::vec2(height, radius));
-  revolve(m, {{0.0f, height / 2.0f, slant.x, slant.y}, {radius, -height / 2.0f, slant.x, slant.y}}, resolution);
+  revolve(m, {{0.0f, height / 2.0f, slant.x, slant.y}, {radius, -height / 2.0f, slant.x, slant.y}},
+          resolution);
   cap(m, radius, -height / 2.0f, -1.0f, resolution);
   return m;
 }
 
-render::Mesh cylinder(float radius, float height, std::uint32_t resolution, std::uint32_t segments, bool caps) {
+render::Mesh cylinder(float radius, float height, std::uint32_t resolution, std::uint32_t segments,
+                      bool caps) {
   render::Mesh m;
   std::vector<Row> rows;
   for (std::uint32_t i = 0; i <= segments; ++i) {
-    rows.push_back({radius, height / 2.0f - height * static_cast<float>(i) / static_cast<float>(segments), 1.0f, 0.0f});
+    rows.push_back(
+        {radius, height / 2.0f - height * static_cast<float>(i) / static_cast<float>(segments), 1.0f, 0.0f});
   }
   revolve(m, rows, resolution);
   if (caps) {
@@ -244,17 +249,18 @@ render::Mesh capsule(float radius, float half_length, std::uint32_t rings, std::
   std::vector<Row> rows;
   for (std::uint32_t k = 0; k <= half; ++k) {
     const float phi = quarter * static_cast<float>(k) / static_cast<float>(half);
-    rows.push_back({k == 0 ? 0.0f : radius * std::sin(phi), half_length + radius * std::cos(phi), std::sin(phi),
-                    std::cos(phi)});
+    rows.push_back({k == 0 ? 0.0f : radius * std::sin(phi), half_length + radius * std::cos(phi),
+                    std::sin(phi), std::cos(phi)});
   }
   for (std::uint32_t k = 1; k <= rings; ++k) {
-    rows.push_back(
-        {radius, half_length - 2.0f * half_length * static_cast<float>(k) / static_cast<float>(rings + 1), 1.0f, 0.0f});
+    rows.push_back({radius,
+                    half_length - 2.0f * half_length * static_cast<float>(k) / static_cast<float>(rings + 1),
+                    1.0f, 0.0f});
   }
   for (std::uint32_t k = 0; k <= half; ++k) {
     const float phi = quarter + quarter * static_cast<float>(k) / static_cast<float>(half);
-    rows.push_back({k == half ? 0.0f : radius * std::sin(phi), -half_length + radius * std::cos(phi), std::sin(phi),
-                    std::cos(phi)});
+    rows.push_back({k == half ? 0.0f : radius * std::sin(phi), -half_length + radius * std::cos(phi),
+                    std::sin(phi), std::cos(phi)});
   }
   render::Mesh m;
   revolve(m, rows, longitudes);

@@ -16,8 +16,8 @@ glm::mat4 projection_matrix(const Perspective& p, float aspect) {
 
 std::optional<glm::vec2> world_to_viewport(const Camera& camera, glm::vec2 viewport_size, glm::vec3 world) {
   const glm::mat4 view = glm::inverse(camera.world);
-  const glm::vec4 clip = projection_matrix(camera.projection, viewport_size.x / viewport_size.y) * view *
-                         glm::vec4(world, 1.0f);
+  const glm::vec4 clip =
+      projection_matrix(camera.projection, viewport_size.x / viewport_size.y) * view * glm::vec4(world, 1.0f);
   if (clip.w <= 0.0f) return std::nullopt;
   const glm::vec3 ndc = glm::vec3(clip) / clip.w;
   return glm::vec2((ndc.x * 0.5f + 0.5f) * viewport_size.x, (0.5f - ndc.y * 0.5f) * viewport_size.y);

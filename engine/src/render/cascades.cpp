@@ -10,7 +10,8 @@
 namespace engine::render {
 
 std::vector<Cascade> fit_cascades(const Camera& camera, float aspect, glm::vec3 light_direction,
-                                  const CascadeShadowConfig& config, std::uint32_t map_size, std::size_t max_count) {
+                                  const CascadeShadowConfig& config, std::uint32_t map_size,
+                                  std::size_t max_count) {
   std::vector<Cascade> out;
   const glm::vec3 dir = glm::normalize(light_direction);
   const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
@@ -45,7 +46,8 @@ std::vector<Cascade> fit_cascades(const Camera& camera, float aspect, glm::vec3 
     const float reach = 100.0f;
     const glm::vec3 eye = centre - dir * (radius + reach);
     const glm::mat4 light_view = glm::lookAt(eye, centre, up);
-    const glm::mat4 light_projection = glm::orthoRH_ZO(-radius, radius, -radius, radius, 0.0f, 2.0f * radius + reach);
+    const glm::mat4 light_projection =
+        glm::orthoRH_ZO(-radius, radius, -radius, radius, 0.0f, 2.0f * radius + reach);
     out.push_back({light_projection * light_view, far, texel});
   }
   return out;

@@ -18,6 +18,7 @@ struct Cascade {
 // Bounding spheres keep each cascade's size fixed as the camera turns, and snapping the
 // centre to whole texels stops the shadow edges from shimmering as it moves.
 std::vector<Cascade> fit_cascades(const Camera& camera, float aspect, glm::vec3 light_direction,
-                                  const CascadeShadowConfig& config, std::uint32_t map_size, std::size_t max_count);
+                                  const CascadeShadowConfig& config, std::uint32_t map_size,
+                                  std::size_t max_count);
 
 }  // namespace engine::render

@@ -20,7 +20,8 @@ bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& wo
   const glm::vec3 centre = glm::vec3(world * glm::vec4((box.min + box.max) * 0.5f, 1.0f));
   const glm::vec3 half = (box.max - box.min) * 0.5f;
   const glm::mat3 basis(world);
-  const glm::vec3 extent = glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z;
+  const glm::vec3 extent =
+      glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z;
   for (const glm::vec4& plane : planes) {
     const glm::vec3 n(plane);
     if (glm::dot(n, centre) + plane.w + glm::dot(glm::abs(n), extent) < 0.0f) return false;
@@ -42,7 +43,8 @@ struct Entry {
 
 std::uint64_t mesh_key(Handle<Mesh> h) { return (std::uint64_t{h.generation} << 32) | h.index; }
 std::size_t material_key(const MaterialRef& m) {
-  return std::visit([&](auto h) { return (std::size_t{h.generation} << 33) ^ (std::size_t{h.index} << 1) ^ m.index(); }, m);
+  return std::visit(
+      [&](auto h) { return (std::size_t{h.generation} << 33) ^ (std::size_t{h.index} << 1) ^ m.index(); }, m);
 }
 
 gl::InstanceGpu make_instance(const DrawItem& item) {
@@ -102,7 +104,13 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       ++out.culled;
       continue;
     }
-    Entry e{traits->state_key, material_key(item.material), mesh_key(item.mesh), mirrored, 0.0f, traits->depth_bias, i};
+    Entry e{traits->state_key,
+            material_key(item.material),
+            mesh_key(item.mesh),
+            mirrored,
+            0.0f,
+            traits->depth_bias,
+            i};
     if (blended) {
       const glm::vec3 centre = glm::vec3(item.world * glm::vec4((bounds->min + bounds->max) * 0.5f, 1.0f));
       e.depth = -(view * glm::vec4(centre, 1.0f)).z;
@@ -130,7 +138,8 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       const Entry& e = entries[k];
       const DrawItem& item = frame.draws[e.item];
       if (!merge || groups.empty() || k == 0 || !same_group(entries[k - 1], e)) {
-        groups.push_back({item.mesh, item.material, e.mirrored, static_cast<std::uint32_t>(out.instances.size()), 0});
+        groups.push_back(
+            {item.mesh, item.material, e.mirrored, static_cast<std::uint32_t>(out.instances.size()), 0});
       }
       out.instances.push_back(make_instance(item));
       ++groups.back().instance_count;

@@ -44,7 +44,7 @@ struct DrawBatches {
   // Casters inside each cascade's box, one group per mesh.
   std::array<std::vector<DrawGroup>, gl::max_cascades> shadow;
   std::uint32_t culled = 0;
-  std::uint32_t skipped = 0;           // unknown meshes or materials
+  std::uint32_t skipped = 0;  // unknown meshes or materials
 };
 
 // Six planes (xyz normal pointing inside, w distance) from a view-projection matrix.

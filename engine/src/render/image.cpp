@@ -12,10 +12,12 @@ Image Image::solid(std::uint32_t width, std::uint32_t height, Color color, Image
   img.width = width;
   img.height = height;
   img.format = format;
-  const std::array<float, 4> c = format == ImageFormat::Rgba8Srgb ? color.to_srgba()
-                                                                  : std::array<float, 4>{color.r, color.g, color.b, color.a};
+  const std::array<float, 4> c = format == ImageFormat::Rgba8Srgb
+                                     ? color.to_srgba()
+                                     : std::array<float, 4>{color.r, color.g, color.b, color.a};
   std::array<std::uint8_t, 4> px{};
-  for (int i = 0; i < 4; ++i) px[i] = static_cast<std::uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f));
+  for (int i = 0; i < 4; ++i)
+    px[i] = static_cast<std::uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f));
   img.data.resize(static_cast<std::size_t>(width) * height * 4);
   for (std::size_t i = 0; i < img.data.size(); i += 4) std::copy(px.begin(), px.end(), img.data.begin() + i);
   return img;
@@ -51,13 +53,14 @@ std::optional<std::string> Image::validate() const {
   if (width == 0 || height == 0) return fmt::format("image has an empty size {}x{}", width, height);
   if (layers == 0) return std::string("image has no layers");
   if (dimension == ImageDimension::D2 && layers != 1) return fmt::format("2-D image has {} layers", layers);
-  const std::uint32_t max_levels = 1 + static_cast<std::uint32_t>(std::floor(std::log2(std::max(width, height))));
+  const std::uint32_t max_levels =
+      1 + static_cast<std::uint32_t>(std::floor(std::log2(std::max(width, height))));
   if (mip_levels == 0 || mip_levels > max_levels)
     return fmt::format("image {}x{} cannot have {} mip levels", width, height, mip_levels);
   if (render_target && data.empty()) return std::nullopt;
   if (data.size() != expected_size())
-    return fmt::format("image {}x{}x{} with {} levels needs {} bytes, has {}", width, height, layers, mip_levels,
-                       expected_size(), data.size());
+    return fmt::format("image {}x{}x{} with {} levels needs {} bytes, has {}", width, height, layers,
+                       mip_levels, expected_size(), data.size());
   return std::nullopt;
 }
 

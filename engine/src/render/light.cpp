@@ -20,7 +20,8 @@ CascadeShadowConfig build_cascades(std::uint32_t count, float minimum_distance, 
   // share of the screen.
   const float first = std::clamp(first_far_bound, minimum_distance, maximum_distance);
   const float ratio = std::pow(maximum_distance / first, 1.0f / static_cast<float>(count - 1));
-  for (std::uint32_t i = 0; i < count; ++i) config.bounds.push_back(first * std::pow(ratio, static_cast<float>(i)));
+  for (std::uint32_t i = 0; i < count; ++i)
+    config.bounds.push_back(first * std::pow(ratio, static_cast<float>(i)));
   config.bounds.back() = maximum_distance;
   return config;
 }

@@ -34,7 +34,8 @@ void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float
       x1 = (hi.x * 0.5f + 0.5f) * static_cast<float>(width);
       y0 = (lo.y * 0.5f + 0.5f) * static_cast<float>(height);
       y1 = (hi.y * 0.5f + 0.5f) * static_cast<float>(height);
-      if (x1 < 0.0f || y1 < 0.0f || x0 >= static_cast<float>(width) || y0 >= static_cast<float>(height)) continue;
+      if (x1 < 0.0f || y1 < 0.0f || x0 >= static_cast<float>(width) || y0 >= static_cast<float>(height))
+        continue;
     }
     auto tile = [](float p, std::uint32_t n) {
       return std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(p, 0.0f)) / light_tile_size, n - 1);

@@ -21,11 +21,13 @@ std::optional<std::string> Mesh::validate() const {
   if (auto e = check(tangents.size(), "tangents")) return e;
   if (auto e = check(joints.size(), "joints")) return e;
   if (auto e = check(weights.size(), "weights")) return e;
-  if (joints.empty() != weights.empty()) return std::string("mesh has joints without weights or weights without joints");
+  if (joints.empty() != weights.empty())
+    return std::string("mesh has joints without weights or weights without joints");
   if (indices.empty()) {
     if (n % 3 != 0) return fmt::format("non-indexed mesh has {} positions, not a multiple of 3", n);
   } else {
-    if (indices.size() % 3 != 0) return fmt::format("mesh has {} indices, not a multiple of 3", indices.size());
+    if (indices.size() % 3 != 0)
+      return fmt::format("mesh has {} indices, not a multiple of 3", indices.size());
     for (std::uint32_t i : indices) {
       if (i >= n) return fmt::format("mesh index {} is out of range for {} vertices", i, n);
     }

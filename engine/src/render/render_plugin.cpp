@@ -19,9 +19,9 @@ using ecs::ResMut;
 using transform::GlobalTransform;
 using transform::InheritedVisibility;
 
-using DrawQuery = Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&, Optional<const InheritedVisibility&>,
-                        Optional<const NotShadowCaster&>, Optional<const NotShadowReceiver&>,
-                        Optional<const NoFrustumCulling&>>;
+using DrawQuery = Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
+                        Optional<const InheritedVisibility&>, Optional<const NotShadowCaster&>,
+                        Optional<const NotShadowReceiver&>, Optional<const NoFrustumCulling&>>;
 
 // Extracts the frame from the world and draws it with every active camera, lowest order first.
 void render_frame(Query<const Camera3d&, const GlobalTransform&, Optional<const DistanceFog&>> cameras,
@@ -40,8 +40,8 @@ void render_frame(Query<const Camera3d&, const GlobalTransform&, Optional<const 
   frame.draws.reserve(draws.count());
   for (auto [mesh, material, global, visibility, no_cast, no_receive, no_cull] : draws) {
     if (visibility && !visibility->get()) continue;
-    frame.draws.push_back({mesh.mesh, material.material, global.matrix, no_cast == nullptr, no_receive == nullptr,
-                           no_cull == nullptr});
+    frame.draws.push_back({mesh.mesh, material.material, global.matrix, no_cast == nullptr,
+                           no_receive == nullptr, no_cull == nullptr});
   }
 
   struct View {
@@ -53,7 +53,8 @@ void render_frame(Query<const Camera3d&, const GlobalTransform&, Optional<const 
   for (auto [camera, global, fog] : cameras) {
     if (camera.active) views.push_back({&camera, global.matrix, fog});
   }
-  std::stable_sort(views.begin(), views.end(), [](const View& a, const View& b) { return a.camera->order < b.camera->order; });
+  std::stable_sort(views.begin(), views.end(),
+                   [](const View& a, const View& b) { return a.camera->order < b.camera->order; });
   FrameStats total;
   for (const View& v : views) {
     frame.camera.world = v.world;

@@ -31,8 +31,8 @@ bool fs_write(std::string* err, const std::string&, const std::vector<unsigned c
   return false;
 }
 
-bool decode_image_cb(tinygltf::Image* image, int, std::string* err, std::string*, int, int, const unsigned char* bytes,
-                     int size, void*) {
+bool decode_image_cb(tinygltf::Image* image, int, std::string* err, std::string*, int, int,
+                     const unsigned char* bytes, int size, void*) {
   int w = 0, h = 0, comp = 0;
   stbi_uc* pixels = stbi_load_from_memory(bytes, size, &w, &h, &comp, 4);
   if (!pixels) {
@@ -81,17 +81,21 @@ struct Converter {
         glm::vec4 perspective;
         glm::decompose(m, node.scale, node.rotation, node.translation, skew, perspective);
       } else {
-        if (src.translation.size() == 3) node.translation = {src.translation[0], src.translation[1], src.translation[2]};
+        if (src.translation.size() == 3)
+          node.translation = {src.translation[0], src.translation[1], src.translation[2]};
         if (src.rotation.size() == 4)
-          node.rotation = glm::normalize(glm::quat(float(src.rotation[3]), float(src.rotation[0]), float(src.rotation[1]), float(src.rotation[2])));
+          node.rotation = glm::normalize(glm::quat(float(src.rotation[3]), float(src.rotation[0]),
+                                                   float(src.rotation[1]), float(src.rotation[2])));
         if (src.scale.size() == 3) node.scale = {src.scale[0], src.scale[1], src.scale[2]};
       }
       if (src.mesh >= 0) {
-        if (static_cast<std::size_t>(src.mesh) >= model.meshes.size()) return fail("node names a missing mesh");
+        if (static_cast<std::size_t>(src.mesh) >= model.meshes.size())
+          return fail("node names a missing mesh");
         node.mesh = static_cast<std::size_t>(src.mesh);
       }
       if (src.skin >= 0) {
-        if (static_cast<std::size_t>(src.skin) >= model.skins.size()) return fail("node names a missing skin");
+        if (static_cast<std::size_t>(src.skin) >= model.skins.size())
+          return fail("node names a missing skin");
         node.skin = static_cast<std::size_t>(src.skin);
       }
       for (int c : src.children) {
@@ -138,7 +142,8 @@ struct Converter {
       };
       image.sampler.address_u = wrap(s.wrapS);
       image.sampler.address_v = wrap(s.wrapT);
-      if (s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST) image.sampler.mag_filter = render::FilterMode::Nearest;
+      if (s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST)
+        image.sampler.mag_filter = render::FilterMode::Nearest;
     }
     image.generate_mips = true;
     return TextureRef{static_cast<std::size_t>(tex.source)};
@@ -169,9 +174,12 @@ struct Converter {
       out.metallic = float(pbr.metallicFactor);
       out.perceptual_roughness = float(pbr.roughnessFactor);
       if (src.emissiveFactor.size() == 3)
-        out.emissive = render::Color::linear(float(src.emissiveFactor[0]), float(src.emissiveFactor[1]), float(src.emissiveFactor[2]));
-      if (src.alphaMode == "MASK") out.alpha_mode = render::AlphaMode::Mask;
-      else if (src.alphaMode == "BLEND") out.alpha_mode = render::AlphaMode::Blend;
+        out.emissive = render::Color::linear(float(src.emissiveFactor[0]), float(src.emissiveFactor[1]),
+                                             float(src.emissiveFactor[2]));
+      if (src.alphaMode == "MASK")
+        out.alpha_mode = render::AlphaMode::Mask;
+      else if (src.alphaMode == "BLEND")
+        out.alpha_mode = render::AlphaMode::Blend;
       out.alpha_cutoff = float(src.alphaCutoff);
       out.double_sided = src.doubleSided;
       if (src.doubleSided) out.cull_mode = render::CullMode::None;
@@ -189,11 +197,15 @@ struct Converter {
       std::vector<PrimitiveData> prims;
       for (const auto& p : src.primitives) {
         if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) {
-          log::get("engine::assets")->warn("glTF mesh \"{}\": a primitive that is not a triangle list is skipped", src.name);
+          log::get("engine::assets")
+              ->warn("glTF mesh \"{}\": a primitive that is not a triangle list is skipped", src.name);
           continue;
         }
         PrimitiveData out;
-        auto attr = [&](const char* name) { auto it = p.attributes.find(name); return it == p.attributes.end() ? -1 : it->second; };
+        auto attr = [&](const char* name) {
+          auto it = p.attributes.find(name);
+          return it == p.attributes.end() ? -1 : it->second;
+        };
         auto pos = read_floats<3>(model, attr("POSITION"), &error);
         if (!pos) return false;
         out.mesh.positions = to_vec<glm::vec3>(*pos);
@@ -255,13 +267,16 @@ struct Converter {
     for (const auto& src : model.skins) {
       SkinData skin;
       for (int j : src.joints) {
-        if (j < 0 || static_cast<std::size_t>(j) >= data.nodes.size()) return fail("skin names a missing joint");
+        if (j < 0 || static_cast<std::size_t>(j) >= data.nodes.size())
+          return fail("skin names a missing joint");
         skin.joints.push_back(static_cast<std::size_t>(j));
       }
       if (src.inverseBindMatrices >= 0) {
         auto m = read_floats<16>(model, src.inverseBindMatrices, &error);
-        if (!m || m->size() < skin.joints.size()) return fail("inverse bind matrices do not match the joints");
-        for (std::size_t i = 0; i < skin.joints.size(); ++i) skin.inverse_bind.push_back(glm::make_mat4((*m)[i].data()));
+        if (!m || m->size() < skin.joints.size())
+          return fail("inverse bind matrices do not match the joints");
+        for (std::size_t i = 0; i < skin.joints.size(); ++i)
+          skin.inverse_bind.push_back(glm::make_mat4((*m)[i].data()));
       } else {
         skin.inverse_bind.assign(skin.joints.size(), glm::mat4(1.0f));
       }
@@ -292,7 +307,10 @@ struct Converter {
         auto v = read_floats<3>(model, s.output, &error);
         if (!v) return std::nullopt;
         animation::Curve<glm::vec3> c;
-        if (!fill(c, to_vec<glm::vec3>(*v))) { fail("animation \"" + src.name + "\": malformed curve"); return std::nullopt; }
+        if (!fill(c, to_vec<glm::vec3>(*v))) {
+          fail("animation \"" + src.name + "\": malformed curve");
+          return std::nullopt;
+        }
         (ch.target_path == "translation" ? curves.translation : curves.scale) = std::move(c);
       } else if (ch.target_path == "rotation") {
         auto v = read_floats<4>(model, s.output, &error);
@@ -300,7 +318,10 @@ struct Converter {
         std::vector<glm::quat> q;
         for (auto& e : *v) q.emplace_back(e[3], e[0], e[1], e[2]);
         animation::Curve<glm::quat> c;
-        if (!fill(c, q)) { fail("animation \"" + src.name + "\": malformed curve"); return std::nullopt; }
+        if (!fill(c, q)) {
+          fail("animation \"" + src.name + "\": malformed curve");
+          return std::nullopt;
+        }
         curves.rotation = std::move(c);
       } else {
         continue;  // morph weights: no consumer
@@ -321,9 +342,11 @@ assets::LoadResult<Gltf> load_gltf(std::span<const std::uint8_t> bytes, assets::
   tinygltf::Model model;
   std::string err, warn;
   const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
-  const bool ok = binary ? parser.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), "")
-                         : parser.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<unsigned>(bytes.size()), "");
+  const bool ok =
+      binary ? parser.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
+                                           static_cast<unsigned>(bytes.size()), "")
+             : parser.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                          static_cast<unsigned>(bytes.size()), "");
   if (!ok) return assets::LoadError{"glTF: " + (err.empty() ? std::string("parse failed") : err)};
 
   Converter conv{model, {}, {}};
@@ -343,7 +366,8 @@ assets::LoadResult<Gltf> load_gltf(std::span<const std::uint8_t> bytes, assets::
   for (std::size_t i = 0; i < model.scenes.size(); ++i) {
     Scene scene{model.scenes[i].name, data, {}};
     for (int r : model.scenes[i].nodes)
-      if (r >= 0 && static_cast<std::size_t>(r) < data->nodes.size()) scene.roots.push_back(static_cast<std::size_t>(r));
+      if (r >= 0 && static_cast<std::size_t>(r) < data->nodes.size())
+        scene.roots.push_back(static_cast<std::size_t>(r));
     auto h = ctx.add_labelled("Scene" + std::to_string(i), std::move(scene));
     if (!model.scenes[i].name.empty()) gltf.named_scenes.emplace(model.scenes[i].name, h);
     gltf.scenes.push_back(std::move(h));

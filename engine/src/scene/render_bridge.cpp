@@ -11,7 +11,8 @@ std::optional<render::Handle<render::Image>> image_of(const std::optional<Textur
 
 }  // namespace
 
-render::StandardMaterial to_standard_material(const MaterialData& m, std::span<const render::Handle<render::Image>> images) {
+render::StandardMaterial to_standard_material(const MaterialData& m,
+                                              std::span<const render::Handle<render::Image>> images) {
   render::StandardMaterial out = m.material;
   out.base_color_texture = image_of(m.base_color_texture, images);
   out.emissive_texture = image_of(m.emissive_texture, images);
@@ -21,7 +22,8 @@ render::StandardMaterial to_standard_material(const MaterialData& m, std::span<c
   return out;
 }
 
-const SceneRenderHandles& SceneRenderCache::prepare(const std::shared_ptr<const GltfData>& data, render::RenderAssets& stores) {
+const SceneRenderHandles& SceneRenderCache::prepare(const std::shared_ptr<const GltfData>& data,
+                                                    render::RenderAssets& stores) {
   auto it = entries_.find(data.get());
   if (it != entries_.end()) {
     if (it->second.data.lock() == data) return it->second.handles;
@@ -30,8 +32,10 @@ const SceneRenderHandles& SceneRenderCache::prepare(const std::shared_ptr<const 
   }
   Entry entry{data, {}};
   SceneRenderHandles& h = entry.handles;
-  for (const render::Image& image : data->images) h.images.push_back(image.data.empty() ? render::Handle<render::Image>{} : stores.images.add(image));
-  for (const MaterialData& m : data->materials) h.materials.push_back(stores.materials.add(to_standard_material(m, h.images)));
+  for (const render::Image& image : data->images)
+    h.images.push_back(image.data.empty() ? render::Handle<render::Image>{} : stores.images.add(image));
+  for (const MaterialData& m : data->materials)
+    h.materials.push_back(stores.materials.add(to_standard_material(m, h.images)));
   std::optional<render::Handle<render::StandardMaterial>> fallback;
   for (const auto& prims : data->meshes) {
     auto& meshes = h.meshes.emplace_back();

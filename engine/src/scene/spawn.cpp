@@ -29,8 +29,8 @@ void ScenePlugin::build(app::App& app) {
 
 namespace {
 
-void instance(ecs::World& world, ecs::Entity root, const std::shared_ptr<const GltfData>& data, const Scene& scene,
-              const SceneRenderHandles& handles) {
+void instance(ecs::World& world, ecs::Entity root, const std::shared_ptr<const GltfData>& data,
+              const Scene& scene, const SceneRenderHandles& handles) {
   SceneInstance inst;
   inst.nodes.assign(data->nodes.size(), ecs::Entity{});
   ecs::Entity player;
@@ -55,8 +55,9 @@ void instance(ecs::World& world, ecs::Entity root, const std::shared_ptr<const G
     if (inst.nodes[i].is_placeholder() || !node.mesh || *node.mesh >= handles.meshes.size()) continue;
     const auto& meshes = handles.meshes[*node.mesh];
     for (std::size_t k = 0; k < meshes.size(); ++k) {
-      const ecs::Entity part = world.spawn(transform::Transform{}, transform::Visibility::inherited, Mesh3d{meshes[k]},
-                                           MeshMaterial3d{handles.primitive_materials[*node.mesh][k]});
+      const ecs::Entity part =
+          world.spawn(transform::Transform{}, transform::Visibility::inherited, Mesh3d{meshes[k]},
+                      MeshMaterial3d{handles.primitive_materials[*node.mesh][k]});
       hierarchy::set_parent(world, part, inst.nodes[i]);
       if (!node.skin) continue;
       const SkinData& skin = data->skins[*node.skin];
@@ -115,7 +116,8 @@ void update_joint_matrices(ecs::World& world) {
     for (std::size_t j = 0; j < n; ++j) {
       const auto* joint = world.get<transform::GlobalTransform>(skin->joints[j]);
       const glm::mat4 joint_world = joint ? joint->matrix : glm::mat4(1.0f);
-      const glm::mat4 inverse_bind = skin->inverse_bind && j < skin->inverse_bind->size() ? (*skin->inverse_bind)[j] : glm::mat4(1.0f);
+      const glm::mat4 inverse_bind =
+          skin->inverse_bind && j < skin->inverse_bind->size() ? (*skin->inverse_bind)[j] : glm::mat4(1.0f);
       out.matrices[j] = to_mesh * joint_world * inverse_bind;
     }
     if (auto current = world.get_mut<JointMatrices>(e)) {

@@ -4,7 +4,8 @@
 
 namespace engine::tasks {
 
-void parallel_for(std::size_t count, std::size_t chunks, const std::function<void(std::size_t, std::size_t)>& f) {
+void parallel_for(std::size_t count, std::size_t chunks,
+                  const std::function<void(std::size_t, std::size_t)>& f) {
   if (count == 0) return;
   if (chunks == 0) chunks = std::max(1u, std::thread::hardware_concurrency());
   chunks = std::min(chunks, count);

@@ -35,7 +35,8 @@ ComputeTaskPool::ComputeTaskPool(std::size_t threads) : impl_(std::make_unique<I
     const unsigned hw = std::thread::hardware_concurrency();
     threads = hw > 1 ? hw - 1 : 1;
   }
-  for (std::size_t i = 0; i < threads; ++i) impl_->workers.emplace_back([impl = impl_.get()] { impl->work(); });
+  for (std::size_t i = 0; i < threads; ++i)
+    impl_->workers.emplace_back([impl = impl_.get()] { impl->work(); });
 }
 
 ComputeTaskPool::~ComputeTaskPool() {

@@ -6,16 +6,18 @@
 #error "OV_DEFAULT_FONT_PATH must name the default font file"
 #endif
 
-__asm__(".section .rodata\n"
-        ".balign 16\n"
-        ".global ov_default_font_begin\n"
-        ".hidden ov_default_font_begin\n"
-        "ov_default_font_begin:\n"
-        ".incbin \"" OV_DEFAULT_FONT_PATH "\"\n"
-        ".global ov_default_font_end\n"
-        ".hidden ov_default_font_end\n"
-        "ov_default_font_end:\n"
-        ".previous\n");
+__asm__(
+    ".section .rodata\n"
+    ".balign 16\n"
+    ".global ov_default_font_begin\n"
+    ".hidden ov_default_font_begin\n"
+    "ov_default_font_begin:\n"
+    ".incbin \"" OV_DEFAULT_FONT_PATH
+    "\"\n"
+    ".global ov_default_font_end\n"
+    ".hidden ov_default_font_end\n"
+    "ov_default_font_end:\n"
+    ".previous\n");
 
 extern "C" const std::uint8_t ov_default_font_begin[];
 extern "C" const std::uint8_t ov_default_font_end[];

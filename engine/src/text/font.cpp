@@ -17,8 +17,8 @@ float size_from_key(int key) { return static_cast<float>(key) / 4.0f; }
 
 Font::Font(FT_Face face, std::vector<std::uint8_t> bytes, std::string name)
     : face_(face), bytes_(std::move(bytes)), name_(std::move(name)) {
-  blob_ = hb_blob_create(reinterpret_cast<const char*>(bytes_.data()),
-                         static_cast<unsigned>(bytes_.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  blob_ = hb_blob_create(reinterpret_cast<const char*>(bytes_.data()), static_cast<unsigned>(bytes_.size()),
+                         HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_ = hb_face_create(blob_, 0);
   hb_font_ = hb_font_create(hb_face_);
 }
@@ -120,8 +120,8 @@ FontLoad FontLibrary::add(std::span<const std::uint8_t> bytes, std::string_view 
   if (!freetype_->library) return {default_font, "FreeType did not start"};
   std::vector<std::uint8_t> owned(bytes.begin(), bytes.end());
   FT_Face face = nullptr;
-  if (owned.empty() || FT_New_Memory_Face(freetype_->library, owned.data(), static_cast<FT_Long>(owned.size()),
-                                          0, &face) != 0) {
+  if (owned.empty() || FT_New_Memory_Face(freetype_->library, owned.data(),
+                                          static_cast<FT_Long>(owned.size()), 0, &face) != 0) {
     return {default_font, "not a font file: \"" + std::string(name) + "\""};
   }
   if (!FT_IS_SCALABLE(face)) {

@@ -37,7 +37,8 @@ ShapedText::ShapedText(FontLibrary& fonts, std::string_view text, FontId font, f
     Paragraph paragraph{static_cast<std::uint32_t>(segments_.size()), 0};
     if (!line.empty()) {
       hb_buffer_clear_contents(buffer);
-      hb_buffer_add_utf8(buffer, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+      hb_buffer_add_utf8(buffer, line.data(), static_cast<int>(line.size()), 0,
+                         static_cast<int>(line.size()));
       hb_buffer_guess_segment_properties(buffer);
       hb_shape(shaper, buffer, nullptr, 0);
       unsigned count = 0;
@@ -52,7 +53,8 @@ ShapedText::ShapedText(FontLibrary& fonts, std::string_view text, FontId font, f
           segments_.push_back(segment);
           segment = Segment{static_cast<std::uint32_t>(glyphs_.size()), 0, 0, 0, 0};
         }
-        glyphs_.push_back({infos[i].codepoint, advance,
+        glyphs_.push_back({infos[i].codepoint,
+                           advance,
                            {static_cast<float>(positions[i].x_offset) / 64.0f,
                             static_cast<float>(-positions[i].y_offset) / 64.0f}});
         if (space) {
@@ -84,7 +86,8 @@ int ShapedText::break_lines(float wrap_width, OnLine&& on_line) const {
   for (const Paragraph& paragraph : paragraphs_) {
     Line line{paragraph.first_segment, 0, 0};
     float pending_space = 0;
-    for (std::uint32_t s = paragraph.first_segment; s < paragraph.first_segment + paragraph.segment_count; ++s) {
+    for (std::uint32_t s = paragraph.first_segment; s < paragraph.first_segment + paragraph.segment_count;
+         ++s) {
       const Segment& segment = segments_[s];
       const float candidate = line.width + pending_space + segment.word_width;
       if (line.segment_count > 0 && candidate > wrap_width + wrap_tolerance) {
@@ -104,7 +107,8 @@ int ShapedText::break_lines(float wrap_width, OnLine&& on_line) const {
 glm::vec2 ShapedText::measure(float wrap_width) const {
   if (glyphs_.empty() && paragraphs_.size() <= 1) return {0, 0};
   float width = 0;
-  const int lines = break_lines(wrap_width, [&](const Line& line, int) { width = std::max(width, line.width); });
+  const int lines =
+      break_lines(wrap_width, [&](const Line& line, int) { width = std::max(width, line.width); });
   return {width, static_cast<float>(lines) * line_height_};
 }
 

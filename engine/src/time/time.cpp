@@ -35,7 +35,9 @@ void VirtualTime::set_relative_speed(double speed) {
 void VirtualTime::advance_from_real(Duration real_delta) {
   const Duration capped = std::min(real_delta, max_delta_);
   const double speed = effective_speed();
-  advance_by(speed == 1.0 ? capped : Duration(static_cast<std::int64_t>(std::llround(static_cast<double>(capped.count()) * speed))));
+  advance_by(speed == 1.0 ? capped
+                          : Duration(static_cast<std::int64_t>(
+                                std::llround(static_cast<double>(capped.count()) * speed))));
 }
 
 void FixedTime::set_timestep(Duration step) {

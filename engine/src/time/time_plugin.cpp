@@ -9,8 +9,10 @@ void update_time(ecs::World& world) {
   auto virt = world.resource_mut<VirtualTime>();
   if (!real || !virt) return;
   const auto* strategy = world.resource<TimeUpdateStrategy>();
-  if (strategy && strategy->mode == TimeUpdateStrategy::Mode::manual_duration) real->update_by(strategy->manual);
-  else real->update_to(std::chrono::steady_clock::now());
+  if (strategy && strategy->mode == TimeUpdateStrategy::Mode::manual_duration)
+    real->update_by(strategy->manual);
+  else
+    real->update_to(std::chrono::steady_clock::now());
   virt->advance_from_real(real.get().delta());
   if (auto t = world.resource_mut<Time>()) *t = static_cast<const Time&>(virt.get());
 }

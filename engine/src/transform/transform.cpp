@@ -30,7 +30,8 @@ Transform Transform::looking_at(glm::vec3 target, glm::vec3 up_dir) const {
   const glm::vec3 back = -glm::normalize(dir);
   glm::vec3 r = glm::cross(up_dir, back);
   // Looking straight along `up`: pick any right axis.
-  if (glm::dot(r, r) < 1e-12f) r = glm::cross(std::abs(back.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1), back);
+  if (glm::dot(r, r) < 1e-12f)
+    r = glm::cross(std::abs(back.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1), back);
   r = glm::normalize(r);
   const glm::vec3 u = glm::cross(back, r);
   Transform out = *this;

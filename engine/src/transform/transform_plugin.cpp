@@ -90,8 +90,12 @@ void propagate_visibility(World& world) {
 }
 
 void TransformPlugin::build(app::App& app) {
-  app.add_systems(app::PostUpdate, ecs::system(&propagate_transforms, "propagate_transforms").in_set(TransformSystems::propagate));
-  app.add_systems(app::PostUpdate, ecs::system(&propagate_visibility, "propagate_visibility").in_set(VisibilitySystems::propagate));
+  app.add_systems(
+      app::PostUpdate,
+      ecs::system(&propagate_transforms, "propagate_transforms").in_set(TransformSystems::propagate));
+  app.add_systems(
+      app::PostUpdate,
+      ecs::system(&propagate_visibility, "propagate_visibility").in_set(VisibilitySystems::propagate));
 }
 
 }  // namespace engine::transform

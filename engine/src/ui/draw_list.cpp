@@ -27,8 +27,8 @@ class Builder {
     const float unit = tree_.scale() * (c.scale.x + c.scale.y) * 0.5f;  // logical px to target px
     const float half = std::max(std::min(size.x, size.y) * 0.5f, 0.0f);
     const BorderRadius& r = look.radius;
-    const glm::vec4 radii = glm::min(glm::vec4(r.top_left, r.top_right, r.bottom_right, r.bottom_left) * unit,
-                                     glm::vec4(half));
+    const glm::vec4 radii =
+        glm::min(glm::vec4(r.top_left, r.top_right, r.bottom_right, r.bottom_left) * unit, glm::vec4(half));
     const glm::vec4 rect{c.min, size};
     const glm::vec4 border{c.border.x * c.scale.x, c.border.y * c.scale.x, c.border.z * c.scale.y,
                            c.border.w * c.scale.y};
@@ -69,7 +69,8 @@ class Builder {
     if (look.outline && look.outline->width > 0 && look.outline->color.a > 0) {
       const Outline& o = *look.outline;
       const float grow = (o.offset + o.width) * unit;
-      UiInstance& i = push(InstanceKind::Box, {rect.x - grow, rect.y - grow, size.x + 2 * grow, size.y + 2 * grow});
+      UiInstance& i =
+          push(InstanceKind::Box, {rect.x - grow, rect.y - grow, size.x + 2 * grow, size.y + 2 * grow});
       for (int k = 0; k < 4; ++k) i.radii[k] = radii[k] > 0 ? radii[k] + grow : 0;
       i.border = glm::vec4(o.width * unit);
       i.color = glm::vec4(0);
@@ -153,7 +154,8 @@ class Builder {
     const TextContent& content = *tree_.text(id);
     const TextPaint& paint = tree_.look(id).text_paint;
     text::GlyphAtlas& atlas = tree_.fonts().atlas(content.font, content.size * tree_.scale());
-    const glm::vec2 origin = c.min + glm::vec2((c.border.x + c.padding.x) * c.scale.x, (c.border.z + c.padding.z) * c.scale.y);
+    const glm::vec2 origin =
+        c.min + glm::vec2((c.border.x + c.padding.x) * c.scale.x, (c.border.z + c.padding.z) * c.scale.y);
     const bool snap = c.scale == glm::vec2(1);
     const UiTexture texture{UiTexture::Kind::Atlas, &atlas, nullptr, {}, {}};
     const auto run = [&](glm::vec2 offset, const Color& color) {
@@ -165,7 +167,8 @@ class Builder {
         if (snap) pen = glm::round(pen + origin) - origin;
         const glm::vec2 at = origin + (pen + glm::vec2(a.left, -a.top)) * c.scale;
         const glm::vec2 extent = glm::vec2(a.width, a.height) * c.scale;
-        if (at.x > clip_.z || at.y > clip_.w || at.x + extent.x < clip_.x || at.y + extent.y < clip_.y) continue;
+        if (at.x > clip_.z || at.y > clip_.w || at.x + extent.x < clip_.x || at.y + extent.y < clip_.y)
+          continue;
         UiInstance& i = push(InstanceKind::Glyph, {at, extent}, texture);
         i.color = rgba(color);
         i.extra = {a.x, a.y, a.width, a.height};  // atlas pixels; the shader divides by its size

@@ -17,7 +17,14 @@ class GlyphAtlas;
 
 namespace engine::ui {
 
-enum class InstanceKind : std::uint32_t { Box = 0, LinearGradient = 1, RadialGradient = 2, Shadow = 3, Image = 4, Glyph = 5 };
+enum class InstanceKind : std::uint32_t {
+  Box = 0,
+  LinearGradient = 1,
+  RadialGradient = 2,
+  Shadow = 3,
+  Image = 4,
+  Glyph = 5
+};
 
 // One quad; the layout must match the vertex attributes of the UI shader.
 struct UiInstance {
@@ -28,7 +35,7 @@ struct UiInstance {
   glm::vec4 color;   // linear, straight alpha: fill, tint, text or shadow colour
   glm::vec4 extra;   // texture rectangle (uv), gradient geometry, or shadow offset, spread and deviation
   glm::vec4 border_left, border_right, border_top, border_bottom;  // border colours, linear
-  glm::vec4 params;  // kind, ramp row
+  glm::vec4 params;                                                // kind, ramp row
 };
 
 // What a batch samples: nothing, a glyph atlas, an image, or the default white image.

@@ -90,7 +90,7 @@ struct FlexItem {
   float target_main = 0;
   float min_main = 0;  // the lower clamp in flexing, automatic minimum included
   float cross = 0;
-  float pb_main = 0;   // padding and border on the main axis: no box is smaller
+  float pb_main = 0;  // padding and border on the main axis: no box is smaller
   bool frozen = false;
   bool min_known = false;
   Align align = Align::Stretch;
@@ -141,7 +141,9 @@ struct LayoutTree::Impl {
     if (!s.any_percent && s.resolved_scale == scale) return s.resolved;
     const Node& n = s.style;
     ResolvedStyle r;
-    const auto put = [](float (&out)[4], Sides v) { out[0] = v.left, out[1] = v.right, out[2] = v.top, out[3] = v.bottom; };
+    const auto put = [](float(&out)[4], Sides v) {
+      out[0] = v.left, out[1] = v.right, out[2] = v.top, out[3] = v.bottom;
+    };
     put(r.margin, resolve_sides(n.margin, parent_width));
     put(r.padding, non_negative(resolve_sides(n.padding, parent_width)));
     put(r.border, non_negative(resolve_sides(n.border, parent_width)));
@@ -163,7 +165,8 @@ struct LayoutTree::Impl {
     for (Id child : s.children) zero_subtree(child);
   }
 
-  Size compute(Id id, OptSize known, OptSize parent, AvailSize available, Mode mode, bool content_only = false) {
+  Size compute(Id id, OptSize known, OptSize parent, AvailSize available, Mode mode,
+               bool content_only = false) {
     Slot& s = slot(id);
     // Keys drop what cannot change the result, so more requests meet a cached answer.
     if (!s.uses_percent) parent = {};
@@ -195,7 +198,8 @@ struct LayoutTree::Impl {
     return result;
   }
 
-  Size compute_uncached(Id id, OptSize known, OptSize parent, AvailSize available, Mode mode, bool content_only) {
+  Size compute_uncached(Id id, OptSize known, OptSize parent, AvailSize available, Mode mode,
+                        bool content_only) {
     const ResolvedStyle own = style_of(id, parent.width, parent.height);
     const Sides padding = sides(own.padding);
     const Sides border = sides(own.border);
@@ -224,9 +228,9 @@ struct LayoutTree::Impl {
       const OptSize inner_known{sub_floor0(known.width, pb_w), sub_floor0(known.height, pb_h)};
       const AvailSize inner_available{shrink_available(available.width, pb_w),
                                       shrink_available(available.height, pb_h)};
-      const glm::vec2 content = s.measure(inner_known.width, inner_known.height,
-                                          from_opt(inner_known.width, inner_available.width),
-                                          from_opt(inner_known.height, inner_available.height));
+      const glm::vec2 content =
+          s.measure(inner_known.width, inner_known.height, from_opt(inner_known.width, inner_available.width),
+                    from_opt(inner_known.height, inner_available.height));
       size.width = known.width.value_or(clamp_opt(content.x + pb_w, min_w, max.width));
       size.height = known.height.value_or(clamp_opt(content.y + pb_h, min_h, max.height));
       if (mode == Mode::Layout) {
@@ -248,13 +252,18 @@ struct LayoutTree::Impl {
     const Opt left = resolve(style.left, block.x), right = resolve(style.right, block.x);
     const Opt top = resolve(style.top, block.y), bottom = resolve(style.bottom, block.y);
     OptSize known{resolve(style.width, block.x), resolve(style.height, block.y)};
-    if (!known.width && left && right) known.width = std::max(block.x - *left - *right - margin.horizontal(), 0.0f);
-    if (!known.height && top && bottom) known.height = std::max(block.y - *top - *bottom - margin.vertical(), 0.0f);
+    if (!known.width && left && right)
+      known.width = std::max(block.x - *left - *right - margin.horizontal(), 0.0f);
+    if (!known.height && top && bottom)
+      known.height = std::max(block.y - *top - *bottom - margin.vertical(), 0.0f);
     const AvailSize available{
-        AvailableSpace::definite(std::max(block.x - left.value_or(0) - right.value_or(0) - margin.horizontal(), 0.0f)),
-        AvailableSpace::definite(std::max(block.y - top.value_or(0) - bottom.value_or(0) - margin.vertical(), 0.0f))};
+        AvailableSpace::definite(
+            std::max(block.x - left.value_or(0) - right.value_or(0) - margin.horizontal(), 0.0f)),
+        AvailableSpace::definite(
+            std::max(block.y - top.value_or(0) - bottom.value_or(0) - margin.vertical(), 0.0f))};
     Size size = compute(child, known, block_size, available, Mode::Measure);
-    if (mode == Mode::Layout) size = compute(child, {size.width, size.height}, block_size, available, Mode::Layout);
+    if (mode == Mode::Layout)
+      size = compute(child, {size.width, size.height}, block_size, available, Mode::Layout);
 
     // Without offsets a box keeps the place the parent's alignment gives a lone item.
     const bool row = parent_style.flex_direction == FlexDirection::Row;
@@ -275,23 +284,30 @@ struct LayoutTree::Impl {
       const float origin = horizontal ? content_origin.x : content_origin.y;
       const float room = horizontal ? content.x : content.y;
       if (align == Align::End) return origin + room - extent - end_margin;
-      if (align == Align::Center) return origin + (room - extent - start_margin - end_margin) * 0.5f + start_margin;
+      if (align == Align::Center)
+        return origin + (room - extent - start_margin - end_margin) * 0.5f + start_margin;
       return origin + start_margin;
     };
     glm::vec2 location;
-    if (left) location.x = block_origin.x + *left + margin.left;
-    else if (right) location.x = block_origin.x + block.x - *right - margin.right - size.width;
-    else location.x = static_position(true, size.width, margin.left, margin.right);
-    if (top) location.y = block_origin.y + *top + margin.top;
-    else if (bottom) location.y = block_origin.y + block.y - *bottom - margin.bottom - size.height;
-    else location.y = static_position(false, size.height, margin.top, margin.bottom);
+    if (left)
+      location.x = block_origin.x + *left + margin.left;
+    else if (right)
+      location.x = block_origin.x + block.x - *right - margin.right - size.width;
+    else
+      location.x = static_position(true, size.width, margin.left, margin.right);
+    if (top)
+      location.y = block_origin.y + *top + margin.top;
+    else if (bottom)
+      location.y = block_origin.y + block.y - *bottom - margin.bottom - size.height;
+    else
+      location.y = static_position(false, size.height, margin.top, margin.bottom);
     if (mode == Mode::Layout) slot(child).box.location = location;
   }
 
   Size flex(Id id, OptSize known, OptSize min, OptSize max, Sides padding, Sides border, AvailSize available,
             Mode mode);
-  void resolve_flexible_lengths(std::size_t first, std::size_t count, float inner_main, float gap, const Axis& axis,
-                                OptSize inner_known, AvailSize inner_available);
+  void resolve_flexible_lengths(std::size_t first, std::size_t count, float inner_main, float gap,
+                                const Axis& axis, OptSize inner_known, AvailSize inner_available);
   float automatic_min(FlexItem& item, const Axis& axis, OptSize inner_known, AvailSize inner_available);
 };
 
@@ -307,20 +323,23 @@ float LayoutTree::Impl::automatic_min(FlexItem& item, const Axis& axis, OptSize 
   if (!cross && item.align == Align::Stretch && axis.cross(inner_known)) {
     cross = std::max(*axis.cross(inner_known) - axis.cross_sum(item.margin), 0.0f);
   }
-  const Size content = compute(item.id, axis.opt(std::nullopt, cross), inner_known,
-                               axis.avail(AvailableSpace::min_content(),
-                                          shrink_available(axis.cross(inner_available), axis.cross_sum(item.margin))),
-                               Mode::Measure, true);
+  const Size content =
+      compute(item.id, axis.opt(std::nullopt, cross), inner_known,
+              axis.avail(AvailableSpace::min_content(),
+                         shrink_available(axis.cross(inner_available), axis.cross_sum(item.margin))),
+              Mode::Measure, true);
   float automatic = axis.main(content);
   if (axis.main(item.size)) automatic = std::min(automatic, *axis.main(item.size));
   if (axis.main(item.max)) automatic = std::min(automatic, *axis.main(item.max));
   return std::max(item.min_main, automatic);
 }
 
-void LayoutTree::Impl::resolve_flexible_lengths(std::size_t first, std::size_t count, float inner_main, float gap,
-                                                const Axis& axis, OptSize inner_known, AvailSize inner_available) {
+void LayoutTree::Impl::resolve_flexible_lengths(std::size_t first, std::size_t count, float inner_main,
+                                                float gap, const Axis& axis, OptSize inner_known,
+                                                AvailSize inner_available) {
   float used = gap * static_cast<float>(count > 0 ? count - 1 : 0);
-  for (std::size_t i = first; i < first + count; ++i) used += items[i].hypothetical_main + axis.main_sum(items[i].margin);
+  for (std::size_t i = first; i < first + count; ++i)
+    used += items[i].hypothetical_main + axis.main_sum(items[i].margin);
   const bool growing = used < inner_main;
   if (!growing) {
     for (std::size_t i = first; i < first + count; ++i) {
@@ -371,7 +390,8 @@ void LayoutTree::Impl::resolve_flexible_lengths(std::size_t first, std::size_t c
       const Node& style = slot(item.id).style;
       float target = item.basis;
       if (factors > 0) {
-        target += growing ? free * style.flex_grow / factors : free * style.flex_shrink * item.basis / factors;
+        target +=
+            growing ? free * style.flex_grow / factors : free * style.flex_shrink * item.basis / factors;
       }
       const float clamped = std::max(clamp_opt(target, item.min_main, axis.main(item.max)), item.pb_main);
       violation += clamped - target;
@@ -397,9 +417,11 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
   const Axis axis{style.flex_direction == FlexDirection::Row};
   const Sides pb{padding.left + border.left, padding.right + border.right, padding.top + border.top,
                  padding.bottom + border.bottom};
-  const OptSize inner_known{sub_floor0(known.width, pb.horizontal()), sub_floor0(known.height, pb.vertical())};
-  const AvailSize inner_available{from_opt(inner_known.width, shrink_available(available.width, pb.horizontal())),
-                                  from_opt(inner_known.height, shrink_available(available.height, pb.vertical()))};
+  const OptSize inner_known{sub_floor0(known.width, pb.horizontal()),
+                            sub_floor0(known.height, pb.vertical())};
+  const AvailSize inner_available{
+      from_opt(inner_known.width, shrink_available(available.width, pb.horizontal())),
+      from_opt(inner_known.height, shrink_available(available.height, pb.vertical()))};
   const float main_gap = resolve_or0(axis.row ? style.column_gap : style.row_gap, axis.main(inner_known));
   const float cross_gap = resolve_or0(axis.row ? style.row_gap : style.column_gap, axis.cross(inner_known));
 
@@ -434,14 +456,16 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
       if (!cross && item.align == Align::Stretch && axis.cross(inner_known)) {
         cross = std::max(*axis.cross(inner_known) - axis.cross_sum(item.margin), 0.0f);
       }
-      const Size content = compute(child, axis.opt(std::nullopt, cross), inner_known,
-                                   axis.avail(shrink_available(axis.main(inner_available), axis.main_sum(item.margin)),
-                                              shrink_available(axis.cross(inner_available), axis.cross_sum(item.margin))),
-                                   Mode::Measure);
+      const Size content =
+          compute(child, axis.opt(std::nullopt, cross), inner_known,
+                  axis.avail(shrink_available(axis.main(inner_available), axis.main_sum(item.margin)),
+                             shrink_available(axis.cross(inner_available), axis.cross_sum(item.margin))),
+                  Mode::Measure);
       basis = axis.main(content);
     }
     item.basis = std::max(*basis, item.pb_main);
-    item.hypothetical_main = std::max(clamp_opt(item.basis, item.min_main, axis.main(item.max)), item.pb_main);
+    item.hypothetical_main =
+        std::max(clamp_opt(item.basis, item.min_main, axis.main(item.max)), item.pb_main);
     items.push_back(item);
   }
   const std::size_t count = items.size() - first;
@@ -491,7 +515,8 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
   }
 
   for (std::size_t l = first_line; l < first_line + line_count; ++l) {
-    resolve_flexible_lengths(lines[l].first, lines[l].count, inner_main, main_gap, axis, inner_known, inner_available);
+    resolve_flexible_lengths(lines[l].first, lines[l].count, inner_main, main_gap, axis, inner_known,
+                             inner_available);
   }
 
   // Cross sizes: each item's at its resolved main size, then the lines'.
@@ -502,10 +527,11 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
     if (cross) {
       item.cross = clamp_opt(*cross, axis.cross(item.min), axis.cross(item.max));
     } else {
-      const Size measured = compute(item.id, axis.opt(item.target_main, std::nullopt), child_parent,
-                                    axis.avail(AvailableSpace::definite(item.target_main),
-                                               shrink_available(axis.cross(inner_available), axis.cross_sum(item.margin))),
-                                    Mode::Measure);
+      const Size measured =
+          compute(item.id, axis.opt(item.target_main, std::nullopt), child_parent,
+                  axis.avail(AvailableSpace::definite(item.target_main),
+                             shrink_available(axis.cross(inner_available), axis.cross_sum(item.margin))),
+                  Mode::Measure);
       item.cross = axis.cross(measured);
     }
   }
@@ -535,7 +561,8 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
     for (std::size_t l = first_line; l < first_line + line_count; ++l) total += lines[l].cross;
     const float extra = inner_cross - total;
     if (extra > 0 && line_count > 0) {
-      for (std::size_t l = first_line; l < first_line + line_count; ++l) lines[l].cross += extra / static_cast<float>(line_count);
+      for (std::size_t l = first_line; l < first_line + line_count; ++l)
+        lines[l].cross += extra / static_cast<float>(line_count);
     }
   }
 
@@ -557,8 +584,9 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
     for (std::size_t i = line.first; i < line.first + line.count; ++i) {
       FlexItem& item = items[i];
       if (item.align == Align::Stretch && !axis.cross(item.size)) {
-        item.cross = std::max(clamp_opt(line.cross - axis.cross_sum(item.margin), axis.cross(item.min),
-                                        axis.cross(item.max)), 0.0f);
+        item.cross = std::max(
+            clamp_opt(line.cross - axis.cross_sum(item.margin), axis.cross(item.min), axis.cross(item.max)),
+            0.0f);
       }
       used += item.target_main + axis.main_sum(item.margin);
     }
@@ -572,12 +600,16 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
         if (free > 0 && line.count > 1) between = free / (n - 1);
         break;
       case JustifyContent::SpaceAround:
-        if (free > 0) between = free / n, offset = between * 0.5f;
-        else offset = free * 0.5f;
+        if (free > 0)
+          between = free / n, offset = between * 0.5f;
+        else
+          offset = free * 0.5f;
         break;
       case JustifyContent::SpaceEvenly:
-        if (free > 0) between = free / (n + 1), offset = between;
-        else offset = free * 0.5f;
+        if (free > 0)
+          between = free / (n + 1), offset = between;
+        else
+          offset = free * 0.5f;
         break;
       default: break;
     }
@@ -600,15 +632,20 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
     const FlexItem item = items[i];  // a copy: the recursion grows the stack
     const Size final_size = axis.size(item.target_main, item.cross);
     compute(item.id, {final_size.width, final_size.height}, child_parent,
-            {AvailableSpace::definite(final_size.width), AvailableSpace::definite(final_size.height)}, Mode::Layout);
+            {AvailableSpace::definite(final_size.width), AvailableSpace::definite(final_size.height)},
+            Mode::Layout);
     const Node& cs = slot(item.id).style;
     glm::vec2 location = axis.row ? glm::vec2(item.main_position, item.cross_position)
                                   : glm::vec2(item.cross_position, item.main_position);
     // Relative offsets shift the box after layout without moving its neighbours.
-    if (const Opt l = resolve(cs.left, inner_known.width)) location.x += *l;
-    else if (const Opt r = resolve(cs.right, inner_known.width)) location.x -= *r;
-    if (const Opt t = resolve(cs.top, inner_known.height)) location.y += *t;
-    else if (const Opt b = resolve(cs.bottom, inner_known.height)) location.y -= *b;
+    if (const Opt l = resolve(cs.left, inner_known.width))
+      location.x += *l;
+    else if (const Opt r = resolve(cs.right, inner_known.width))
+      location.x -= *r;
+    if (const Opt t = resolve(cs.top, inner_known.height))
+      location.y += *t;
+    else if (const Opt b = resolve(cs.bottom, inner_known.height))
+      location.y -= *b;
     LayoutBox& box = slot(item.id).box;
     box.location = location;
     extent = glm::max(extent, location + box.size + glm::vec2(item.margin.right, item.margin.bottom));
@@ -619,7 +656,8 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
   const glm::vec2 origin{border.left, border.top};
   const glm::vec2 block{result.width - border.horizontal(), result.height - border.vertical()};
   const glm::vec2 content_origin{pb.left, pb.top};
-  const glm::vec2 content{std::max(result.width - pb.horizontal(), 0.0f), std::max(result.height - pb.vertical(), 0.0f)};
+  const glm::vec2 content{std::max(result.width - pb.horizontal(), 0.0f),
+                          std::max(result.height - pb.vertical(), 0.0f)};
   for (Id child : slot(id).children) {
     const Node& cs = slot(child).style;
     if (cs.display == Display::None || cs.position_type != PositionType::Absolute) continue;
@@ -627,7 +665,8 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
   }
   LayoutBox& box = slot(id).box;
   box.size = {result.width, result.height};
-  box.content_size = glm::max(box.size, extent + glm::vec2(padding.right + border.right, padding.bottom + border.bottom));
+  box.content_size =
+      glm::max(box.size, extent + glm::vec2(padding.right + border.right, padding.bottom + border.bottom));
   return result;
 }
 

@@ -117,7 +117,8 @@ void bake_ramp(std::span<const ColorStop> stops, InterpolationSpace space, Ramp&
   const auto resolved = resolve(stops, space);
   for (int i = 0; i < ramp_width; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(ramp_width - 1);
-    out[static_cast<std::size_t>(i)] = resolved.empty() ? glm::vec4(0) : from_space(sample_resolved(resolved, t), space);
+    out[static_cast<std::size_t>(i)] =
+        resolved.empty() ? glm::vec4(0) : from_space(sample_resolved(resolved, t), space);
   }
 }
 
@@ -125,8 +126,9 @@ int RampCache::row(std::span<const ColorStop> stops, InterpolationSpace space) {
   constexpr std::size_t max_rows = 2048;
   std::string key(1, static_cast<char>(space));
   for (const ColorStop& s : stops) {
-    const float values[] = {s.color.r, s.color.g, s.color.b, s.color.a, static_cast<float>(s.position.kind),
-                            s.position.value, s.hint};
+    const float values[] = {
+        s.color.r,        s.color.g, s.color.b, s.color.a, static_cast<float>(s.position.kind),
+        s.position.value, s.hint};
     key.append(reinterpret_cast<const char*>(values), sizeof(values));
   }
   if (auto found = index_.find(key); found != index_.end()) return found->second;

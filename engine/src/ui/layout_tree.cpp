@@ -17,8 +17,8 @@ bool margins_use_percent(const Node& n) {
 bool uses_percent(const Node& n) {
   const auto p = [](Val v) { return v.kind == Val::Kind::Percent; };
   const auto sides = [&](const UiRect& r) { return p(r.left) || p(r.right) || p(r.top) || p(r.bottom); };
-  return p(n.width) || p(n.height) || p(n.min_width) || p(n.min_height) || p(n.max_width) || p(n.max_height) ||
-         sides(n.padding) || sides(n.border);
+  return p(n.width) || p(n.height) || p(n.min_width) || p(n.min_height) || p(n.max_width) ||
+         p(n.max_height) || sides(n.padding) || sides(n.border);
 }
 
 }  // namespace

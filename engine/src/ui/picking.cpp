@@ -63,8 +63,10 @@ ScrollPosition scrolled(const UiTree& tree, UiTree::Id id, const ScrollPosition&
   const glm::vec2 room = glm::max(c.content_size - c.size, glm::vec2(0)) * c.inverse_scale_factor;
   const Overflow overflow = tree.style(id).overflow;
   ScrollPosition next = current;
-  if (overflow.x == OverflowAxis::Scroll) next.offset.x = std::clamp(current.offset.x + delta.x, 0.0f, room.x);
-  if (overflow.y == OverflowAxis::Scroll) next.offset.y = std::clamp(current.offset.y + delta.y, 0.0f, room.y);
+  if (overflow.x == OverflowAxis::Scroll)
+    next.offset.x = std::clamp(current.offset.x + delta.x, 0.0f, room.x);
+  if (overflow.y == OverflowAxis::Scroll)
+    next.offset.y = std::clamp(current.offset.y + delta.y, 0.0f, room.y);
   return next;
 }
 

@@ -67,9 +67,12 @@ void UiTree::set_text(Id id, const TextContent& content) {
       if (!entry.shaped || !entry.text->font_ready) return glm::vec2(0);
       float wrap = text::unbounded;
       if (entry.text->wrap) {
-        if (known_width) wrap = *known_width;
-        else if (width.is_definite()) wrap = width.value;
-        else if (width.kind == AvailableSpace::Kind::MinContent) wrap = entry.shaped->min_content_width();
+        if (known_width)
+          wrap = *known_width;
+        else if (width.is_definite())
+          wrap = width.value;
+        else if (width.kind == AvailableSpace::Kind::MinContent)
+          wrap = entry.shaped->min_content_width();
       }
       const glm::vec2 size = entry.shaped->measure(wrap);
       return glm::vec2(known_width.value_or(size.x), size.y);
@@ -119,17 +122,19 @@ void UiTree::update(glm::vec2 viewport, float scale) {
     if (root || entries_[id].look.global_z_index) {
       const std::int32_t z = entries_[id].look.global_z_index ? entries_[id].look.global_z_index->value : 0;
       // Global order first, then the order the roots were made in.
-      contexts_.push_back({id, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) ^ 0x80000000u) << 32) |
-                                   (entries_[id].sequence & 0xffffffffu)});
+      contexts_.push_back(
+          {id, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) ^ 0x80000000u) << 32) |
+                   (entries_[id].sequence & 0xffffffffu)});
     }
   }
-  std::sort(contexts_.begin(), contexts_.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::sort(contexts_.begin(), contexts_.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
   draw_order_.clear();
   for (const auto& [id, key] : contexts_) order(id);
 }
 
-void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::vec2 parent_offset, glm::vec4 clip,
-                   bool visible) {
+void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::vec2 parent_offset,
+                   glm::vec4 clip, bool visible) {
   Entry& e = entries_[id];
   ComputedNode& c = e.computed;
   const Node& style = layout_.style(id);
@@ -143,7 +148,8 @@ void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::
   c.visible = visible && !e.look.hidden && style.display != Display::None;
   if (style.display == Display::None) {
     // Nothing below a hidden branch is shown; its boxes are already zero.
-    for (Id child : layout_.children(id)) place(child, parent_origin, parent_scale, parent_offset, clip, false);
+    for (Id child : layout_.children(id))
+      place(child, parent_origin, parent_scale, parent_offset, clip, false);
     return;
   }
 
@@ -151,7 +157,8 @@ void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::
   const glm::vec2 centre = raw_min + box.size * 0.5f;
   const UiTransform& t = e.look.transform;
   const glm::vec2 scale = parent_scale * t.scale;
-  const glm::vec2 offset = (centre - centre * t.scale + t.translation * scale_) * parent_scale + parent_offset;
+  const glm::vec2 offset =
+      (centre - centre * t.scale + t.translation * scale_) * parent_scale + parent_offset;
   c.scale = scale;
   c.min = raw_min * scale + offset;
   c.max = (raw_min + box.size) * scale + offset;
@@ -167,18 +174,22 @@ void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::
   }
   const glm::vec2 room = glm::max(box.content_size - box.size, glm::vec2(0));
   c.scroll = glm::vec2(0);
-  if (style.overflow.x == OverflowAxis::Scroll) c.scroll.x = std::clamp(e.look.scroll.offset.x * scale_, 0.0f, room.x);
-  if (style.overflow.y == OverflowAxis::Scroll) c.scroll.y = std::clamp(e.look.scroll.offset.y * scale_, 0.0f, room.y);
+  if (style.overflow.x == OverflowAxis::Scroll)
+    c.scroll.x = std::clamp(e.look.scroll.offset.x * scale_, 0.0f, room.x);
+  if (style.overflow.y == OverflowAxis::Scroll)
+    c.scroll.y = std::clamp(e.look.scroll.offset.y * scale_, 0.0f, room.y);
 
   if (e.text && e.text->font_ready && e.shaped) {
-    const float width = std::max(box.size.x - box.padding.x - box.padding.y - box.border.x - box.border.y, 0.0f);
+    const float width =
+        std::max(box.size.x - box.padding.x - box.padding.y - box.border.x - box.border.y, 0.0f);
     if (!e.glyphs_valid || e.glyphs_width != width) {
       e.glyphs = e.shaped->layout(e.text->wrap ? width : text::unbounded, e.text->align, width);
       e.glyphs_width = width;
       e.glyphs_valid = true;
     }
   }
-  for (Id child : layout_.children(id)) place(child, raw_min - c.scroll, scale, offset, child_clip, c.visible);
+  for (Id child : layout_.children(id))
+    place(child, raw_min - c.scroll, scale, offset, child_clip, c.visible);
 }
 
 void UiTree::order(Id id) {
@@ -188,7 +199,8 @@ void UiTree::order(Id id) {
   const auto children = layout_.children(id);
   bool sorted = true;
   for (std::size_t i = 1; i < children.size(); ++i) {
-    if (entries_[children[i]].look.z_index.value < entries_[children[i - 1]].look.z_index.value) sorted = false;
+    if (entries_[children[i]].look.z_index.value < entries_[children[i - 1]].look.z_index.value)
+      sorted = false;
   }
   const auto visit = [&](Id child) {
     if (!entries_[child].look.global_z_index) order(child);

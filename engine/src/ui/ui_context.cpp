@@ -36,7 +36,8 @@ void UiContext::detach(ecs::Entity entity) {
 std::optional<text::FontId> UiContext::font(const assets::Handle<assets::FontBytes>& handle,
                                             const assets::FontBytes* bytes, bool failed) {
   if (!handle.valid()) return text::default_font;
-  if (const auto found = fonts_by_asset_.find(handle.id()); found != fonts_by_asset_.end()) return found->second;
+  if (const auto found = fonts_by_asset_.find(handle.id()); found != fonts_by_asset_.end())
+    return found->second;
   if (failed) {
     log::get("engine::ui")->warn("a font failed to load; its texts use the default font");
     fonts_by_asset_.emplace(handle.id(), text::default_font);

@@ -12,42 +12,74 @@ template <class C>
 void apply(NodeLook& look, const C* c);
 
 template <>
-void apply(NodeLook& l, const BackgroundColor* c) { l.background = c ? *c : BackgroundColor{}; }
+void apply(NodeLook& l, const BackgroundColor* c) {
+  l.background = c ? *c : BackgroundColor{};
+}
 template <>
-void apply(NodeLook& l, const BackgroundGradient* c) { l.gradient = c ? *c : BackgroundGradient{}; }
+void apply(NodeLook& l, const BackgroundGradient* c) {
+  l.gradient = c ? *c : BackgroundGradient{};
+}
 template <>
-void apply(NodeLook& l, const BorderColor* c) { l.border_color = c ? *c : BorderColor{}; }
+void apply(NodeLook& l, const BorderColor* c) {
+  l.border_color = c ? *c : BorderColor{};
+}
 template <>
-void apply(NodeLook& l, const BorderRadius* c) { l.radius = c ? *c : BorderRadius{}; }
+void apply(NodeLook& l, const BorderRadius* c) {
+  l.radius = c ? *c : BorderRadius{};
+}
 template <>
-void apply(NodeLook& l, const Outline* c) { l.outline = c ? std::optional<Outline>(*c) : std::nullopt; }
+void apply(NodeLook& l, const Outline* c) {
+  l.outline = c ? std::optional<Outline>(*c) : std::nullopt;
+}
 template <>
-void apply(NodeLook& l, const BoxShadow* c) { l.shadow = c ? std::optional<BoxShadow>(*c) : std::nullopt; }
+void apply(NodeLook& l, const BoxShadow* c) {
+  l.shadow = c ? std::optional<BoxShadow>(*c) : std::nullopt;
+}
 template <>
-void apply(NodeLook& l, const ImageNode* c) { l.image = c ? std::optional<ImageNode>(*c) : std::nullopt; }
+void apply(NodeLook& l, const ImageNode* c) {
+  l.image = c ? std::optional<ImageNode>(*c) : std::nullopt;
+}
 template <>
-void apply(NodeLook& l, const ZIndex* c) { l.z_index = c ? *c : ZIndex{}; }
+void apply(NodeLook& l, const ZIndex* c) {
+  l.z_index = c ? *c : ZIndex{};
+}
 template <>
-void apply(NodeLook& l, const GlobalZIndex* c) { l.global_z_index = c ? std::optional<GlobalZIndex>(*c) : std::nullopt; }
+void apply(NodeLook& l, const GlobalZIndex* c) {
+  l.global_z_index = c ? std::optional<GlobalZIndex>(*c) : std::nullopt;
+}
 template <>
-void apply(NodeLook& l, const UiTransform* c) { l.transform = c ? *c : UiTransform{}; }
+void apply(NodeLook& l, const UiTransform* c) {
+  l.transform = c ? *c : UiTransform{};
+}
 template <>
-void apply(NodeLook& l, const ScrollPosition* c) { l.scroll = c ? *c : ScrollPosition{}; }
+void apply(NodeLook& l, const ScrollPosition* c) {
+  l.scroll = c ? *c : ScrollPosition{};
+}
 template <>
-void apply(NodeLook& l, const Pickable* c) { l.pickable = c ? std::optional<Pickable>(*c) : std::nullopt; }
+void apply(NodeLook& l, const Pickable* c) {
+  l.pickable = c ? std::optional<Pickable>(*c) : std::nullopt;
+}
 template <>
-void apply(NodeLook& l, const FocusPolicy* c) { l.focus = c ? std::optional<FocusPolicy>(*c) : std::nullopt; }
+void apply(NodeLook& l, const FocusPolicy* c) {
+  l.focus = c ? std::optional<FocusPolicy>(*c) : std::nullopt;
+}
 template <>
-void apply(NodeLook& l, const Interaction* c) { l.interactive = c != nullptr; }
+void apply(NodeLook& l, const Interaction* c) {
+  l.interactive = c != nullptr;
+}
 template <>
-void apply(NodeLook& l, const TextColor* c) { l.text_paint.color = c ? c->color : render::Color::white(); }
+void apply(NodeLook& l, const TextColor* c) {
+  l.text_paint.color = c ? c->color : render::Color::white();
+}
 template <>
 void apply(NodeLook& l, const TextShadow* c) {
   l.text_paint.shadow_offset = c ? std::optional<glm::vec2>(c->offset) : std::nullopt;
   l.text_paint.shadow_color = c ? c->color : render::Color::transparent();
 }
 template <>
-void apply(NodeLook& l, const transform::InheritedVisibility* c) { l.hidden = c && !c->visible; }
+void apply(NodeLook& l, const transform::InheritedVisibility* c) {
+  l.hidden = c && !c->visible;
+}
 
 template <class C>
 void sync_look(ecs::Query<Entity, const C&, ecs::Changed<C>> changed,
@@ -69,17 +101,18 @@ void sync_look(ecs::Query<Entity, const C&, ecs::Changed<C>> changed,
 
 template <class... C>
 void add_look_systems(app::App& app) {
-  (app.add_systems(app::PostUpdate,
-                   ecs::system(sync_look<C>).in_set(UiSystems::Layout).after(sync_children).before(layout_nodes)),
+  (app.add_systems(
+       app::PostUpdate,
+       ecs::system(sync_look<C>).in_set(UiSystems::Layout).after(sync_children).before(layout_nodes)),
    ...);
 }
 
 }  // namespace
 
 void add_look_sync(app::App& app) {
-  add_look_systems<BackgroundColor, BackgroundGradient, BorderColor, BorderRadius, Outline, BoxShadow, ImageNode,
-                   ZIndex, GlobalZIndex, UiTransform, ScrollPosition, Pickable, FocusPolicy, Interaction, TextColor,
-                   TextShadow, transform::InheritedVisibility>(app);
+  add_look_systems<BackgroundColor, BackgroundGradient, BorderColor, BorderRadius, Outline, BoxShadow,
+                   ImageNode, ZIndex, GlobalZIndex, UiTransform, ScrollPosition, Pickable, FocusPolicy,
+                   Interaction, TextColor, TextShadow, transform::InheritedVisibility>(app);
 }
 
 }  // namespace engine::ui

@@ -23,8 +23,8 @@ void update_pointer(ecs::ResMut<UiContext> context, std::optional<ecs::Res<input
   const PickResult picked = pick(tree, state);
   for (auto [e, interaction] : interactions) {
     const UiTree::Id id = context->node(e);
-    const bool hovered =
-        id != UiTree::none && std::find(picked.hovered.begin(), picked.hovered.end(), id) != picked.hovered.end();
+    const bool hovered = id != UiTree::none &&
+                         std::find(picked.hovered.begin(), picked.hovered.end(), id) != picked.hovered.end();
     interaction.set_if_neq(next_interaction(interaction.get(), hovered, state));
   }
   for (auto [e, position] : relative) {
@@ -58,7 +58,8 @@ void scroll_under_cursor(ecs::World& world) {
   if (picked.scroll_target == UiTree::none) return;
   const Entity e = context->entity(picked.scroll_target);
   const ScrollPosition* current = world.get<ScrollPosition>(e);
-  const ScrollPosition next = scrolled(context->tree(), picked.scroll_target, current ? *current : ScrollPosition{}, delta);
+  const ScrollPosition next =
+      scrolled(context->tree(), picked.scroll_target, current ? *current : ScrollPosition{}, delta);
   if (!current || !(*current == next)) world.insert(e, next);
 }
 

@@ -13,8 +13,9 @@ namespace engine::ui {
 
 using ecs::Entity;
 
-void track_nodes(ecs::Query<Entity, const Node&, ecs::Added<Node>> added, ecs::RemovedComponents<Node> removed,
-                 ecs::Query<Entity, const Node&> all, ecs::ResMut<UiContext> context, ecs::Commands commands) {
+void track_nodes(ecs::Query<Entity, const Node&, ecs::Added<Node>> added,
+                 ecs::RemovedComponents<Node> removed, ecs::Query<Entity, const Node&> all,
+                 ecs::ResMut<UiContext> context, ecs::Commands commands) {
   UiContext& ui = *context;
   for (Entity e : removed.read()) {
     if (!all.contains(e)) ui.detach(e);
@@ -26,7 +27,8 @@ void track_nodes(ecs::Query<Entity, const Node&, ecs::Added<Node>> added, ecs::R
   }
 }
 
-void sync_styles(ecs::Query<Entity, const Node&, ecs::Changed<Node>> changed, ecs::ResMut<UiContext> context) {
+void sync_styles(ecs::Query<Entity, const Node&, ecs::Changed<Node>> changed,
+                 ecs::ResMut<UiContext> context) {
   UiContext& ui = *context;
   for (auto [e, node] : changed) {
     if (const UiTree::Id id = ui.node(e); id != UiTree::none) ui.tree().set_style(id, node);
@@ -35,8 +37,8 @@ void sync_styles(ecs::Query<Entity, const Node&, ecs::Changed<Node>> changed, ec
 
 void sync_children(ecs::Query<Entity, const hierarchy::Children&, ecs::Changed<hierarchy::Children>> changed,
                    ecs::Query<Entity, const hierarchy::Parent&, ecs::Added<Node>> added_children,
-                   ecs::Query<const hierarchy::Children&> children, ecs::RemovedComponents<hierarchy::Children> emptied,
-                   ecs::ResMut<UiContext> context) {
+                   ecs::Query<const hierarchy::Children&> children,
+                   ecs::RemovedComponents<hierarchy::Children> emptied, ecs::ResMut<UiContext> context) {
   UiContext& ui = *context;
   std::vector<Entity> parents;
   for (auto [e, list] : changed) parents.push_back(e);
@@ -58,11 +60,13 @@ void sync_children(ecs::Query<Entity, const hierarchy::Children&, ecs::Changed<h
   }
 }
 
-void sync_texts(ecs::Query<Entity, ecs::Changed<Text>> changed_text, ecs::Query<Entity, ecs::Changed<TextFont>> changed_font,
-                ecs::Query<Entity, ecs::Changed<TextBlock>> changed_block,
-                ecs::Query<const Text&, ecs::Optional<const TextFont&>, ecs::Optional<const TextBlock&>> texts,
-                ecs::RemovedComponents<Text> removed, std::optional<ecs::Res<assets::Assets<assets::FontBytes>>> fonts,
-                std::optional<ecs::Res<assets::AssetServer>> server, ecs::ResMut<UiContext> context) {
+void sync_texts(
+    ecs::Query<Entity, ecs::Changed<Text>> changed_text,
+    ecs::Query<Entity, ecs::Changed<TextFont>> changed_font,
+    ecs::Query<Entity, ecs::Changed<TextBlock>> changed_block,
+    ecs::Query<const Text&, ecs::Optional<const TextFont&>, ecs::Optional<const TextBlock&>> texts,
+    ecs::RemovedComponents<Text> removed, std::optional<ecs::Res<assets::Assets<assets::FontBytes>>> fonts,
+    std::optional<ecs::Res<assets::AssetServer>> server, ecs::ResMut<UiContext> context) {
   UiContext& ui = *context;
   for (Entity e : removed.read()) {
     if (const UiTree::Id id = ui.node(e); id != UiTree::none && !texts.contains(e)) ui.tree().clear_text(id);
@@ -84,7 +88,8 @@ void sync_texts(ecs::Query<Entity, ecs::Changed<Text>> changed_text, ecs::Query<
     if (font) {
       content.size = font->font_size;
       const assets::FontBytes* bytes = fonts && font->font.valid() ? (*fonts)->get(font->font) : nullptr;
-      const bool failed = server && font->font.valid() && (*server)->load_state(font->font) == assets::LoadState::Failed;
+      const bool failed =
+          server && font->font.valid() && (*server)->load_state(font->font) == assets::LoadState::Failed;
       const std::optional<text::FontId> resolved = ui.font(font->font, bytes, failed);
       content.font = resolved.value_or(text::default_font);
       content.font_ready = resolved.has_value();

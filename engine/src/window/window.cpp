@@ -32,8 +32,9 @@ std::unique_ptr<Window> Window::create(const WindowSettings& settings, std::stri
   if (!settings.focused) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
   const int x = settings.position ? settings.position->x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
   const int y = settings.position ? settings.position->y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
-  SDL_Window* native = SDL_CreateWindow(settings.title.c_str(), x, y, static_cast<int>(settings.physical_size.x),
-                                        static_cast<int>(settings.physical_size.y), flags);
+  SDL_Window* native =
+      SDL_CreateWindow(settings.title.c_str(), x, y, static_cast<int>(settings.physical_size.x),
+                       static_cast<int>(settings.physical_size.y), flags);
   if (!native) {
     error = std::string("SDL window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -70,7 +71,8 @@ void Window::apply(const WindowSettings& s) {
   if (s.decorations != old.decorations) SDL_SetWindowBordered(window_, s.decorations ? SDL_TRUE : SDL_FALSE);
   if (s.resizable != old.resizable) SDL_SetWindowResizable(window_, s.resizable ? SDL_TRUE : SDL_FALSE);
   if (s.mode != old.mode) {
-    if (SDL_SetWindowFullscreen(window_, s.mode == WindowMode::BorderlessFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (SDL_SetWindowFullscreen(
+            window_, s.mode == WindowMode::BorderlessFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
       logger()->warn("window mode not changed: {}", SDL_GetError());
       settings_.mode = old.mode;
     }
@@ -82,8 +84,10 @@ void Window::apply(const WindowSettings& s) {
   }
   if (s.position != old.position && s.position) SDL_SetWindowPosition(window_, s.position->x, s.position->y);
   if (s.visible != old.visible) {
-    if (s.visible) SDL_ShowWindow(window_);
-    else SDL_HideWindow(window_);
+    if (s.visible)
+      SDL_ShowWindow(window_);
+    else
+      SDL_HideWindow(window_);
   }
   if (s.present_mode != old.present_mode) apply_present_mode();
 }
@@ -103,7 +107,9 @@ float Window::display_scale_factor() const {
   return lw > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(lw) : 1.0f;
 }
 
-float Window::scale_factor() const { return settings_.scale_factor_override.value_or(display_scale_factor()); }
+float Window::scale_factor() const {
+  return settings_.scale_factor_override.value_or(display_scale_factor());
+}
 
 WindowChanges Window::poll_events(input::InputState& input) {
   WindowChanges changes;
@@ -136,20 +142,11 @@ WindowChanges Window::poll_events(input::InputState& input) {
           minimized_ = false;
           changes.resized = true;
           break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          changes.resized = true;
-          break;
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          changes.scale_changed = true;
-          break;
-        case SDL_WINDOWEVENT_LEAVE:
-          input.cursor_position.reset();
-          break;
-        case SDL_WINDOWEVENT_CLOSE:
-          changes.close_requested = true;
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: changes.resized = true; break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: changes.scale_changed = true; break;
+        case SDL_WINDOWEVENT_LEAVE: input.cursor_position.reset(); break;
+        case SDL_WINDOWEVENT_CLOSE: changes.close_requested = true; break;
+        default: break;
       }
       continue;
     }

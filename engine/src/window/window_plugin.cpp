@@ -38,7 +38,8 @@ void WindowPlugin::build(app::App& app) {
   app.add_message<app::AppExit>();
   if (!window) {
     log::get("engine::window")->error("no window: {}", error);
-    if (auto exit = app.world().resource_mut<ecs::Messages<app::AppExit>>()) exit->write(app::AppExit::error());
+    if (auto exit = app.world().resource_mut<ecs::Messages<app::AppExit>>())
+      exit->write(app::AppExit::error());
     return;
   }
   PrimaryWindow primary;

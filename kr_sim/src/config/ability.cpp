@@ -25,14 +25,24 @@ constexpr FieldInfo war_horn_fields[] = {required_field<&E::WarHorn::fire_rate_m
 constexpr LongArray seq = LongArray::in_sequence;
 constexpr VariantInfo variants[] = {
     {"meteor", {"struct variant AbilityEffect::Meteor", meteor_fields, seq}, &emplace_variant<E, E::Meteor>},
-    {"blizzard", {"struct variant AbilityEffect::Blizzard", blizzard_fields, seq}, &emplace_variant<E, E::Blizzard>},
-    {"barricade", {"struct variant AbilityEffect::Barricade", barricade_fields, seq},
+    {"blizzard",
+     {"struct variant AbilityEffect::Blizzard", blizzard_fields, seq},
+     &emplace_variant<E, E::Blizzard>},
+    {"barricade",
+     {"struct variant AbilityEffect::Barricade", barricade_fields, seq},
      &emplace_variant<E, E::Barricade>},
-    {"time_rift", {"struct variant AbilityEffect::TimeRift", time_rift_fields, seq}, &emplace_variant<E, E::TimeRift>},
-    {"holy_strike", {"struct variant AbilityEffect::HolyStrike", holy_strike_fields, seq},
+    {"time_rift",
+     {"struct variant AbilityEffect::TimeRift", time_rift_fields, seq},
+     &emplace_variant<E, E::TimeRift>},
+    {"holy_strike",
+     {"struct variant AbilityEffect::HolyStrike", holy_strike_fields, seq},
      &emplace_variant<E, E::HolyStrike>},
-    {"gold_rush", {"struct variant AbilityEffect::GoldRush", gold_rush_fields, seq}, &emplace_variant<E, E::GoldRush>},
-    {"war_horn", {"struct variant AbilityEffect::WarHorn", war_horn_fields, seq}, &emplace_variant<E, E::WarHorn>},
+    {"gold_rush",
+     {"struct variant AbilityEffect::GoldRush", gold_rush_fields, seq},
+     &emplace_variant<E, E::GoldRush>},
+    {"war_horn",
+     {"struct variant AbilityEffect::WarHorn", war_horn_fields, seq},
+     &emplace_variant<E, E::WarHorn>},
 };
 
 using A = AbilityConfig;
@@ -52,6 +62,8 @@ void read_value(Reader& r, AbilityEffect& out) {
   read_tagged(r, TaggedInfo{"internally tagged enum AbilityEffect", variants}, &out);
 }
 
-void read_value(Reader& r, AbilityConfig& out) { read_record(r, {"struct AbilityConfig", ability_fields}, &out); }
+void read_value(Reader& r, AbilityConfig& out) {
+  read_record(r, {"struct AbilityConfig", ability_fields}, &out);
+}
 
 }  // namespace kr_sim::config

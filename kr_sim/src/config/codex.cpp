@@ -51,6 +51,8 @@ constexpr FieldInfo tuning_fields[] = {
 void read_value(Reader& r, CodexBonus& out) { read_record(r, {"struct CodexBonus", bonus_fields}, &out); }
 void read_value(Reader& r, CodexRank& out) { read_record(r, {"struct CodexRank", rank_fields}, &out); }
 void read_value(Reader& r, CodexBranch& out) { read_record(r, {"struct CodexBranch", branch_fields}, &out); }
-void read_value(Reader& r, ChallengeTuning& out) { read_record(r, {"struct ChallengeTuning", tuning_fields}, &out); }
+void read_value(Reader& r, ChallengeTuning& out) {
+  read_record(r, {"struct ChallengeTuning", tuning_fields}, &out);
+}
 
 }  // namespace kr_sim::config

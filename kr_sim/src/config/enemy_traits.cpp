@@ -17,7 +17,8 @@ constexpr FieldInfo brood_fields[] = {required_field<&Brood::enemy_id>("enemy_id
                                       required_field<&Brood::count>("count")};
 constexpr FieldInfo ethereal_fields[] = {required_field<&Ethereal::period>("period"),
                                          required_field<&Ethereal::duration>("duration")};
-constexpr FieldInfo burrow_fields[] = {required_field<&Burrow::from>("from"), required_field<&Burrow::to>("to")};
+constexpr FieldInfo burrow_fields[] = {required_field<&Burrow::from>("from"),
+                                       required_field<&Burrow::to>("to")};
 constexpr FieldInfo shield_aura_fields[] = {required_field<&ShieldAura::radius>("radius"),
                                             required_field<&ShieldAura::amount>("amount"),
                                             required_field<&ShieldAura::interval>("interval")};
@@ -43,7 +44,8 @@ constexpr FieldInfo embers_fields[] = {required_field<&D::Embers::radius>("radiu
                                        required_field<&D::Embers::fire_rate_mult>("fire_rate_mult")};
 constexpr LongArray seq = LongArray::in_sequence;
 constexpr VariantInfo death_variants[] = {
-    {"freeze_towers", {"struct variant DeathEffect::FreezeTowers", freeze_fields, seq},
+    {"freeze_towers",
+     {"struct variant DeathEffect::FreezeTowers", freeze_fields, seq},
      &emplace_variant<D, D::FreezeTowers>},
     {"embers", {"struct variant DeathEffect::Embers", embers_fields, seq}, &emplace_variant<D, D::Embers>},
 };
@@ -51,14 +53,20 @@ constexpr VariantInfo death_variants[] = {
 }  // namespace
 
 void read_value(Reader& r, HealAura& out) { read_record(r, {"struct HealAura", heal_aura_fields}, &out); }
-void read_value(Reader& r, DeathSpawn& out) { read_record(r, {"struct DeathSpawn", death_spawn_fields}, &out); }
+void read_value(Reader& r, DeathSpawn& out) {
+  read_record(r, {"struct DeathSpawn", death_spawn_fields}, &out);
+}
 void read_value(Reader& r, Enrage& out) { read_record(r, {"struct Enrage", enrage_fields}, &out); }
 void read_value(Reader& r, Brood& out) { read_record(r, {"struct Brood", brood_fields}, &out); }
 void read_value(Reader& r, Ethereal& out) { read_record(r, {"struct Ethereal", ethereal_fields}, &out); }
 void read_value(Reader& r, Burrow& out) { read_record(r, {"struct Burrow", burrow_fields}, &out); }
-void read_value(Reader& r, ShieldAura& out) { read_record(r, {"struct ShieldAura", shield_aura_fields}, &out); }
+void read_value(Reader& r, ShieldAura& out) {
+  read_record(r, {"struct ShieldAura", shield_aura_fields}, &out);
+}
 void read_value(Reader& r, HasteAura& out) { read_record(r, {"struct HasteAura", haste_aura_fields}, &out); }
-void read_value(Reader& r, TowerDisable& out) { read_record(r, {"struct TowerDisable", tower_disable_fields}, &out); }
+void read_value(Reader& r, TowerDisable& out) {
+  read_record(r, {"struct TowerDisable", tower_disable_fields}, &out);
+}
 void read_value(Reader& r, BossPhase& out) { read_record(r, {"struct BossPhase", boss_phase_fields}, &out); }
 void read_value(Reader& r, BossConfig& out) { read_record(r, {"struct BossConfig", boss_fields}, &out); }
 

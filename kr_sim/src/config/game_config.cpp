@@ -34,20 +34,18 @@ constexpr FieldInfo rank_fields[] = {
 
 using G = GameConfig;
 constexpr FieldInfo game_fields[] = {
-    required_field<&G::player>("player"),
-    required_field<&G::difficulties>("difficulties"),
-    required_field<&G::towers>("towers"),
-    required_field<&G::enemies>("enemies"),
-    optional_field<&G::abilities>("abilities"),
-    required_field<&G::levels>("levels"),
-    optional_field<&G::codex>("codex"),
-    optional_field<&G::synergies>("synergies"),
+    required_field<&G::player>("player"),       required_field<&G::difficulties>("difficulties"),
+    required_field<&G::towers>("towers"),       required_field<&G::enemies>("enemies"),
+    optional_field<&G::abilities>("abilities"), required_field<&G::levels>("levels"),
+    optional_field<&G::codex>("codex"),         optional_field<&G::synergies>("synergies"),
     optional_field<&G::ranks>("ranks"),
 };
 
 }  // namespace
 
-void read_value(Reader& r, PlayerConfig& out) { read_record(r, {"struct PlayerConfig", player_fields}, &out); }
+void read_value(Reader& r, PlayerConfig& out) {
+  read_record(r, {"struct PlayerConfig", player_fields}, &out);
+}
 void read_value(Reader& r, DifficultyConfig& out) {
   read_record(r, {"struct DifficultyConfig", difficulty_fields}, &out);
 }

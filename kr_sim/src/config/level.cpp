@@ -8,14 +8,10 @@ namespace {
 
 using M = MapConfig;
 constexpr FieldInfo map_fields[] = {
-    required_field<&M::grid_width>("grid_width"),
-    required_field<&M::grid_depth>("grid_depth"),
-    required_field<&M::cell_size>("cell_size"),
-    required_field<&M::theme>("theme"),
-    required_field<&M::waypoints>("waypoints"),
-    optional_field<&M::extra_paths>("extra_paths"),
-    optional_field<&M::blocked>("blocked"),
-    optional_field<&M::shrines>("shrines"),
+    required_field<&M::grid_width>("grid_width"), required_field<&M::grid_depth>("grid_depth"),
+    required_field<&M::cell_size>("cell_size"),   required_field<&M::theme>("theme"),
+    required_field<&M::waypoints>("waypoints"),   optional_field<&M::extra_paths>("extra_paths"),
+    optional_field<&M::blocked>("blocked"),       optional_field<&M::shrines>("shrines"),
 };
 
 using L = LevelConfig;
@@ -47,13 +43,22 @@ constexpr FieldInfo eclipse_fields[] = {required_field<&K::Eclipse::shield_fract
 
 constexpr LongArray seq = LongArray::in_sequence;
 constexpr VariantInfo modifier_variants[] = {
-    {"tower_range", {"struct variant ModifierKind::TowerRange", tower_range_fields, seq},
+    {"tower_range",
+     {"struct variant ModifierKind::TowerRange", tower_range_fields, seq},
      &emplace_variant<K, K::TowerRange>},
-    {"terrain", {"struct variant ModifierKind::Terrain", terrain_fields, seq}, &emplace_variant<K, K::Terrain>},
-    {"shrines", {"struct variant ModifierKind::Shrines", shrines_fields, seq}, &emplace_variant<K, K::Shrines>},
-    {"eruption", {"struct variant ModifierKind::Eruption", eruption_fields, seq}, &emplace_variant<K, K::Eruption>},
+    {"terrain",
+     {"struct variant ModifierKind::Terrain", terrain_fields, seq},
+     &emplace_variant<K, K::Terrain>},
+    {"shrines",
+     {"struct variant ModifierKind::Shrines", shrines_fields, seq},
+     &emplace_variant<K, K::Shrines>},
+    {"eruption",
+     {"struct variant ModifierKind::Eruption", eruption_fields, seq},
+     &emplace_variant<K, K::Eruption>},
     {"flood", {"struct variant ModifierKind::Flood", flood_fields, seq}, &emplace_variant<K, K::Flood>},
-    {"eclipse", {"struct variant ModifierKind::Eclipse", eclipse_fields, seq}, &emplace_variant<K, K::Eclipse>},
+    {"eclipse",
+     {"struct variant ModifierKind::Eclipse", eclipse_fields, seq},
+     &emplace_variant<K, K::Eclipse>},
 };
 
 }  // namespace
@@ -87,7 +92,8 @@ void read_value(Reader& r, LevelModifier& out) {
     held.push_back(HeldMember{key, key_text, value_text});
   }
   if (r.failed()) return;
-  read_flattened_tagged(r, held, TaggedInfo{"internally tagged enum ModifierKind", modifier_variants}, &out.kind);
+  read_flattened_tagged(r, held, TaggedInfo{"internally tagged enum ModifierKind", modifier_variants},
+                        &out.kind);
 }
 
 }  // namespace kr_sim::config

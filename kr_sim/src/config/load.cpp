@@ -10,7 +10,9 @@
 namespace kr_sim::config {
 namespace {
 
-ConfigError file_error(std::string message) { return ConfigError{ConfigError::Kind::file, std::move(message), 0, 0}; }
+ConfigError file_error(std::string message) {
+  return ConfigError{ConfigError::Kind::file, std::move(message), 0, 0};
+}
 
 // The operating system's description of errno, as it reports a file error.
 ConfigError os_error(int code) {

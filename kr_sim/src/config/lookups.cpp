@@ -20,7 +20,9 @@ std::optional<std::size_t> index_of(const std::vector<Record>& list, std::string
 }  // namespace
 
 std::optional<std::size_t> GameConfig::tower_index(std::string_view id) const { return index_of(towers, id); }
-std::optional<std::size_t> GameConfig::enemy_index(std::string_view id) const { return index_of(enemies, id); }
+std::optional<std::size_t> GameConfig::enemy_index(std::string_view id) const {
+  return index_of(enemies, id);
+}
 
 const TowerConfig* GameConfig::tower(std::string_view id) const {
   const auto i = tower_index(id);
@@ -36,7 +38,7 @@ std::size_t LevelConfig::group_count(const WaveEnemyGroup& group) const {
   const auto it = mix.find(group.enemy_id);
   if (it == mix.end()) return group.count;
   const float scaled = std::round(static_cast<float>(group.count) * it->second);  // halves away from zero
-  const std::uint64_t n = f32_to_u64(scaled);  // negative and NaN give 0
+  const std::uint64_t n = f32_to_u64(scaled);                                     // negative and NaN give 0
   return n == 0 ? 1 : static_cast<std::size_t>(n);
 }
 

@@ -63,13 +63,15 @@ std::string gold_suffix(std::int32_t gold) {
 }
 
 void apply_challenge(GameConfig& run, ChallengeKind challenge) {
-  DifficultyConfig* difficulties[] = {&run.difficulties.easy, &run.difficulties.normal, &run.difficulties.hard};
+  DifficultyConfig* difficulties[] = {&run.difficulties.easy, &run.difficulties.normal,
+                                      &run.difficulties.hard};
   constexpr std::size_t locked = std::numeric_limits<std::size_t>::max();
   switch (challenge) {
     case ChallengeKind::IronWill:
       for (DifficultyConfig* d : difficulties) d->lives = 1;
       for (LevelConfig& level : run.levels) {
-        if (level.challenges) level.bonus_gold = wrapping_add(level.bonus_gold, level.challenges->iron_will_gold);
+        if (level.challenges)
+          level.bonus_gold = wrapping_add(level.bonus_gold, level.challenges->iron_will_gold);
       }
       break;
     case ChallengeKind::Heroic:
@@ -81,10 +83,12 @@ void apply_challenge(GameConfig& run, ChallengeKind challenge) {
       break;
     case ChallengeKind::OldGuard:
       for (LevelConfig& level : run.levels) {
-        if (level.challenges) level.bonus_gold = wrapping_add(level.bonus_gold, level.challenges->old_guard_gold);
+        if (level.challenges)
+          level.bonus_gold = wrapping_add(level.bonus_gold, level.challenges->old_guard_gold);
       }
       for (TowerConfig& tower : run.towers) {
-        if (tower.id != "arbalest" && tower.id != "catapult" && tower.id != "frost_obelisk") tower.unlock_level = locked;
+        if (tower.id != "arbalest" && tower.id != "catapult" && tower.id != "frost_obelisk")
+          tower.unlock_level = locked;
       }
       for (AbilityConfig& ability : run.abilities) ability.unlock_level = locked;
       break;
@@ -156,7 +160,8 @@ std::string challenge_description(ChallengeKind kind, const GameConfig& config, 
   const ChallengeTuning& tuning = tuning_of(config, level);
   switch (kind) {
     case ChallengeKind::IronWill:
-      return "A single life: one enemy through the gate and the keep falls." + gold_suffix(tuning.iron_will_gold);
+      return "A single life: one enemy through the gate and the keep falls." +
+             gold_suffix(tuning.iron_will_gold);
     case ChallengeKind::Heroic: {
       const float percent = (tuning.heroic_hp - 1.0f) * 100.0f;
       char buf[64];
@@ -165,7 +170,8 @@ std::string challenge_description(ChallengeKind kind, const GameConfig& config, 
       return "Enemies have " + std::string(buf, res.ptr) + "% more health and march 10% faster.";
     }
     case ChallengeKind::OldGuard:
-      return "Only the Arbalest, Catapult and Frost Obelisk. No abilities." + gold_suffix(tuning.old_guard_gold);
+      return "Only the Arbalest, Catapult and Frost Obelisk. No abilities." +
+             gold_suffix(tuning.old_guard_gold);
   }
   return {};
 }

@@ -22,8 +22,9 @@ constexpr FieldInfo pool_fields[] = {required_field<&S::Pool::dps_fraction>("dps
 constexpr FieldInfo armor_shred_fields[] = {required_field<&S::ArmorShred::amount>("amount"),
                                             required_field<&S::ArmorShred::duration>("duration")};
 constexpr FieldInfo split_fields[] = {required_field<&S::Split::targets>("targets")};
-constexpr FieldInfo death_blast_fields[] = {required_field<&S::DeathBlast::radius>("radius"),
-                                            required_field<&S::DeathBlast::damage_fraction>("damage_fraction")};
+constexpr FieldInfo death_blast_fields[] = {
+    required_field<&S::DeathBlast::radius>("radius"),
+    required_field<&S::DeathBlast::damage_fraction>("damage_fraction")};
 constexpr FieldInfo vs_slowed_fields[] = {required_field<&S::VsSlowed::multiplier>("multiplier")};
 
 constexpr LongArray seq = LongArray::in_sequence;
@@ -31,19 +32,26 @@ constexpr VariantInfo variants[] = {
     {"armor_pierce", {"struct variant Special::ArmorPierce", {}, seq}, &emplace_variant<S, S::ArmorPierce>},
     {"burn", {"struct variant Special::Burn", burn_fields, seq}, &emplace_variant<S, S::Burn>},
     {"stun", {"struct variant Special::Stun", stun_fields, seq}, &emplace_variant<S, S::Stun>},
-    {"vulnerable", {"struct variant Special::Vulnerable", vulnerable_fields, seq}, &emplace_variant<S, S::Vulnerable>},
+    {"vulnerable",
+     {"struct variant Special::Vulnerable", vulnerable_fields, seq},
+     &emplace_variant<S, S::Vulnerable>},
     {"chain", {"struct variant Special::Chain", chain_fields, seq}, &emplace_variant<S, S::Chain>},
-    {"bonus_vs_air", {"struct variant Special::BonusVsAir", bonus_vs_air_fields, seq},
+    {"bonus_vs_air",
+     {"struct variant Special::BonusVsAir", bonus_vs_air_fields, seq},
      &emplace_variant<S, S::BonusVsAir>},
     {"pool", {"struct variant Special::Pool", pool_fields, seq}, &emplace_variant<S, S::Pool>},
-    {"armor_shred", {"struct variant Special::ArmorShred", armor_shred_fields, seq},
+    {"armor_shred",
+     {"struct variant Special::ArmorShred", armor_shred_fields, seq},
      &emplace_variant<S, S::ArmorShred>},
     {"contagion", {"struct variant Special::Contagion", {}, seq}, &emplace_variant<S, S::Contagion>},
     {"split", {"struct variant Special::Split", split_fields, seq}, &emplace_variant<S, S::Split>},
-    {"death_blast", {"struct variant Special::DeathBlast", death_blast_fields, seq},
+    {"death_blast",
+     {"struct variant Special::DeathBlast", death_blast_fields, seq},
      &emplace_variant<S, S::DeathBlast>},
     {"reveal", {"struct variant Special::Reveal", {}, seq}, &emplace_variant<S, S::Reveal>},
-    {"vs_slowed", {"struct variant Special::VsSlowed", vs_slowed_fields, seq}, &emplace_variant<S, S::VsSlowed>},
+    {"vs_slowed",
+     {"struct variant Special::VsSlowed", vs_slowed_fields, seq},
+     &emplace_variant<S, S::VsSlowed>},
 };
 
 }  // namespace

@@ -22,6 +22,8 @@ constexpr FieldInfo synergy_fields[] = {
 
 }  // namespace
 
-void read_value(Reader& r, SynergyConfig& out) { read_record(r, {"struct SynergyConfig", synergy_fields}, &out); }
+void read_value(Reader& r, SynergyConfig& out) {
+  read_record(r, {"struct SynergyConfig", synergy_fields}, &out);
+}
 
 }  // namespace kr_sim::config

@@ -51,7 +51,9 @@ void read_value(Reader& r, DamageType& out) {
   if (const auto index = read_named(r, damage_type_names)) out = static_cast<DamageType>(*index);
 }
 
-void read_value(Reader& r, BranchConfig& out) { read_record(r, {"struct BranchConfig", branch_fields}, &out); }
+void read_value(Reader& r, BranchConfig& out) {
+  read_record(r, {"struct BranchConfig", branch_fields}, &out);
+}
 void read_value(Reader& r, TowerConfig& out) { read_record(r, {"struct TowerConfig", tower_fields}, &out); }
 
 }  // namespace kr_sim::config

@@ -356,9 +356,7 @@ bool Reader::read_string_into(std::string& out) {
         append_utf8(out, cp);
         break;
       }
-      default:
-        fail("invalid escape");
-        return false;
+      default: fail("invalid escape"); return false;
     }
   }
 }
@@ -463,7 +461,8 @@ std::optional<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t m
   const auto n = read_integer(name);
   if (!n) return std::nullopt;
   // Bounds compared as magnitudes in unsigned arithmetic, so no negation can overflow.
-  const std::uint64_t limit = n->negative ? 0 - static_cast<std::uint64_t>(min) : static_cast<std::uint64_t>(max);
+  const std::uint64_t limit =
+      n->negative ? 0 - static_cast<std::uint64_t>(min) : static_cast<std::uint64_t>(max);
   if (n->overflow || n->magnitude > limit) {
     fail("invalid value: " + describe_number(*n) + ", expected " + std::string(name));
     return std::nullopt;
@@ -472,7 +471,8 @@ std::optional<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t m
 }
 
 std::int32_t Reader::read_i32() {
-  const auto v = read_signed(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), "i32");
+  const auto v =
+      read_signed(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), "i32");
   return v ? static_cast<std::int32_t>(*v) : 0;
 }
 
@@ -481,7 +481,9 @@ std::uint32_t Reader::read_u32() {
   return v ? static_cast<std::uint32_t>(*v) : 0;
 }
 
-std::uint64_t Reader::read_u64() { return read_unsigned(std::numeric_limits<std::uint64_t>::max(), "u64").value_or(0); }
+std::uint64_t Reader::read_u64() {
+  return read_unsigned(std::numeric_limits<std::uint64_t>::max(), "u64").value_or(0);
+}
 
 std::uint8_t Reader::read_u8() {
   const auto v = read_unsigned(std::numeric_limits<std::uint8_t>::max(), "u8");

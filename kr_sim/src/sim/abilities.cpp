@@ -28,7 +28,8 @@ void Sim::apply_ability_effect(const config::AbilityEffect& effect, float x, flo
     push(event::BarricadePlaced{.barricade = s.id, .position = s.position});
   } else if (const auto* rift = std::get_if<config::AbilityEffect::TimeRift>(&effect.value)) {
     for (SimEnemy& e : enemies) {
-      if (e.alive() && within(e.position, {x, z}, rift->radius)) e.stun_timer = cfg::fmax(e.stun_timer, rift->duration);
+      if (e.alive() && within(e.position, {x, z}, rift->radius))
+        e.stun_timer = cfg::fmax(e.stun_timer, rift->duration);
     }
   } else if (const auto* holy = std::get_if<config::AbilityEffect::HolyStrike>(&effect.value)) {
     std::vector<std::size_t> candidates;

@@ -63,7 +63,8 @@ class Apply {
       t->range *= 1.15f;
     } else {
       const auto& ranks = sim_.config->ranks;
-      if (!t->branch || t->level < 3 || t->level - 3 >= ranks.size()) return fail(CommandError::CannotUpgrade);
+      if (!t->branch || t->level < 3 || t->level - 3 >= ranks.size())
+        return fail(CommandError::CannotUpgrade);
       const config::RankConfig& rank = ranks[t->level - 3];
       cost = truncate_gold(static_cast<float>(t->base_cost) * rank.cost_mult);
       if (sim_.gold < cost) return fail(CommandError::NotEnoughGold);
@@ -108,7 +109,8 @@ class Apply {
     const auto at = sim_.towers.begin() + (found - sim_.towers.data());
     const SimTower t = std::move(*at);
     sim_.towers.erase(at);
-    const std::int32_t refund = truncate_gold(static_cast<float>(t.invested) * sim_.config->player.sell_refund_ratio);
+    const std::int32_t refund =
+        truncate_gold(static_cast<float>(t.invested) * sim_.config->player.sell_refund_ratio);
     sim_.gold = saturating_add(sim_.gold, refund);
     auto& spent = sim_.stats.tower_spending[t.tower_type];
     spent = saturating_sub(spent, refund);

@@ -65,7 +65,9 @@ void Sim::damage_area(std::size_t index, float amount, std::optional<std::size_t
 void Sim::apply_hit_specials(std::size_t index, const SimProjectile& projectile, float amount) {
   SimEnemy& e = enemies[index];
   const auto& immune = config->enemies[e.enemy_type].immune;
-  auto is_immune = [&](config::StatusKind k) { return std::find(immune.begin(), immune.end(), k) != immune.end(); };
+  auto is_immune = [&](config::StatusKind k) {
+    return std::find(immune.begin(), immune.end(), k) != immune.end();
+  };
   if (!e.alive()) return;
   if (projectile.slow_factor > 0.0f && !is_immune(config::StatusKind::Slow)) {
     e.slow_amount = cfg::fmax(e.slow_amount, projectile.slow_factor);

@@ -48,7 +48,8 @@ void Sim::run_deaths() {
           t.embers_mult = embers->fire_rate_mult;
           hit.push_back(t.id);
         }
-        for (std::uint32_t id : hit) push(event::TowerEmbersApplied{.tower = id, .duration = embers->duration});
+        for (std::uint32_t id : hit)
+          push(event::TowerEmbersApplied{.tower = id, .duration = embers->duration});
       }
     }
 

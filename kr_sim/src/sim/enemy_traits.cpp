@@ -35,7 +35,10 @@ void Sim::run_strikes(float dt) {
   strikes.resize(w);
   for (const PendingStrike& s : due) {
     push(event::MeteorImpact{.radius = s.radius, .point = s.point});
-    struct Target { std::size_t index; float falloff; };
+    struct Target {
+      std::size_t index;
+      float falloff;
+    };
     std::vector<Target> targets;
     for (std::size_t i = 0; i < enemies.size(); ++i) {
       const SimEnemy& e = enemies[i];
@@ -52,10 +55,16 @@ void Sim::run_strikes(float dt) {
 }
 
 void Sim::run_heal_auras(float dt) {
-  struct Source { Vec2 position; std::uint32_t id; float radius; float per_second; };
+  struct Source {
+    Vec2 position;
+    std::uint32_t id;
+    float radius;
+    float per_second;
+  };
   std::vector<Source> sources;
   for (const SimEnemy& e : enemies) {
-    if (e.alive() && e.heal_aura) sources.push_back({e.position, e.id, e.heal_aura->radius, e.heal_aura->per_second});
+    if (e.alive() && e.heal_aura)
+      sources.push_back({e.position, e.id, e.heal_aura->radius, e.heal_aura->per_second});
   }
   for (const Source& s : sources) {
     for (SimEnemy& e : enemies) {
@@ -102,8 +111,8 @@ void Sim::run_traits(float dt) {
         queue_children(type.brood->enemy_id, type.brood->count, e, 0.3f);
       }
     }
-    e.is_ethereal = type.ethereal &&
-                    std::fmod(e.age, cfg::fmax(type.ethereal->period, 0.1f)) < type.ethereal->duration;
+    e.is_ethereal =
+        type.ethereal && std::fmod(e.age, cfg::fmax(type.ethereal->period, 0.1f)) < type.ethereal->duration;
     if (type.burrow) {
       float length = grid.path_length(e.path);
       if (!(length > 0.001f)) length = 0.001f;
@@ -145,7 +154,12 @@ void Sim::run_traits(float dt) {
 }
 
 void Sim::run_haste_auras() {
-  struct Source { Vec2 position; std::uint32_t id; float radius2; float mult; };
+  struct Source {
+    Vec2 position;
+    std::uint32_t id;
+    float radius2;
+    float mult;
+  };
   std::vector<Source> sources;
   for (const SimEnemy& e : enemies) {
     if (!e.alive()) continue;

@@ -9,13 +9,32 @@ namespace kr_sim::sim {
 namespace {
 
 constexpr std::array<const char*, event_kind_count> kind_names = {
-    "WaveStarted",     "EnemySpawned",       "EnemyDamaged",      "EnemyKilled",
-    "AttackEvaded",    "EnemyLeaked",        "ProjectileLaunched", "ProjectileHit",
-    "ChainJump",       "AbilityCast",        "MeteorImpact",      "EnemyEnraged",
-    "BossPhaseEntered", "ShieldPulse",       "TowerDisabled",     "TowerEmbersApplied",
-    "PoolCreated",     "DeathBlastExploded", "BarricadePlaced",   "BarricadeBroken",
-    "HolyStrikeHit",   "EruptionStarted",    "FloodLevelReached", "SynergyFormed",
-    "RunWon",          "RunLost",
+    "WaveStarted",
+    "EnemySpawned",
+    "EnemyDamaged",
+    "EnemyKilled",
+    "AttackEvaded",
+    "EnemyLeaked",
+    "ProjectileLaunched",
+    "ProjectileHit",
+    "ChainJump",
+    "AbilityCast",
+    "MeteorImpact",
+    "EnemyEnraged",
+    "BossPhaseEntered",
+    "ShieldPulse",
+    "TowerDisabled",
+    "TowerEmbersApplied",
+    "PoolCreated",
+    "DeathBlastExploded",
+    "BarricadePlaced",
+    "BarricadeBroken",
+    "HolyStrikeHit",
+    "EruptionStarted",
+    "FloodLevelReached",
+    "SynergyFormed",
+    "RunWon",
+    "RunLost",
 };
 
 class Line {
@@ -103,7 +122,9 @@ std::string format_event(const SimEvent& e) {
     }
     case EventKind::ProjectileHit: {
       const auto v = *e.get<ProjectileHit>();
-      line.u("projectile", v.projectile).f("splash", v.splash).p("position", v.position)
+      line.u("projectile", v.projectile)
+          .f("splash", v.splash)
+          .p("position", v.position)
           .u("tower_type", v.tower_type);
       break;
     }
@@ -145,7 +166,10 @@ std::string format_event(const SimEvent& e) {
     }
     case EventKind::PoolCreated: {
       const auto v = *e.get<PoolCreated>();
-      line.u("pool", v.pool).f("radius", v.radius).f("duration", v.duration).p("position", v.position)
+      line.u("pool", v.pool)
+          .f("radius", v.radius)
+          .f("duration", v.duration)
+          .p("position", v.position)
           .u("tower_type", v.tower_type);
       break;
     }

@@ -9,11 +9,15 @@ namespace kr_sim::sim {
 
 void Sim::run_movement(float dt) {
   const float blizzard = blizzard_timer > 0.0f ? 1.0f - blizzard_slow : 1.0f;
-  struct Terrain { const std::vector<config::Cell>* cells; float speed_mult; };
+  struct Terrain {
+    const std::vector<config::Cell>* cells;
+    float speed_mult;
+  };
   std::vector<Terrain> terrain;
   for (const auto& m : level().modifiers) {
     if (!modifier_active(m)) continue;
-    if (const auto* t = std::get_if<config::ModifierKind::Terrain>(&m.kind.value)) terrain.push_back({&t->cells, t->speed_mult});
+    if (const auto* t = std::get_if<config::ModifierKind::Terrain>(&m.kind.value))
+      terrain.push_back({&t->cells, t->speed_mult});
   }
   const float size = grid.cell_size;
   const float half_w = static_cast<float>(grid.width) * size / 2.0f;
@@ -39,8 +43,9 @@ void Sim::run_movement(float dt) {
           const Cell cell{f32_to_u64(cx), f32_to_u64(cz)};
           if (grid.in_bounds(cell)) {
             for (const Terrain& t : terrain) {
-              const bool on = std::any_of(t.cells->begin(), t.cells->end(),
-                                          [&](const config::Cell& c) { return c.col == cell.x && c.row == cell.z; });
+              const bool on = std::any_of(t.cells->begin(), t.cells->end(), [&](const config::Cell& c) {
+                return c.col == cell.x && c.row == cell.z;
+              });
               if (on) s *= t.speed_mult;
             }
           }

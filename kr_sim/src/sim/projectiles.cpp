@@ -14,7 +14,10 @@ void Sim::add_pool(Vec2 position, std::size_t tower_type, float radius, float du
                    std::optional<PoolShred> shred, bool contagious) {
   if (pools.size() >= max_pools) pools.erase(pools.begin());
   GroundPool pool{take_id(), position, tower_type, radius, duration, duration, dps, shred, contagious};
-  push(event::PoolCreated{.pool = pool.id, .radius = radius, .duration = duration, .position = position,
+  push(event::PoolCreated{.pool = pool.id,
+                          .radius = radius,
+                          .duration = duration,
+                          .position = position,
                           .tower_type = tower_type});
   pools.push_back(pool);
 }
@@ -47,22 +50,25 @@ void Sim::run_projectiles(float dt) {
 }
 
 void Sim::projectile_arrives(SimProjectile& p, bool target_alive) {
-  push(event::ProjectileHit{.projectile = p.id, .splash = p.splash, .position = p.position,
-                            .tower_type = p.tower_type});
+  push(event::ProjectileHit{
+      .projectile = p.id, .splash = p.splash, .position = p.position, .tower_type = p.tower_type});
   const std::span<const config::Special> specials = p.specials;
   const bool pierce = cfg::has_special<config::Special::ArmorPierce>(specials);
   float air = 1.0f;
   float vs_slowed = 1.0f;
   for (const auto& s : specials) {
-    if (const auto* b = std::get_if<config::Special::BonusVsAir>(&s.value)) air = cfg::fmax(air, b->multiplier);
-    if (const auto* v = std::get_if<config::Special::VsSlowed>(&s.value)) vs_slowed = cfg::fmax(vs_slowed, v->multiplier);
+    if (const auto* b = std::get_if<config::Special::BonusVsAir>(&s.value))
+      air = cfg::fmax(air, b->multiplier);
+    if (const auto* v = std::get_if<config::Special::VsSlowed>(&s.value))
+      vs_slowed = cfg::fmax(vs_slowed, v->multiplier);
   }
   const auto& tower_cfg = config->towers;
   if (p.tower_type < tower_cfg.size()) air *= tower_cfg[p.tower_type].air_damage_mult.value_or(1.0f);
 
   if (const auto* pool = cfg::first_special<config::Special::Pool>(specials)) {
     std::optional<PoolShred> shred;
-    if (const auto* s = cfg::first_special<config::Special::ArmorShred>(specials)) shred = PoolShred{s->amount, s->duration};
+    if (const auto* s = cfg::first_special<config::Special::ArmorShred>(specials))
+      shred = PoolShred{s->amount, s->duration};
     add_pool(p.position, p.tower_type, pool->radius, pool->duration, pool->dps_fraction * p.damage, shred,
              cfg::has_special<config::Special::Contagion>(specials));
   }

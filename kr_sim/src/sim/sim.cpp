@@ -98,7 +98,9 @@ const SimTower* Sim::tower_at(Cell cell) const {
   return nullptr;
 }
 
-std::optional<std::size_t> Sim::enemy_type_index(std::string_view id) const { return config->enemy_index(id); }
+std::optional<std::size_t> Sim::enemy_type_index(std::string_view id) const {
+  return config->enemy_index(id);
+}
 
 std::optional<std::size_t> Sim::next_wave() const {
   const std::size_t next = wave_active ? wave_index + 1 : 0;

@@ -70,7 +70,9 @@ void Sim::refresh_synergies() {
     for (const SynergyLink& link : links) {
       const bool was = std::any_of(t.synergy_links.begin(), t.synergy_links.end(),
                                    [&](const SynergyLink& l) { return l.synergy == link.synergy; });
-      if (!was) formed.push_back(event::SynergyFormed{.tower = t.id, .partner = link.partner, .synergy = link.synergy});
+      if (!was)
+        formed.push_back(
+            event::SynergyFormed{.tower = t.id, .partner = link.partner, .synergy = link.synergy});
       const config::SynergyConfig& s = synergies[link.synergy];
       t.synergy_specials.insert(t.synergy_specials.end(), s.specials.begin(), s.specials.end());
       t.anti_air = t.anti_air || s.anti_air;

@@ -14,7 +14,8 @@ void TargetIndex::build(const std::vector<SimEnemy>& enemies) {
   for (std::size_t i = 0; i < enemies.size(); ++i) {
     const SimEnemy& e = enemies[i];
     if (!e.alive() || e.hidden()) continue;
-    const TargetEntry t{e.position.x, e.position.z, e.distance, e.health, static_cast<std::uint32_t>(i), e.is_flying};
+    const TargetEntry t{e.position.x, e.position.z, e.distance, e.health, static_cast<std::uint32_t>(i),
+                        e.is_flying};
     if (!std::isfinite(t.x) || !std::isfinite(t.z)) {
       loose_.push_back(t);
       continue;

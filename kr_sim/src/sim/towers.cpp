@@ -10,7 +10,6 @@
 namespace kr_sim::sim {
 namespace {
 
-
 template <typename T>
 const T* combined_first(const SimTower& t) {
   if (const T* p = cfg::first_special<T>(t.specials)) return p;
@@ -18,7 +17,9 @@ const T* combined_first(const SimTower& t) {
 }
 
 template <typename T>
-bool combined_has(const SimTower& t) { return combined_first<T>(t) != nullptr; }
+bool combined_has(const SimTower& t) {
+  return combined_first<T>(t) != nullptr;
+}
 
 }  // namespace
 
@@ -36,7 +37,14 @@ void Sim::run_tower_stats(float dt) {
   }
   const float horn = war_horn_timer > 0.0f ? war_horn_mult : 1.0f;
 
-  struct Support { Vec2 position; std::uint32_t id; float radius; float damage; float range; float fire_rate; };
+  struct Support {
+    Vec2 position;
+    std::uint32_t id;
+    float radius;
+    float damage;
+    float range;
+    float fire_rate;
+  };
   std::vector<Support> supports;
   for (const SimTower& t : towers) {
     const auto* aura = std::get_if<config::AttackKind::Support>(&t.attack.value);
@@ -69,7 +77,10 @@ void Sim::run_tower_stats(float dt) {
 }
 
 void Sim::run_reveal() {
-  struct Revealer { Vec2 position; float range; };
+  struct Revealer {
+    Vec2 position;
+    float range;
+  };
   std::vector<Revealer> revealers;
   for (const SimTower& t : towers) {
     if (t.disabled_timer <= 0.0f && combined_has<config::Special::Reveal>(t)) {
@@ -207,10 +218,11 @@ void Sim::run_targeting(float dt) {
   // Beam damage.
   for (const BeamHit& hit : beam_hits_) {
     const SimTower& t = towers[hit.tower];
-    damage_enemy(hit.enemy, hit.amount, t.damage_type, combined_has<config::Special::ArmorPierce>(t), t.tower_type,
-                 false, false);
+    damage_enemy(hit.enemy, hit.amount, t.damage_type, combined_has<config::Special::ArmorPierce>(t),
+                 t.tower_type, false, false);
     if (const auto* blast = combined_first<config::Special::DeathBlast>(t)) {
-      enemies[hit.enemy].death_blast_mark = DeathBlastMark{blast->radius, blast->damage_fraction, t.tower_type};
+      enemies[hit.enemy].death_blast_mark =
+          DeathBlastMark{blast->radius, blast->damage_fraction, t.tower_type};
     }
   }
   // Beam reports.

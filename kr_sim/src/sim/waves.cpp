@@ -138,7 +138,8 @@ void Sim::spawn_enemy(std::size_t enemy_type, std::size_t wave, std::size_t path
   float eclipse = 0.0f;
   for (const auto& m : lvl.modifiers) {
     if (!modifier_active(m)) continue;
-    if (const auto* e = std::get_if<config::ModifierKind::Eclipse>(&m.kind.value)) eclipse += e->shield_fraction;
+    if (const auto* e = std::get_if<config::ModifierKind::Eclipse>(&m.kind.value))
+      eclipse += e->shield_fraction;
   }
 
   SimEnemy e;

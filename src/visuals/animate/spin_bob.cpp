@@ -18,13 +18,15 @@ void spin_and_bob(engine::ecs::Query<engine::ecs::Entity, const Spin&> spinning,
     const float half = spin.speed * dt / 2.0f;
     const float s = std::sin(half);
     // A turn about the object's own axis: applied on the right.
-    transform->rotation = transform->rotation * glm::quat(std::cos(half), spin.axis.x * s, spin.axis.y * s, spin.axis.z * s);
+    transform->rotation =
+        transform->rotation * glm::quat(std::cos(half), spin.axis.x * s, spin.axis.y * s, spin.axis.z * s);
   }
   for (auto [entity, bob] : bobbing) {
     auto transform = transforms.get(entity);
     if (!transform) continue;
     transform->translation =
-        bob.base + glm::vec3(0.0f, bob.amplitude * std::sin(6.2831855f * bob.frequency * t + bob.phase), 0.0f);
+        bob.base +
+        glm::vec3(0.0f, bob.amplitude * std::sin(6.2831855f * bob.frequency * t + bob.phase), 0.0f);
   }
 }
 

@@ -52,12 +52,14 @@ float stone_hash(std::uint32_t key, std::uint32_t salt) {
 
 MasonrySalts masonry_salts(std::uint32_t seed) {
   const std::uint32_t c = seed * 0x85EBCA6Bu;
-  return {c, c - 0x568D7713u, c - 0x3A86539u, c + 0x82F2F9Du, c - 0x4AB5E23Du, c - 0x6E3CA0BFu, c - 0x62650BE9u};
+  return {
+      c, c - 0x568D7713u, c - 0x3A86539u, c + 0x82F2F9Du, c - 0x4AB5E23Du, c - 0x6E3CA0BFu, c - 0x62650BE9u};
 }
 
 glm::vec4 stone_color(engine::render::Color base, std::uint32_t key, const MasonrySalts& salts,
                       std::uint32_t course, std::uint32_t courses) {
-  const float f = std::clamp(1.0f - (static_cast<float>(course) / static_cast<float>(courses)) / 0.3f, 0.0f, 1.0f);
+  const float f =
+      std::clamp(1.0f - (static_cast<float>(course) / static_cast<float>(courses)) / 0.3f, 0.0f, 1.0f);
   const float darkening = 1.0f - 0.22f * f;
   const float green_amplitude = 0.1f * f;
   const float brightness = 0.82f + 0.3f * stone_hash(key, salts.brightness);
@@ -106,7 +108,8 @@ void masonry_block(MeshBuilder& builder, glm::vec3 size, glm::vec3 centre, std::
           case 2: at = {centre.x + f, y, centre.z - size.z / 2.0f}; break;
           default: at = {centre.x - size.x / 2.0f, y, centre.z + f}; break;
         }
-        add_stone(builder, scratch, {0.965f * p, 0.93f * h, 0.09f}, 0.01f, stone_color(color, key, salts, r, courses), at,
+        add_stone(builder, scratch, {0.965f * p, 0.93f * h, 0.09f}, 0.01f,
+                  stone_color(color, key, salts, r, courses), at,
                   side % 2 == 0 ? glm::quat(1, 0, 0, 0) : turned);
       }
     }
@@ -134,8 +137,8 @@ void masonry_drum(MeshBuilder& builder, float radius, float base, float height, 
       const glm::vec3 size{arc * (0.95f + 0.04f * stone_hash(key, salts.length)),
                            h * (0.92f + 0.05f * stone_hash(key, salts.height)),
                            depth * (0.92f + 0.16f * stone_hash(key, salts.depth))};
-      const glm::quat rotation = glm::angleAxis(half_pi - theta, glm::vec3(0, 1, 0)) *
-                                 glm::angleAxis(0.06f * j, glm::vec3(1, 0, 0));
+      const glm::quat rotation =
+          glm::angleAxis(half_pi - theta, glm::vec3(0, 1, 0)) * glm::angleAxis(0.06f * j, glm::vec3(1, 0, 0));
       add_stone(builder, scratch, size, 0.012f, stone_color(color, key, salts, t, courses),
                 {radius * std::cos(theta), y, radius * std::sin(theta)}, rotation);
     }

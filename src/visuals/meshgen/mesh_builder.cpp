@@ -49,7 +49,8 @@ void MeshBuilder::quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
   indices.insert(indices.end(), {ia, ib, ic, ia, ic, id});
 }
 
-void MeshBuilder::append(const MeshBuilder& other, glm::vec3 translation, glm::quat rotation, glm::vec3 scale) {
+void MeshBuilder::append(const MeshBuilder& other, glm::vec3 translation, glm::quat rotation,
+                         glm::vec3 scale) {
   const std::size_t count = other.positions.size();
   expect(other.normals.size() >= count && other.colors.size() >= count,
          "MeshBuilder::append: the other builder has fewer normals or colours than positions");

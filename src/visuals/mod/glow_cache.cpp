@@ -17,7 +17,8 @@ std::uint32_t srgb_byte(float c) {
 
 GlowKey glow_key(engine::render::Color color, float intensity) {
   const auto s = color.to_srgba();
-  const std::uint32_t packed = srgb_byte(s[0]) | srgb_byte(s[1]) << 8 | srgb_byte(s[2]) << 16 | srgb_byte(s[3]) << 24;
+  const std::uint32_t packed =
+      srgb_byte(s[0]) | srgb_byte(s[1]) << 8 | srgb_byte(s[2]) << 16 | srgb_byte(s[3]) << 24;
   return {packed, std::bit_cast<std::uint32_t>(intensity)};
 }
 
@@ -28,8 +29,8 @@ engine::render::Handle<engine::render::StandardMaterial> glow_material(
   if (auto found = cache.materials.find(key); found != cache.materials.end()) return found->second;
   engine::render::StandardMaterial material;
   material.base_color = color;
-  material.emissive = engine::render::Color::linear(color.r * intensity, color.g * intensity, color.b * intensity,
-                                                    color.a * intensity);
+  material.emissive = engine::render::Color::linear(color.r * intensity, color.g * intensity,
+                                                    color.b * intensity, color.a * intensity);
   material.perceptual_roughness = 0.1f;
   material.unlit = true;
   const auto handle = materials.add(material);

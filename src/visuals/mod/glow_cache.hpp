@@ -30,7 +30,8 @@ struct GlowKeyHash {
 
 // Only grows; its materials live as long as the program.
 struct GlowCache {
-  std::unordered_map<GlowKey, engine::render::Handle<engine::render::StandardMaterial>, GlowKeyHash> materials;
+  std::unordered_map<GlowKey, engine::render::Handle<engine::render::StandardMaterial>, GlowKeyHash>
+      materials;
 };
 
 // The cached unlit emissive material of (colour, intensity), created in `materials` on first use.

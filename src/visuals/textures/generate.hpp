@@ -21,7 +21,8 @@ struct TextureSet {
 };
 
 // The tangent-space normals of a wrapping size x size height field, as (n * 0.5 + 0.5) colours.
-std::vector<glm::vec3> normals_from_heights(std::span<const float> heights, std::uint32_t size, float strength);
+std::vector<glm::vec3> normals_from_heights(std::span<const float> heights, std::uint32_t size,
+                                            float strength);
 
 engine::render::Image generate_texture(Pattern pattern, glm::vec3 cloth = glm::vec3(1.0f),
                                        std::uint32_t size = texture_size);

@@ -62,8 +62,8 @@ inline Cell noise_cell(float x, float y, std::uint32_t period) {
   const float fx = x - flx;
   const float fy = y - fly;
   // The period is read as a signed 32-bit number; one beyond that range wraps nothing.
-  const std::int64_t p = static_cast<std::int32_t>(period) > 0 ? static_cast<std::int32_t>(period)
-                                                               : std::int64_t{1} << 32;
+  const std::int64_t p =
+      static_cast<std::int32_t>(period) > 0 ? static_cast<std::int32_t>(period) : std::int64_t{1} << 32;
   const std::int32_t x0 = wrap(ix, p);
   const std::int32_t x1 = x0 + 1 == p ? 0 : x0 + 1;
   const std::int32_t y0 = wrap(iy, p);
@@ -82,7 +82,8 @@ inline float blend_cell(const Cell& cell, float c00, float c10, float c01, float
 // The fractal sum of texture_fbm over any sampler of value noise, so every caller adds the
 // octaves in the same order.
 template <typename Noise>
-float fractal_sum(Noise&& noise, float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
+float fractal_sum(Noise&& noise, float u, float v, std::uint32_t scale, std::uint32_t octaves,
+                  std::uint32_t seed) {
   float sum = 0.0f;
   float weight = 0.5f;
   for (std::uint32_t j = 0; j < octaves; ++j) {

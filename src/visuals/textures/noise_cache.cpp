@@ -46,7 +46,9 @@ float NoiseCache::noise(float x, float y, std::uint32_t period, std::uint32_t se
 }
 
 float NoiseCache::fbm(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
-  auto sample = [this](float x, float y, std::uint32_t period, std::uint32_t s) { return noise(x, y, period, s); };
+  auto sample = [this](float x, float y, std::uint32_t period, std::uint32_t s) {
+    return noise(x, y, period, s);
+  };
   return detail::fractal_sum(sample, u, v, scale, octaves, seed);
 }
 

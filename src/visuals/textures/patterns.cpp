@@ -48,9 +48,10 @@ PatternSample lava(Noise& n, float u, float v) {
   const float veins = n.fbm(pu, pv, 5, 3, 415);
   const float crack = std::pow(1.0f - std::min(std::abs(veins - 0.5f) / 0.07f, 1.0f), 1.6f);
   // Only u is warped for the pools.
-  const float p = (0.5f * n.noise(3.0f * pu, 3.0f * v, 3, 417) + 0.25f * n.noise(6.0f * pu, 6.0f * v, 6, 518) +
-                   0.125f * n.noise(12.0f * pu, 12.0f * v, 12, 619)) /
-                  0.875f;
+  const float p =
+      (0.5f * n.noise(3.0f * pu, 3.0f * v, 3, 417) + 0.25f * n.noise(6.0f * pu, 6.0f * v, 6, 518) +
+       0.125f * n.noise(12.0f * pu, 12.0f * v, 12, 619)) /
+      0.875f;
   const float pool = 0.6f * std::clamp((p - 0.62f) / 0.2f, 0.0f, 1.0f);
   const float g = std::max(crack, pool);
   const float d = 0.05f + 0.04f * n.fbm(u, v, 20, 2, 419);
@@ -97,8 +98,9 @@ PatternSample vortex(Noise& n, float u, float v) {
   const float b = n.fbm(u, v, 14, 3, 957);
   const float swirl =
       std::pow(0.5f + 0.5f * std::sin(4.8f * a + 18.0f * d + 5.0f * std::atan2(v - 0.5f, u - 0.5f)), 2.2f);
-  return {grey(std::min(0.9f * std::pow(1.0f - r, 6.0f) +
-                            (0.56f * b * b * b + 0.85f * swirl) * std::min(12.0f * d, 1.0f) * std::pow(1.0f - r, 0.6f),
+  return {grey(std::min(0.9f * std::pow(1.0f - r, 6.0f) + (0.56f * b * b * b + 0.85f * swirl) *
+                                                              std::min(12.0f * d, 1.0f) *
+                                                              std::pow(1.0f - r, 0.6f),
                         1.0f)),
           0.0f};
 }
@@ -112,7 +114,8 @@ PatternSample runes(Noise&, float u, float v) {
   for (std::uint32_t g = 0; g < 3 && !ink; ++g) {
     if (lattice_value(cx, cy, 200 + g) < 0.55f) continue;
     const float t = lattice_value(cx, cy, 300 + g) < 0.5f ? -lx : lx;
-    ink = t >= 0.0f && t < 0.25f && std::abs(ly - (0.8f * t + 0.25f * static_cast<float>(g) - 0.25f)) < 0.045f;
+    ink =
+        t >= 0.0f && t < 0.25f && std::abs(ly - (0.8f * t + 0.25f * static_cast<float>(g) - 0.25f)) < 0.045f;
   }
   return {grey(ink ? 1.0f : 0.0f), 0.0f};
 }
@@ -135,7 +138,8 @@ PatternSample roof_tiles(Noise& n, float u, float v) {
   const float lx = frac(tx), ly = frac(rows);
   const float edge = std::clamp(30.0f * std::min(lx, 1.0f - lx), 0.0f, 1.0f);
   const float shape = std::clamp(
-      0.85f * ly - 6.0f * std::max(0.9f * std::sqrt(1.6f * (lx - 0.5f) * (lx - 0.5f)) + ly - 0.78f, 0.0f), 0.0f, 1.0f);
+      0.85f * ly - 6.0f * std::max(0.9f * std::sqrt(1.6f * (lx - 0.5f) * (lx - 0.5f)) + ly - 0.78f, 0.0f),
+      0.0f, 1.0f);
   const float tone = 0.55f + 0.25f * lattice_value(static_cast<std::int32_t>(std::trunc(tx)), row, 911) +
                      0.2f * n.fbm(u, v, 24, 3, 913);
   return {grey((0.55f + 0.45f * shape) * tone * (0.35f + 0.65f * edge)), shape * edge};
@@ -194,7 +198,8 @@ PatternSample bricks(Noise& n, float u, float v) {
   // The column modulo 2: the half brick at the right edge matches its other half on the left.
   const std::int32_t column = static_cast<std::int32_t>(std::floor(tx)) & 1;
   const float c = 0.44f * (0.78f + 0.45f * a) * (0.8f + 0.25f * lattice_value(column, row, 11));
-  return {mix(glm::vec3(0.16f, 0.15f, 0.14f), c * glm::vec3(1.02f, 1.0f, 0.95f), m), 0.15f * b + m * (0.6f + 0.25f * a)};
+  return {mix(glm::vec3(0.16f, 0.15f, 0.14f), c * glm::vec3(1.02f, 1.0f, 0.95f), m),
+          0.15f * b + m * (0.6f + 0.25f * a)};
 }
 
 }  // namespace
@@ -210,7 +215,9 @@ struct DirectNoise {
   float fbm(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
     return texture_fbm(u, v, scale, octaves, seed);
   }
-  float noise(float x, float y, std::uint32_t period, std::uint32_t seed) { return value_noise(x, y, period, seed); }
+  float noise(float x, float y, std::uint32_t period, std::uint32_t seed) {
+    return value_noise(x, y, period, seed);
+  }
 };
 
 template <typename Noise>

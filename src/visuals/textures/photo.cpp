@@ -35,7 +35,8 @@ std::optional<TextureLayer> texture_path(const std::filesystem::path& asset_root
   if (!bytes || bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
   // Only colour files decode to RGBA: a greyscale photo is not a texture of ours.
   int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h, &channels)) return std::nullopt;
+  if (!stbi_info_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h, &channels))
+    return std::nullopt;
   if (channels != 3 && channels != 4) return std::nullopt;
   auto decoded = engine::assets::decode_image(*bytes, srgb);
   auto* image = std::get_if<engine::render::Image>(&decoded);
@@ -46,8 +47,8 @@ std::optional<TextureLayer> texture_path(const std::filesystem::path& asset_root
   return TextureLayer{std::move(image->data), image->width, image->height};
 }
 
-std::optional<engine::render::Image> load_jpg(const std::filesystem::path& asset_root, std::string_view relative,
-                                              bool srgb) {
+std::optional<engine::render::Image> load_jpg(const std::filesystem::path& asset_root,
+                                              std::string_view relative, bool srgb) {
   auto layer = texture_path(asset_root, relative, srgb);
   if (!layer) return std::nullopt;
   return image_from_pixels(layer->width, layer->height, layer->bytes, srgb);
@@ -64,7 +65,8 @@ TextureSet load_texture_set(const std::filesystem::path& asset_root, const Photo
 }
 
 std::optional<engine::render::Image> collect_terrain_layers(const std::filesystem::path& asset_root,
-                                                            std::span<const std::string> relative_paths, bool srgb) {
+                                                            std::span<const std::string> relative_paths,
+                                                            bool srgb) {
   std::vector<TextureLayer> layers;
   layers.reserve(relative_paths.size());
   for (const std::string& path : relative_paths) {

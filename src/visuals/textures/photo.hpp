@@ -39,14 +39,15 @@ std::optional<TextureLayer> texture_path(const std::filesystem::path& asset_root
                                          bool srgb);
 
 // The same as an image with its mip chain and repeating sampler (linear ones as normal maps).
-std::optional<engine::render::Image> load_jpg(const std::filesystem::path& asset_root, std::string_view relative,
-                                              bool srgb);
+std::optional<engine::render::Image> load_jpg(const std::filesystem::path& asset_root,
+                                              std::string_view relative, bool srgb);
 
 // Both maps of a set from disk, or both painted when either is missing (one warning per call).
 TextureSet load_texture_set(const std::filesystem::path& asset_root, const PhotoSet& set);
 
 // Every layer read in order and stacked into one array; none when any is missing or sizes differ.
 std::optional<engine::render::Image> collect_terrain_layers(const std::filesystem::path& asset_root,
-                                                            std::span<const std::string> relative_paths, bool srgb);
+                                                            std::span<const std::string> relative_paths,
+                                                            bool srgb);
 
 }  // namespace kestrune::visuals::textures

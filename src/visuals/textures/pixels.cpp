@@ -30,7 +30,8 @@ void halve(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::uint8
       for (std::uint32_t x = 0; x < nw; ++x) {
         const std::uint32_t x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
         unsigned sum[4];
-        for (int c = 0; c < 4; ++c) sum[c] = unsigned{row0[x0 + c]} + row0[x1 + c] + row1[x0 + c] + row1[x1 + c];
+        for (int c = 0; c < 4; ++c)
+          sum[c] = unsigned{row0[x0 + c]} + row0[x1 + c] + row1[x0 + c] + row1[x1 + c];
         // A quarter of a sum of four bytes, rounded half away from zero, in integers: exactly
         // the rounded float average.
         out[x * 4 + 3] = static_cast<std::uint8_t>((sum[3] + 2) >> 2);

@@ -10,9 +10,9 @@ namespace audiogen {
 
 // One file to write: its path below the asset folder and how to make its bytes.
 struct Job {
-    std::string path;
-    double cost;  // rough relative work, so the slow ones start first
-    std::function<EncodeResult()> make;
+  std::string path;
+  double cost;  // rough relative work, so the slow ones start first
+  std::function<EncodeResult()> make;
 };
 
 // Every sound-effect variant and every music track the game loads.

@@ -12,8 +12,8 @@
 namespace audiogen::compose {
 
 struct Key {
-    int root;                   // MIDI number of the tonic
-    std::array<int, 7> steps;   // semitones of the seven scale degrees above the tonic
+  int root;                  // MIDI number of the tonic
+  std::array<int, 7> steps;  // semitones of the seven scale degrees above the tonic
 };
 
 Key major(int root);
@@ -39,8 +39,8 @@ void stabs(Part& part, const Key& key, std::span<const int> progression, int fir
            int octave, std::string_view pattern, double step_beats, float velocity);
 
 // Drum hits per bar: 'x' a hit, 'X' an accent, 'o' a soft one, '.' rest. midi tunes toms.
-void drums(Part& part, std::string_view pattern, double step_beats, int first_bar, int bars, int beats_per_bar,
-           float midi, float velocity);
+void drums(Part& part, std::string_view pattern, double step_beats, int first_bar, int bars,
+           int beats_per_bar, float midi, float velocity);
 
 enum class Feel { Calm, Flowing, Heroic, Driving };
 

@@ -26,17 +26,19 @@ constexpr std::array<MusicPiece, 8> table = {{
 
 std::span<const MusicPiece> music_pieces() { return table; }
 
-Stereo render_music(const MusicPiece& piece) { return render_song(piece.compose(piece.seconds), piece.seconds); }
+Stereo render_music(const MusicPiece& piece) {
+  return render_song(piece.compose(piece.seconds), piece.seconds);
+}
 
 namespace pieces {
 
 Song start_song(int bars, int beats_per_bar, double seconds, std::uint64_t seed) {
-    Song song;
-    song.bars = bars;
-    song.beats_per_bar = beats_per_bar;
-    song.bpm = static_cast<double>(bars * beats_per_bar) * 60.0 / seconds;
-    song.seed = seed;
-    return song;
+  Song song;
+  song.bars = bars;
+  song.beats_per_bar = beats_per_bar;
+  song.bpm = static_cast<double>(bars * beats_per_bar) * 60.0 / seconds;
+  song.seed = seed;
+  return song;
 }
 
 }  // namespace pieces

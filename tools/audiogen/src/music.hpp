@@ -11,9 +11,9 @@ namespace audiogen {
 // One music track the game loads: its path below the asset folder, its exact length, and
 // the piece that fills it.
 struct MusicPiece {
-    std::string_view path;
-    double seconds;
-    Song (*compose)(double seconds);
+  std::string_view path;
+  double seconds;
+  Song (*compose)(double seconds);
 };
 
 // Every track of the game's music table, in table order.

@@ -20,7 +20,7 @@ Song boss(double seconds);
 Song start_song(int bars, int beats_per_bar, double seconds, std::uint64_t seed);
 
 inline Part part(Instrument instrument, float gain, float pan, float reverb) {
-    return {instrument, gain, pan, reverb, {}};
+  return {instrument, gain, pan, reverb, {}};
 }
 
 }  // namespace audiogen::pieces

@@ -7,10 +7,10 @@
 namespace audiogen {
 
 struct Decoded {
-    int channels = 0;
-    int rate = 0;
-    std::vector<std::vector<float>> samples;  // one vector per channel
-    std::string error;                        // empty on success
+  int channels = 0;
+  int rate = 0;
+  std::vector<std::vector<float>> samples;  // one vector per channel
+  std::string error;                        // empty on success
 };
 
 // Decodes a whole Ogg Vorbis stream held in memory.

@@ -10,8 +10,8 @@
 namespace audiogen {
 
 struct EncodeResult {
-    std::vector<unsigned char> bytes;
-    std::string error;  // empty on success
+  std::vector<unsigned char> bytes;
+  std::string error;  // empty on success
 };
 
 // Encodes 44.1 kHz audio as Ogg Vorbis with variable bit rate at `quality` (-0.1 .. 1).

@@ -56,16 +56,16 @@ constexpr float sfx_peak = 0.85f;
 std::span<const SfxRecipe> sfx_recipes() { return table; }
 
 Mono render_sfx(const SfxRecipe& recipe, int variant) {
-    Rng rng(seed_of(recipe.name, variant));
-    Mono out = recipe.make(rng, variant);
-    trim_tail(out, 0.002f);
-    fade_in(out, 0.0005f);
-    normalize(out, sfx_peak);
-    return out;
+  Rng rng(seed_of(recipe.name, variant));
+  Mono out = recipe.make(rng, variant);
+  trim_tail(out, 0.002f);
+  fade_in(out, 0.0005f);
+  normalize(out, sfx_peak);
+  return out;
 }
 
 std::string sfx_path(std::string_view name, int variant) {
-    return "audio/sfx/" + std::string(name) + "_" + std::to_string(variant) + ".ogg";
+  return "audio/sfx/" + std::string(name) + "_" + std::to_string(variant) + ".ogg";
 }
 
 }  // namespace audiogen

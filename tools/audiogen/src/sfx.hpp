@@ -12,9 +12,9 @@ namespace audiogen {
 // One sound effect of the game's table: its file stem, how many variant files it has, and
 // the recipe that renders variant n (1-based) from a generator seeded for that variant.
 struct SfxRecipe {
-    std::string_view name;
-    int variants;
-    Mono (*make)(Rng& rng, int variant);
+  std::string_view name;
+  int variants;
+  Mono (*make)(Rng& rng, int variant);
 };
 
 // Every effect, in the game's id order.

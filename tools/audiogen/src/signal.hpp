@@ -13,14 +13,14 @@ constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
 using Mono = std::vector<float>;
 
 struct Stereo {
-    std::vector<float> left;
-    std::vector<float> right;
+  std::vector<float> left;
+  std::vector<float> right;
 
-    std::size_t size() const { return left.size(); }
-    void resize(std::size_t n) {
-        left.resize(n, 0.0f);
-        right.resize(n, 0.0f);
-    }
+  std::size_t size() const { return left.size(); }
+  void resize(std::size_t n) {
+    left.resize(n, 0.0f);
+    right.resize(n, 0.0f);
+  }
 };
 
 std::size_t samples_for(double seconds);

@@ -12,10 +12,11 @@ struct Pose {
   glm::vec3 scale{1.0f};
 };
 
-Pose evaluate(const AnimationPlayer& player, const AnimationGraph& graph, const assets::Assets<AnimationClip>& clips,
-              TargetId target, const Pose& base);
+Pose evaluate(const AnimationPlayer& player, const AnimationGraph& graph,
+              const assets::Assets<AnimationClip>& clips, TargetId target, const Pose& base);
 
 // Advances every active clip of the player by `dt` (clips not yet loaded keep their time).
-void advance(AnimationPlayer& player, const AnimationGraph& graph, const assets::Assets<AnimationClip>& clips, float dt);
+void advance(AnimationPlayer& player, const AnimationGraph& graph, const assets::Assets<AnimationClip>& clips,
+             float dt);
 
 }  // namespace engine::animation

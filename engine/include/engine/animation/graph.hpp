@@ -23,7 +23,8 @@ struct AnimationGraph {
 
   static constexpr AnimationNodeIndex root = 0;
 
-  AnimationNodeIndex add_clip(assets::Handle<AnimationClip> clip, float weight, AnimationNodeIndex parent = root);
+  AnimationNodeIndex add_clip(assets::Handle<AnimationClip> clip, float weight,
+                              AnimationNodeIndex parent = root);
   AnimationNodeIndex add_blend(float weight, AnimationNodeIndex parent = root);
   // The product of the weights from the node up to the root; 0 for an unknown node.
   float effective_weight(AnimationNodeIndex node) const;

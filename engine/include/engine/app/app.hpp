@@ -95,7 +95,8 @@ class App {
     if (world_->contains_resource<ecs::State<S>>()) return *this;
     world_->insert_resource(ecs::State<S>(initial));
     world_->insert_resource(ecs::NextState<S>{});
-    return add_systems(StateTransition, ecs::system(&ecs::apply_state_transition<S>, "apply_state_transition"));
+    return add_systems(StateTransition,
+                       ecs::system(&ecs::apply_state_transition<S>, "apply_state_transition"));
   }
 
   // Puts a schedule into the frame after an existing one.
@@ -121,7 +122,8 @@ class App {
     if constexpr (std::is_invocable_v<P&, App&>) {
       plugin(*this);
     } else {
-      static_assert(std::is_base_of_v<Plugin, P>, "a plugin derives from engine::app::Plugin or is a function of App&");
+      static_assert(std::is_base_of_v<Plugin, P>,
+                    "a plugin derives from engine::app::Plugin or is a function of App&");
       if (has_plugin_type(ecs::type_id<P>())) {
         report_duplicate(ecs::type_name<P>());
         return;

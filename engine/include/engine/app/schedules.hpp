@@ -7,7 +7,7 @@ namespace engine::app {
 using ecs::ScheduleLabel;
 
 inline constexpr ScheduleLabel Startup{"Startup"};
-inline constexpr ScheduleLabel First{"First"};  // engine bookkeeping: clocks, message buffers
+inline constexpr ScheduleLabel First{"First"};          // engine bookkeeping: clocks, message buffers
 inline constexpr ScheduleLabel PreUpdate{"PreUpdate"};  // input
 inline constexpr ScheduleLabel StateTransition{"StateTransition"};
 inline constexpr ScheduleLabel RunFixedMainLoop{"RunFixedMainLoop"};  // runs FixedUpdate 0..n times

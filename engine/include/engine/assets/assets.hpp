@@ -69,7 +69,8 @@ class Assets {
   // Frees the assets whose last strong handle dropped; call once per frame.
   void update() {
     for (AssetId id : provider_->take_dropped()) {
-      if (id.index < slots_.size() && slots_[id.index].generation == id.generation && slots_[id.index].value) {
+      if (id.index < slots_.size() && slots_[id.index].generation == id.generation &&
+          slots_[id.index].value) {
         slots_[id.index].value.reset();
         events_.push_back({AssetEventKind::Removed, id});
       }

@@ -79,7 +79,8 @@ template <typename T>
 class WeakHandle {
  public:
   WeakHandle() = default;
-  WeakHandle(AssetId id, std::weak_ptr<const detail::HandleProvider::Cell> cell) : id_(id), cell_(std::move(cell)) {}
+  WeakHandle(AssetId id, std::weak_ptr<const detail::HandleProvider::Cell> cell)
+      : id_(id), cell_(std::move(cell)) {}
 
   AssetId id() const { return id_; }
   bool expired() const { return cell_.expired(); }

@@ -49,12 +49,13 @@ class LoadContext {
   // Adds a sub-asset under a label of this file; it is stored when the whole file has loaded.
   template <typename T>
   Handle<T> add_labelled(std::string label, T value) {
-    return Handle<T>(add_labelled_erased(typeid(T), std::move(label), std::make_unique<detail::BoxedValue<T>>(std::move(value))));
+    return Handle<T>(add_labelled_erased(typeid(T), std::move(label),
+                                         std::make_unique<detail::BoxedValue<T>>(std::move(value))));
   }
 
  private:
-  std::shared_ptr<const detail::HandleProvider::Cell> add_labelled_erased(std::type_index type, std::string label,
-                                                                          std::unique_ptr<detail::Boxed> value);
+  std::shared_ptr<const detail::HandleProvider::Cell> add_labelled_erased(
+      std::type_index type, std::string label, std::unique_ptr<detail::Boxed> value);
   detail::ServerCore& core_;
   detail::LoadJob& job_;
 };
@@ -71,7 +72,9 @@ using TypedLoader = std::function<LoadResult<T>(std::span<const std::uint8_t>, L
 
 template <typename T>
 ErasedLoader erase_loader(TypedLoader<T> loader) {
-  return ErasedLoader{typeid(T), [loader = std::move(loader)](std::span<const std::uint8_t> bytes, LoadContext& ctx) -> ErasedLoadResult {
+  return ErasedLoader{typeid(T),
+                      [loader = std::move(loader)](std::span<const std::uint8_t> bytes,
+                                                   LoadContext& ctx) -> ErasedLoadResult {
                         auto result = loader(bytes, ctx);
                         if (auto* error = std::get_if<LoadError>(&result)) return *error;
                         return std::make_unique<detail::BoxedValue<T>>(std::move(std::get<T>(result)));

@@ -43,7 +43,8 @@ void init_asset(app::App& app) {
   auto* server = world.find_resource<AssetServer>();
   world.insert_resource(server ? server->make_store<T>() : Assets<T>());
   app.add_message<AssetEvent<T>>();
-  app.add_systems(app::PreUpdate, ecs::system(&process_assets<T>, "process_assets").in_set(AssetSystems::process));
+  app.add_systems(app::PreUpdate,
+                  ecs::system(&process_assets<T>, "process_assets").in_set(AssetSystems::process));
 }
 
 }  // namespace engine::assets

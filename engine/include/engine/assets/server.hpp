@@ -84,7 +84,8 @@ class AssetServer {
     std::shared_ptr<const detail::HandleProvider::Cell> keep;  // alive until stored
     std::unique_ptr<detail::Boxed> value;
   };
-  std::shared_ptr<const detail::HandleProvider::Cell> load_erased(std::type_index type, std::string_view path) const;
+  std::shared_ptr<const detail::HandleProvider::Cell> load_erased(std::type_index type,
+                                                                  std::string_view path) const;
   std::vector<Finished> take_finished(std::type_index type);
   void mark_stored(std::type_index type, AssetId id);
   LoadState load_state(std::type_index type, AssetId id) const;

@@ -20,7 +20,9 @@ struct AudioSource {
   std::shared_ptr<const Pcm> pcm;
 
   std::size_t frames() const { return pcm && pcm->channels > 0 ? pcm->samples.size() / pcm->channels : 0; }
-  double duration_seconds() const { return pcm && pcm->sample_rate > 0 ? double(frames()) / pcm->sample_rate : 0.0; }
+  double duration_seconds() const {
+    return pcm && pcm->sample_rate > 0 ? double(frames()) / pcm->sample_rate : 0.0;
+  }
 };
 
 // Decodes a whole Ogg Vorbis file held in memory; mono and stereo only.

@@ -28,6 +28,7 @@ class Access {
 
   // True when the two may not run at the same time.
   bool conflicts_with(const Access& other) const;
+
  private:
   static void add(std::vector<TypeId>& v, TypeId t);
 

@@ -113,9 +113,8 @@ class Commands {
 
 template <class... C>
 EntityCommands& EntityCommands::insert(C... components) {
-  commands_->queue([e = id_, ... c = std::move(components)](World& w) mutable {
-    (w.insert(e, std::move(c)), ...);
-  });
+  commands_->queue(
+      [e = id_, ... c = std::move(components)](World& w) mutable { (w.insert(e, std::move(c)), ...); });
   return *this;
 }
 

@@ -10,9 +10,7 @@ namespace engine::ecs {
 template <class T>
 class Messages {
  public:
-  void write(T message) {
-    current_.push_back(Entry{std::move(message), next_id_++});
-  }
+  void write(T message) { current_.push_back(Entry{std::move(message), next_id_++}); }
 
   // Drops last frame's messages and makes this frame's the old buffer. Called once per frame.
   void update() {

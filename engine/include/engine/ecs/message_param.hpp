@@ -88,7 +88,9 @@ struct SystemParam<RemovedComponents<T>> {
     m.read_component(type_id<T>(), type_name<T>());
     return State{&w.removals(type_id<T>()), 0};
   }
-  static RemovedComponents<T> fetch(State& s, World&, SystemTicks) { return RemovedComponents<T>(s.log, &s.cursor); }
+  static RemovedComponents<T> fetch(State& s, World&, SystemTicks) {
+    return RemovedComponents<T>(s.log, &s.cursor);
+  }
 };
 
 }  // namespace engine::ecs

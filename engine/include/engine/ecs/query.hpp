@@ -68,8 +68,10 @@ struct QueryTerm<const T&> {
   static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
   static bool test(const Column&, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
   static Item fetch(const Column& c, std::uint32_t i, Entity, SystemTicks) {
-    if constexpr (Storage::is_marker) return *c;
-    else return c[i];
+    if constexpr (Storage::is_marker)
+      return *c;
+    else
+      return c[i];
   }
 };
 
@@ -87,8 +89,10 @@ struct QueryTerm<T&> {
   static void declare(SystemMeta& m) { m.write_component(type_id<T>(), type_name<T>()); }
   static bool test(const Column&, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
   static Item fetch(const Column& c, std::uint32_t i, Entity, SystemTicks t) {
-    if constexpr (Storage::is_marker) return Mut<T>(c.values, c.changed + i, t.this_run);
-    else return Mut<T>(c.values + i, c.changed + i, t.this_run);
+    if constexpr (Storage::is_marker)
+      return Mut<T>(c.values, c.changed + i, t.this_run);
+    else
+      return Mut<T>(c.values + i, c.changed + i, t.this_run);
   }
 };
 
@@ -184,8 +188,10 @@ constexpr bool presence_only<With<T>> = true;
 template <class Term>
 typename QueryTerm<Term>::Storage* resolve_storage(World& w) {
   using S = typename QueryTerm<Term>::Storage;
-  if constexpr (std::is_same_v<S, NoStorage>) return nullptr;
-  else return &w.storage<typename QueryTerm<Term>::Component>();
+  if constexpr (std::is_same_v<S, NoStorage>)
+    return nullptr;
+  else
+    return &w.storage<typename QueryTerm<Term>::Component>();
 }
 
 template <class... Terms>
@@ -312,9 +318,12 @@ struct QuerySingle {
   explicit operator bool() const { return error == QuerySingleError::none; }
   decltype(auto) operator*() const { return *value; }
   auto operator->() const {
-    if constexpr (std::is_pointer_v<Result>) return value;
-    else if constexpr (requires { value.operator->(); }) return value.operator->();
-    else return &*value;
+    if constexpr (std::is_pointer_v<Result>)
+      return value;
+    else if constexpr (requires { value.operator->(); })
+      return value.operator->();
+    else
+      return &*value;
   }
   std::string_view message() const {
     switch (error) {
@@ -370,7 +379,9 @@ class Query {
    private:
     void settle() {
       for (; i_ < n_; ++i_)
-        if (aligned_ ? q_->locate<true>(cols_, ents_[i_], i_, idx_) : q_->locate<false>(cols_, ents_[i_], i_, idx_)) return;
+        if (aligned_ ? q_->locate<true>(cols_, ents_[i_], i_, idx_)
+                     : q_->locate<false>(cols_, ents_[i_], i_, idx_))
+          return;
     }
     const Query* q_ = nullptr;
     std::uint32_t i_ = 0, n_ = 0;
@@ -394,8 +405,10 @@ class Query {
   template <class F>
   void for_each(F&& f) const {
     SparseSet* d = state_->driver();
-    if (state_->aligned(d)) scan<true>(d, f);
-    else scan<false>(d, f);
+    if (state_->aligned(d))
+      scan<true>(d, f);
+    else
+      scan<false>(d, f);
   }
 
   GetResult get(Entity e) const {
@@ -443,7 +456,8 @@ class Query {
     const Columns cols = columns();
     for (std::size_t i = 0; i < matched.size(); ++i)
       for (std::size_t j = i + 1; j < matched.size(); ++j)
-        f(make_item(cols, matched[i].first, matched[i].second), make_item(cols, matched[j].first, matched[j].second));
+        f(make_item(cols, matched[i].first, matched[i].second),
+          make_item(cols, matched[j].first, matched[j].second));
   }
 
   SystemTicks ticks() const { return ticks_; }
@@ -461,28 +475,37 @@ class Query {
     return locate_impl<Aligned>(cols, e, i, idx, std::make_index_sequence<N>{});
   }
   template <bool Aligned, std::size_t... I>
-  bool locate_impl(const Columns& cols, Entity e, std::uint32_t i, Indices& idx, std::index_sequence<I...>) const {
+  bool locate_impl(const Columns& cols, Entity e, std::uint32_t i, Indices& idx,
+                   std::index_sequence<I...>) const {
     auto& s = state_->storages();
-    return ((locate_one<Aligned, I>(std::get<I>(s), e, i, idx[I]) && test_one<Aligned, I>(cols, idx[I])) && ...);
+    return ((locate_one<Aligned, I>(std::get<I>(s), e, i, idx[I]) && test_one<Aligned, I>(cols, idx[I])) &&
+            ...);
   }
   // In an aligned scan a required term is present by construction; only tick filters and
   // probes are left to test, which keeps the plain loop free of branches.
   template <bool Aligned, std::size_t I>
   bool test_one(const Columns& cols, std::uint32_t index) const {
-    if constexpr (Aligned && TermAt<I>::required && detail::presence_only<std::tuple_element_t<I, TermList>>) return true;
-    else return TermAt<I>::test(std::get<I>(cols), index, ticks_);
+    if constexpr (Aligned && TermAt<I>::required && detail::presence_only<std::tuple_element_t<I, TermList>>)
+      return true;
+    else
+      return TermAt<I>::test(std::get<I>(cols), index, ticks_);
   }
   template <bool Aligned, std::size_t I, class S>
   static bool locate_one(S* s, Entity e, std::uint32_t i, std::uint32_t& out) {
-    if constexpr (TermAt<I>::required) out = Aligned ? i : s->index_of(e);
-    else if constexpr (TermAt<I>::probe) out = s->index_of(e);
-    else out = 0;
+    if constexpr (TermAt<I>::required)
+      out = Aligned ? i : s->index_of(e);
+    else if constexpr (TermAt<I>::probe)
+      out = s->index_of(e);
+    else
+      out = 0;
     return true;
   }
 
   static GetResult to_result(Item item) {
-    if constexpr (std::is_pointer_v<GetResult>) return &item;
-    else return GetResult(std::move(item));
+    if constexpr (std::is_pointer_v<GetResult>)
+      return &item;
+    else
+      return GetResult(std::move(item));
   }
 
   Item make_item(const Columns& cols, Entity e, const Indices& idx) const {
@@ -490,7 +513,8 @@ class Query {
   }
   template <std::size_t... J>
   Item make_item_impl(const Columns& cols, Entity e, const Indices& idx, std::index_sequence<J...>) const {
-    return Item(TermAt<data_index[J]>::fetch(std::get<data_index[J]>(cols), idx[data_index[J]], e, ticks_)...);
+    return Item(
+        TermAt<data_index[J]>::fetch(std::get<data_index[J]>(cols), idx[data_index[J]], e, ticks_)...);
   }
 
   template <bool Aligned, class F>
@@ -506,7 +530,8 @@ class Query {
     }
   }
   template <class F, std::size_t... J>
-  static void call(F& f, const Columns& cols, SystemTicks ticks, Entity e, const Indices& idx, std::index_sequence<J...>) {
+  static void call(F& f, const Columns& cols, SystemTicks ticks, Entity e, const Indices& idx,
+                   std::index_sequence<J...>) {
     f(TermAt<data_index[J]>::fetch(std::get<data_index[J]>(cols), idx[data_index[J]], e, ticks)...);
   }
 

@@ -41,7 +41,8 @@ struct OrderTarget {
 
 template <class T>
 OrderTarget order_target(T t) {
-  if constexpr (std::is_pointer_v<std::decay_t<T>> && std::is_function_v<std::remove_pointer_t<std::decay_t<T>>>)
+  if constexpr (std::is_pointer_v<std::decay_t<T>> &&
+                std::is_function_v<std::remove_pointer_t<std::decay_t<T>>>)
     return OrderTarget{system_key(t), {}};
   else
     return OrderTarget{0, set_id(t)};
@@ -113,8 +114,10 @@ class SystemConfigs {
 
 template <class F>
 SystemConfigs into_configs(F f) {
-  if constexpr (std::is_same_v<std::decay_t<F>, SystemConfigs>) return f;
-  else return SystemConfigs(make_system(std::move(f)));
+  if constexpr (std::is_same_v<std::decay_t<F>, SystemConfigs>)
+    return f;
+  else
+    return SystemConfigs(make_system(std::move(f)));
 }
 
 // One system, to attach constraints: system(aim_turrets).after(tick_vfx).

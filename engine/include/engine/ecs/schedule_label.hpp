@@ -9,9 +9,9 @@
 namespace engine::ecs {
 
 struct ScheduleLabel {
-  std::string_view kind;     // static text, e.g. "Update" or "OnEnter"
-  TypeId type = 0xffffffffu; // state type for OnEnter/OnExit
-  std::int64_t value = 0;    // state value for OnEnter/OnExit
+  std::string_view kind;      // static text, e.g. "Update" or "OnEnter"
+  TypeId type = 0xffffffffu;  // state type for OnEnter/OnExit
+  std::int64_t value = 0;     // state value for OnEnter/OnExit
   std::string_view type_label = {};
 
   friend bool operator==(const ScheduleLabel& a, const ScheduleLabel& b) {

@@ -75,8 +75,7 @@ class ComponentStorage final : public SparseSet {
  public:
   static_assert(std::is_move_constructible_v<T> && std::is_move_assignable_v<T>,
                 "a component must be movable");
-  static_assert(!std::is_reference_v<T> && !std::is_const_v<T>,
-                "a component is a plain value type");
+  static_assert(!std::is_reference_v<T> && !std::is_const_v<T>, "a component is a plain value type");
   static constexpr bool is_marker = std::is_empty_v<T>;
 
   ComponentStorage() : SparseSet(type_id<T>(), type_name<T>()) {}
@@ -86,25 +85,35 @@ class ComponentStorage final : public SparseSet {
     const std::uint32_t i = index_of(e);
     if (i != npos) {
       changed_ticks()[i] = tick;
-      if constexpr (is_marker) return marker();
-      else return values_[i] = std::move(value);
+      if constexpr (is_marker)
+        return marker();
+      else
+        return values_[i] = std::move(value);
     }
     push(e, tick);
-    if constexpr (is_marker) return marker();
-    else return values_.emplace_back(std::move(value));
+    if constexpr (is_marker)
+      return marker();
+    else
+      return values_.emplace_back(std::move(value));
   }
 
   T& value(std::uint32_t index) {
-    if constexpr (is_marker) return marker();
-    else return values_[index];
+    if constexpr (is_marker)
+      return marker();
+    else
+      return values_[index];
   }
   const T& value(std::uint32_t index) const {
-    if constexpr (is_marker) return marker();
-    else return values_[index];
+    if constexpr (is_marker)
+      return marker();
+    else
+      return values_[index];
   }
   T* values() {
-    if constexpr (is_marker) return &marker();
-    else return values_.data();
+    if constexpr (is_marker)
+      return &marker();
+    else
+      return values_.data();
   }
 
   T* get(Entity e) {

@@ -77,8 +77,10 @@ using ParamOf = std::remove_cvref_t<A>;
 
 template <class A>
 constexpr bool param_passing_ok() {
-  if constexpr (std::is_same_v<ParamOf<A>, World>) return std::is_same_v<A, World&>;
-  else return !std::is_lvalue_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>;
+  if constexpr (std::is_same_v<ParamOf<A>, World>)
+    return std::is_same_v<A, World&>;
+  else
+    return !std::is_lvalue_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>;
 }
 
 template <class A>
@@ -94,7 +96,7 @@ class FunctionSystem final : public System {
                 "take system parameters by value (Res<T>, Query<...>, Commands ...); World& is the "
                 "only parameter taken by reference");
   static constexpr bool exclusive = (std::is_same_v<ParamOf<Args>, World> || ...);
-  static_assert(!exclusive || ((std::is_same_v<ParamOf<Args>, World> || is_local<ParamOf<Args>>) && ...),
+  static_assert(!exclusive || ((std::is_same_v<ParamOf<Args>, World> || is_local<ParamOf<Args>>)&&...),
                 "a system that takes World& may take only Local<T> beside it");
   static_assert(std::is_void_v<R> || std::is_same_v<R, bool> || std::is_same_v<R, SystemResult>,
                 "a system returns void, bool (a run condition) or SystemResult");
@@ -110,8 +112,7 @@ class FunctionSystem final : public System {
     if (initialized_) return;
     states_.emplace(States{SystemParam<ParamOf<Args>>::init(world, meta_)...});
     initialized_ = true;
-    if (!meta_.conflict.empty())
-      world.report_error({meta_.name, meta_.conflict});
+    if (!meta_.conflict.empty()) world.report_error({meta_.name, meta_.conflict});
   }
 
   Outcome run(World& world) override {
@@ -125,8 +126,10 @@ class FunctionSystem final : public System {
   template <std::size_t I>
   std::string_view missing_at(World& world) {
     using P = SystemParam<ParamOf<std::tuple_element_t<I, std::tuple<Args...>>>>;
-    if constexpr (requires(typename P::State& s) { P::missing(s, world); }) return P::missing(std::get<I>(*states_), world);
-    else return {};
+    if constexpr (requires(typename P::State & s) { P::missing(s, world); })
+      return P::missing(std::get<I>(*states_), world);
+    else
+      return {};
   }
 
   template <std::size_t... I>
@@ -165,7 +168,8 @@ class FunctionSystem final : public System {
   template <std::size_t I>
   void apply_one(World& world) {
     using P = SystemParam<ParamOf<std::tuple_element_t<I, std::tuple<Args...>>>>;
-    if constexpr (requires(typename P::State& s) { P::apply(s, world); }) P::apply(std::get<I>(*states_), world);
+    if constexpr (requires(typename P::State & s) { P::apply(s, world); })
+      P::apply(std::get<I>(*states_), world);
   }
 
   F f_;
@@ -195,8 +199,9 @@ std::unique_ptr<System> make_system(F f, std::string name = {}) {
 
 template <class F>
 std::uintptr_t system_key(F f) {
-  static_assert(std::is_pointer_v<std::decay_t<F>> && std::is_function_v<std::remove_pointer_t<std::decay_t<F>>>,
-                "before/after name a system by its function (or a system set value)");
+  static_assert(
+      std::is_pointer_v<std::decay_t<F>> && std::is_function_v<std::remove_pointer_t<std::decay_t<F>>>,
+      "before/after name a system by its function (or a system set value)");
   return reinterpret_cast<std::uintptr_t>(f);
 }
 

@@ -36,11 +36,17 @@ struct Box final : AnyBox {
 };
 
 template <class T>
-concept HasInsertHook = requires(World& w, Entity e) { T::on_insert(w, e); };
+concept HasInsertHook = requires(World& w, Entity e) {
+  T::on_insert(w, e);
+};
 template <class T>
-concept HasRemoveHook = requires(World& w, Entity e) { T::on_remove(w, e); };
+concept HasRemoveHook = requires(World& w, Entity e) {
+  T::on_remove(w, e);
+};
 template <class T>
-concept HasRequired = requires { typename T::required_components; };
+concept HasRequired = requires {
+  typename T::required_components;
+};
 }  // namespace detail
 
 struct ResourceSlot {
@@ -91,7 +97,8 @@ class World {
     if (s.on_remove && s.contains(e)) s.on_remove(*this, e);
     s.insert(e, std::move(value), change_tick_);
     if (s.on_insert) s.on_insert(*this, e);
-    if constexpr (detail::HasRequired<T>) insert_required(e, static_cast<typename T::required_components*>(nullptr));
+    if constexpr (detail::HasRequired<T>)
+      insert_required(e, static_cast<typename T::required_components*>(nullptr));
     return true;
   }
   template <class... C>
@@ -139,9 +146,7 @@ class World {
   ComponentStorage<T>* find_storage() const {
     return static_cast<ComponentStorage<T>*>(find_set(type_id<T>()));
   }
-  SparseSet* find_set(TypeId type) const {
-    return type < storages_.size() ? storages_[type].get() : nullptr;
-  }
+  SparseSet* find_set(TypeId type) const { return type < storages_.size() ? storages_[type].get() : nullptr; }
 
   // --- resources ---
   // Inserts or replaces; either way the resource counts as added and changed.

@@ -53,8 +53,8 @@ struct MaterialData {
 };
 
 struct SkinData {
-  std::vector<std::size_t> joints;         // node indices
-  std::vector<glm::mat4> inverse_bind;     // one per joint
+  std::vector<std::size_t> joints;      // node indices
+  std::vector<glm::mat4> inverse_bind;  // one per joint
 };
 
 // Everything one file holds; shared by its scenes so their materials are the same assets.

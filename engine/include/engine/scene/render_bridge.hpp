@@ -12,19 +12,21 @@
 namespace engine::scene {
 
 // The standard material of a glTF material, its textures taken from the file's image handles.
-render::StandardMaterial to_standard_material(const MaterialData& material, std::span<const render::Handle<render::Image>> images);
+render::StandardMaterial to_standard_material(const MaterialData& material,
+                                              std::span<const render::Handle<render::Image>> images);
 
 struct SceneRenderHandles {
-  std::vector<std::vector<render::Handle<render::Mesh>>> meshes;        // per glTF mesh, per primitive
+  std::vector<std::vector<render::Handle<render::Mesh>>> meshes;  // per glTF mesh, per primitive
   std::vector<std::vector<render::Handle<render::StandardMaterial>>> primitive_materials;  // same shape
-  std::vector<render::Handle<render::StandardMaterial>> materials;     // per glTF material
-  std::vector<render::Handle<render::Image>> images;                   // per glTF image (invalid if empty)
+  std::vector<render::Handle<render::StandardMaterial>> materials;  // per glTF material
+  std::vector<render::Handle<render::Image>> images;                // per glTF image (invalid if empty)
 };
 
 class SceneRenderCache {
  public:
   // The renderer's handles for a file's data, added to the stores on first use.
-  const SceneRenderHandles& prepare(const std::shared_ptr<const GltfData>& data, render::RenderAssets& stores);
+  const SceneRenderHandles& prepare(const std::shared_ptr<const GltfData>& data,
+                                    render::RenderAssets& stores);
   // Removes from the stores what files no longer held by any scene had added.
   void release_unused(render::RenderAssets& stores);
   std::size_t size() const { return entries_.size(); }

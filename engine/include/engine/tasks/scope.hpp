@@ -29,6 +29,7 @@ void scope(F&& f) {
 
 // Splits [0, count) into about `chunks` contiguous ranges and runs f(begin, end) for each on
 // its own thread (the last range on the calling thread). 0 chunks: the hardware's threads.
-void parallel_for(std::size_t count, std::size_t chunks, const std::function<void(std::size_t, std::size_t)>& f);
+void parallel_for(std::size_t count, std::size_t chunks,
+                  const std::function<void(std::size_t, std::size_t)>& f);
 
 }  // namespace engine::tasks

@@ -102,7 +102,8 @@ class ComputeTaskPool {
   template <class F>
   auto spawn(F f) {
     constexpr bool takes_token = std::is_invocable_v<F&, const CancelToken&>;
-    using R = typename std::conditional_t<takes_token, std::invoke_result<F&, const CancelToken&>, std::invoke_result<F&>>::type;
+    using R = typename std::conditional_t<takes_token, std::invoke_result<F&, const CancelToken&>,
+                                          std::invoke_result<F&>>::type;
     static_assert(!std::is_void_v<R>, "a task returns a value (return a bool or a struct for 'done')");
     auto state = std::make_shared<detail::TaskState<R>>();
     auto job = [state, f = std::move(f)]() mutable {
@@ -111,8 +112,10 @@ class ComputeTaskPool {
         return;
       }
       try {
-        if constexpr (takes_token) state->value.emplace(f(CancelToken(state)));
-        else state->value.emplace(f());
+        if constexpr (takes_token)
+          state->value.emplace(f(CancelToken(state)));
+        else
+          state->value.emplace(f());
       } catch (const std::exception& e) {
         state->error = e.what();
       } catch (...) {

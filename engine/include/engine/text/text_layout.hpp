@@ -34,7 +34,8 @@ class ShapedText {
  public:
   ShapedText() = default;
   // line_height is a factor of the pixel size.
-  ShapedText(FontLibrary& fonts, std::string_view text, FontId font, float pixel_size, float line_height = 1.2f);
+  ShapedText(FontLibrary& fonts, std::string_view text, FontId font, float pixel_size,
+             float line_height = 1.2f);
 
   // The size of the text broken at wrap_width (unbounded: only at "\n").
   glm::vec2 measure(float wrap_width) const;

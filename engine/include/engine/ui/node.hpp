@@ -26,7 +26,9 @@ struct UiRect {
   static constexpr UiRect px(float left, float right, float top, float bottom) {
     return {Val::px(left), Val::px(right), Val::px(top), Val::px(bottom)};
   }
-  static constexpr UiRect axes(Val horizontal, Val vertical) { return {horizontal, horizontal, vertical, vertical}; }
+  static constexpr UiRect axes(Val horizontal, Val vertical) {
+    return {horizontal, horizontal, vertical, vertical};
+  }
   friend bool operator==(const UiRect&, const UiRect&) = default;
 };
 
@@ -35,7 +37,15 @@ enum class PositionType : std::uint8_t { Relative, Absolute };
 enum class FlexDirection : std::uint8_t { Row, Column };
 enum class FlexWrap : std::uint8_t { NoWrap, Wrap };
 // Default packs at the start, like Start, but lets builders tell an untouched value.
-enum class JustifyContent : std::uint8_t { Default, Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
+enum class JustifyContent : std::uint8_t {
+  Default,
+  Start,
+  End,
+  Center,
+  SpaceBetween,
+  SpaceAround,
+  SpaceEvenly
+};
 // Default stretches, like Stretch, but lets builders tell an untouched value.
 enum class AlignItems : std::uint8_t { Default, Start, End, Center, Stretch };
 enum class AlignSelf : std::uint8_t { Auto, Start, End, Center, Stretch };

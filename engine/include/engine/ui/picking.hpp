@@ -16,8 +16,8 @@ struct PointerState {
 };
 
 struct PickResult {
-  std::vector<UiTree::Id> hovered;  // nodes that take hover, top first, down to the first that blocks
-  bool over_ui = false;             // something interactive or blocking is under the cursor
+  std::vector<UiTree::Id> hovered;          // nodes that take hover, top first, down to the first that blocks
+  bool over_ui = false;                     // something interactive or blocking is under the cursor
   UiTree::Id scroll_target = UiTree::none;  // the scrolling node around the topmost node hit
 };
 

@@ -23,7 +23,7 @@ struct TextContent {
   text::FontId font;
   float size = 20;  // logical pixels
   text::TextAlign align = text::TextAlign::Left;
-  bool wrap = true;  // at word boundaries, to the width the layout gives
+  bool wrap = true;        // at word boundaries, to the width the layout gives
   bool font_ready = true;  // false while the font is loading: nothing shows and nothing is measured
   friend bool operator==(const TextContent&, const TextContent&) = default;
 };

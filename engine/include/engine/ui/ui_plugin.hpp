@@ -62,8 +62,8 @@ class UiContext {
   UiTree::Id attach(ecs::Entity entity);
   void detach(ecs::Entity entity);
   // The library id of a font asset; none while it is loading.
-  std::optional<text::FontId> font(const assets::Handle<assets::FontBytes>& handle, const assets::FontBytes* bytes,
-                                   bool failed);
+  std::optional<text::FontId> font(const assets::Handle<assets::FontBytes>& handle,
+                                   const assets::FontBytes* bytes, bool failed);
   std::vector<ecs::Entity>& pending_texts() { return pending_texts_; }
 
  private:

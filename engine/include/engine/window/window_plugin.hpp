@@ -21,7 +21,8 @@ struct PrimaryWindow {
            settings.mode == o.settings.mode && settings.present_mode == o.settings.present_mode &&
            settings.physical_size == o.settings.physical_size && settings.visible == o.settings.visible &&
            settings.title == o.settings.title && settings.decorations == o.settings.decorations &&
-           settings.position == o.settings.position && settings.scale_factor_override == o.settings.scale_factor_override;
+           settings.position == o.settings.position &&
+           settings.scale_factor_override == o.settings.scale_factor_override;
   }
 };
 

@@ -33,7 +33,8 @@ bool GlRenderer::ensure_targets(std::uint32_t width, std::uint32_t height) {
   glCreateTextures(GL_TEXTURE_2D, 1, &hdr_color_);
   glTextureStorage2D(hdr_color_, 1, GL_RGBA16F, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   glCreateTextures(GL_TEXTURE_2D, 1, &hdr_depth_);
-  glTextureStorage2D(hdr_depth_, 1, GL_DEPTH_COMPONENT32F, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  glTextureStorage2D(hdr_depth_, 1, GL_DEPTH_COMPONENT32F, static_cast<GLsizei>(width),
+                     static_cast<GLsizei>(height));
   glCreateFramebuffers(1, &hdr_framebuffer_);
   glNamedFramebufferTexture(hdr_framebuffer_, GL_COLOR_ATTACHMENT0, hdr_color_, 0);
   glNamedFramebufferTexture(hdr_framebuffer_, GL_DEPTH_ATTACHMENT, hdr_depth_, 0);
@@ -69,8 +70,8 @@ void GlRenderer::fit_shadow_cascades(const Frame& frame, float aspect) {
   if (frame.suns.empty() || !frame.suns.front().light.shadows_enabled) return;
   const SunLight& sun = frame.suns.front();
   ensure_shadow_map();
-  const auto cascades = fit_cascades(frame.camera, aspect, sun.direction, sun.light.cascades, shadow_map_size_,
-                                     max_cascades);
+  const auto cascades =
+      fit_cascades(frame.camera, aspect, sun.direction, sun.light.cascades, shadow_map_size_, max_cascades);
   cascade_count_ = static_cast<std::uint32_t>(cascades.size());
   for (const Cascade& c : cascades) {
     cascade_matrices_.push_back(c.view_projection);
@@ -96,7 +97,8 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
       v.cascade_far[static_cast<int>(i)] = cascade_far_[i];
       v.cascade_texel[static_cast<int>(i)] = cascade_texel_[i];
     }
-    v.shadow_params = {sun.light.shadow_depth_bias, sun.light.shadow_normal_bias, static_cast<float>(cascade_count_),
+    v.shadow_params = {sun.light.shadow_depth_bias, sun.light.shadow_normal_bias,
+                       static_cast<float>(cascade_count_),
                        cam.shadow_filter == ShadowFilter::Gaussian ? 1.0f : 0.0f};
   }
   v.ambient_color = glm::vec4(glm::vec3(frame.ambient.color.to_vec4()) * frame.ambient.brightness, 0.0f);
@@ -108,7 +110,8 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
   }
   const std::size_t lights = std::min(frame.point_lights.size(), max_point_lights);
   if (lights < frame.point_lights.size()) {
-    warn_once(0xF0000001, fmt::format("{} point lights in a frame; only {} are drawn", frame.point_lights.size(), lights));
+    warn_once(0xF0000001, fmt::format("{} point lights in a frame; only {} are drawn",
+                                      frame.point_lights.size(), lights));
   }
   std::vector<PointLightGpu> gpu_lights(std::max<std::size_t>(lights, 1));
   light_spheres_.resize(lights);
@@ -117,7 +120,8 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
     const PlacedPointLight& p = frame.point_lights[i];
     const float range = std::max(p.light.range, 1e-3f);
     gpu_lights[i].position_range = glm::vec4(p.position, range);
-    gpu_lights[i].color = glm::vec4(glm::vec3(p.light.color.to_vec4()) * p.light.intensity * inv_four_pi, 0.0f);
+    gpu_lights[i].color =
+        glm::vec4(glm::vec3(p.light.color.to_vec4()) * p.light.intensity * inv_four_pi, 0.0f);
     light_spheres_[i] = {p.position, range};
   }
   build_light_tiles(view, projection, cam.projection.near, width, height, light_spheres_, light_tiles_);
@@ -131,7 +135,8 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
 void GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
   const GpuMesh& mesh = meshes_.at(group.mesh);
   glBindVertexArray(mesh.vao);
-  glVertexArrayVertexBuffer(mesh.vao, location::instance_model, instance_buffer_.id(), 0, sizeof(InstanceGpu));
+  glVertexArrayVertexBuffer(mesh.vao, location::instance_model, instance_buffer_.id(), 0,
+                            sizeof(InstanceGpu));
   if (!shadow) {
     // Constant values for the attributes this mesh does not have.
     if (!mesh.has_normals) glVertexAttrib3f(location::normal, 0.0f, 1.0f, 0.0f);
@@ -144,7 +149,8 @@ void GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
   const auto count = static_cast<GLsizei>(mesh.element_count);
   const auto instances = static_cast<GLsizei>(group.instance_count);
   if (mesh.indexed) {
-    glDrawElementsInstancedBaseInstance(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, instances, group.first_instance);
+    glDrawElementsInstancedBaseInstance(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, instances,
+                                        group.first_instance);
   } else {
     glDrawArraysInstancedBaseInstance(GL_TRIANGLES, 0, count, instances, group.first_instance);
   }
@@ -162,7 +168,8 @@ void GlRenderer::shadow_pass(std::uint32_t& draw_calls) {
   glDisable(GL_BLEND);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   for (std::uint32_t i = 0; i < cascade_count_; ++i) {
-    glNamedFramebufferTextureLayer(shadow_framebuffer_, GL_DEPTH_ATTACHMENT, shadow_map_, 0, static_cast<GLint>(i));
+    glNamedFramebufferTextureLayer(shadow_framebuffer_, GL_DEPTH_ATTACHMENT, shadow_map_, 0,
+                                   static_cast<GLint>(i));
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
     glUniformMatrix4fv(location::light_matrix_uniform, 1, GL_FALSE, &cascade_matrices_[i][0][0]);
@@ -189,7 +196,8 @@ void GlRenderer::bind_material(const GpuMaterial& m) {
   bind(binding::normal_map, s.normal_map_texture, white_texture_);
   bind(binding::occlusion, s.occlusion_texture, white_texture_);
   if (m.extension) {
-    if (m.extension_uniforms.id()) glBindBufferBase(GL_UNIFORM_BUFFER, binding::extension, m.extension_uniforms.id());
+    if (m.extension_uniforms.id())
+      glBindBufferBase(GL_UNIFORM_BUFFER, binding::extension, m.extension_uniforms.id());
     for (std::size_t i = 0; i < m.arrays.size(); ++i) {
       const GpuTexture* t = m.arrays[i] ? texture(*m.arrays[i]) : nullptr;
       if (t && !t->array) t = nullptr;
@@ -280,10 +288,14 @@ void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target)
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  if (target.srgb_framebuffer) glEnable(GL_FRAMEBUFFER_SRGB);
-  else glDisable(GL_FRAMEBUFFER_SRGB);
+  if (target.srgb_framebuffer)
+    glEnable(GL_FRAMEBUFFER_SRGB);
+  else
+    glDisable(GL_FRAMEBUFFER_SRGB);
   const ColorGrading& g = camera.grading;
-  auto section = [](const ColorGradingSection& s) { return glm::vec4(s.saturation, s.contrast, s.gamma, s.gain); };
+  auto section = [](const ColorGradingSection& s) {
+    return glm::vec4(s.saturation, s.contrast, s.gamma, s.gain);
+  };
   GradingBlock block{};
   block.global = {std::exp2(g.exposure), g.post_saturation, static_cast<float>(camera.tonemapping),
                   target.srgb_framebuffer ? 0.0f : 1.0f};
@@ -343,7 +355,8 @@ FrameStats GlRenderer::render(RenderAssets& assets, const Frame& frame) {
   }
   stats.culled = batches_.culled;
   upload_view(frame, view, projection, target.width, target.height);
-  stats.prepare_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepare_start).count();
+  stats.prepare_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepare_start).count();
   instance_buffer_.upload(batches_.instances.data(), batches_.instances.size() * sizeof(InstanceGpu));
   shadow_pass(stats.shadow_draw_calls);
   main_pass(frame, stats);

@@ -42,7 +42,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GpuContext& context, std::string&
 bool GlRenderer::init(std::string& error) {
   context_.make_current();
   if (epoxy_gl_version() < 45) {
-    error = fmt::format("OpenGL 4.5 is needed, the context has {}.{}", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+    error = fmt::format("OpenGL 4.5 is needed, the context has {}.{}", epoxy_gl_version() / 10,
+                        epoxy_gl_version() % 10);
     return false;
   }
   if (epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") ||
@@ -67,7 +68,8 @@ bool GlRenderer::init(std::string& error) {
   Image white = Image::solid(1, 1, Color::white(), ImageFormat::Rgba8Unorm);
   Image white_array = white;
   white_array.dimension = ImageDimension::D2Array;
-  if (!upload_image(white, white_texture_, error, 1.0f) || !upload_image(white_array, fallback_array_, error, 1.0f)) {
+  if (!upload_image(white, white_texture_, error, 1.0f) ||
+      !upload_image(white_array, fallback_array_, error, 1.0f)) {
     return false;
   }
   glCreateVertexArrays(1, &empty_vao_);
@@ -174,10 +176,11 @@ GLuint GlRenderer::compile_variant(const GpuMaterial* extension, std::uint32_t v
   auto found = programs_.find(key);
   if (found == programs_.end()) {
     std::string error;
-    const std::string_view fragment = shader ? std::string_view(shader->source) : engine_shader("standard.frag.glsl");
+    const std::string_view fragment =
+        shader ? std::string_view(shader->source) : engine_shader("standard.frag.glsl");
     const std::string name = shader ? shader->name : std::string("standard");
-    Program program(
-        compile_program(name, engine_shader("standard.vert.glsl"), fragment, error, variant_defines(variant)));
+    Program program(compile_program(name, engine_shader("standard.vert.glsl"), fragment, error,
+                                    variant_defines(variant)));
     if (!program) {
       logger()->error("shader \"{}\" failed, the standard shading is used instead: {}", name, error);
     }
@@ -203,9 +206,10 @@ void GlRenderer::sync_material(GpuMaterial& gpu, const StandardMaterial& m) {
   auto bit = [&](const std::optional<Handle<Image>>& h, std::uint32_t b) {
     return h && textures_.contains(*h) ? b : 0u;
   };
-  gpu.texture_bits = bit(m.base_color_texture, texture_bit::base) | bit(m.emissive_texture, texture_bit::emissive) |
-                   bit(m.metallic_roughness_texture, texture_bit::metallic_roughness) |
-                     bit(m.normal_map_texture, texture_bit::normal) | bit(m.occlusion_texture, texture_bit::occlusion);
+  gpu.texture_bits =
+      bit(m.base_color_texture, texture_bit::base) | bit(m.emissive_texture, texture_bit::emissive) |
+      bit(m.metallic_roughness_texture, texture_bit::metallic_roughness) |
+      bit(m.normal_map_texture, texture_bit::normal) | bit(m.occlusion_texture, texture_bit::occlusion);
   block.flags[0] = gpu.texture_bits;
   block.flags[1] = static_cast<std::uint32_t>(m.alpha_mode);
   block.flags[2] = (m.unlit ? option_bit::unlit : 0u) | (m.fog_enabled ? option_bit::fog : 0u) |
@@ -272,8 +276,9 @@ void GlRenderer::sync(RenderAssets& assets) {
     gpu.shader = m.fragment;
     if (!m.uniforms.empty()) gpu.extension_uniforms.upload(m.uniforms.data(), m.uniforms.size());
     if (!assets.shaders.contains(m.fragment)) {
-      warn_once(warn_key(h, 1), fmt::format("extension material {}:{} has no shader; drawn with the standard one",
-                                            h.index, h.generation));
+      warn_once(warn_key(h, 1),
+                fmt::format("extension material {}:{} has no shader; drawn with the standard one", h.index,
+                            h.generation));
     }
   }
 }
@@ -284,7 +289,8 @@ std::vector<std::uint8_t> GlRenderer::read_pixels(Handle<Image> image) {
   const std::size_t row = static_cast<std::size_t>(t->width) * 4;
   std::vector<std::uint8_t> pixels(row * t->height);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTextureImage(t->texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(pixels.size()), pixels.data());
+  glGetTextureImage(t->texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(pixels.size()),
+                    pixels.data());
   // GL rows run from the bottom.
   std::vector<std::uint8_t> flipped(pixels.size());
   for (std::uint32_t y = 0; y < t->height; ++y) {

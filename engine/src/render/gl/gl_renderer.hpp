@@ -75,8 +75,8 @@ class GlRenderer final : public BatchSource {
   bool ensure_targets(std::uint32_t width, std::uint32_t height);
   void ensure_shadow_map();
   void fit_shadow_cascades(const Frame& frame, float aspect);
-  void upload_view(const Frame& frame, const glm::mat4& view, const glm::mat4& projection, std::uint32_t width,
-                   std::uint32_t height);
+  void upload_view(const Frame& frame, const glm::mat4& view, const glm::mat4& projection,
+                   std::uint32_t width, std::uint32_t height);
   void shadow_pass(std::uint32_t& draw_calls);
   void main_pass(const Frame& frame, FrameStats& stats);
   void draw_group(const DrawGroup& group, bool shadow);

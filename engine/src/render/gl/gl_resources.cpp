@@ -11,7 +11,9 @@
 namespace engine::render::gl {
 
 Buffer::Buffer(Buffer&& o) noexcept
-    : id_(std::exchange(o.id_, 0)), capacity_(std::exchange(o.capacity_, 0)), size_(std::exchange(o.size_, 0)) {}
+    : id_(std::exchange(o.id_, 0)),
+      capacity_(std::exchange(o.capacity_, 0)),
+      size_(std::exchange(o.size_, 0)) {}
 
 Buffer& Buffer::operator=(Buffer&& o) noexcept {
   if (this != &o) {
@@ -114,7 +116,8 @@ bool upload_mesh(const Mesh& mesh, GpuMesh& gpu, std::string& error) {
       continue;
     }
     const GLsizei stride = s.components * (s.type == GL_FLOAT ? 4 : 2);
-    glVertexArrayVertexBuffer(gpu.vao, s.location, gpu.vertices.id(), static_cast<GLintptr>(offsets[k]), stride);
+    glVertexArrayVertexBuffer(gpu.vao, s.location, gpu.vertices.id(), static_cast<GLintptr>(offsets[k]),
+                              stride);
     if (s.integer) {
       glVertexArrayAttribIFormat(gpu.vao, s.location, s.components, s.type, 0);
     } else {
@@ -204,12 +207,14 @@ GLuint make_sampler(const SamplerSettings& s, float max_anisotropy) {
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(address(s.address_u)));
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(address(s.address_v)));
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(address(s.address_w)));
-  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, s.mag_filter == FilterMode::Linear ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                      s.mag_filter == FilterMode::Linear ? GL_LINEAR : GL_NEAREST);
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min_filter(s, true)));
   glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, s.lod_min);
   glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, s.lod_max);
   if (s.anisotropy > 1 && max_anisotropy > 1.0f) {
-    glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min<float>(s.anisotropy, max_anisotropy));
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        std::min<float>(s.anisotropy, max_anisotropy));
   }
   return sampler;
 }
@@ -244,10 +249,11 @@ bool upload_image(const Image& image, GpuTexture& gpu, std::string& error, float
         const GLsizei lw = std::max<GLsizei>(w >> level, 1), lh = std::max<GLsizei>(h >> level, 1);
         const std::uint8_t* src = image.data.data() + image.offset(layer, level);
         if (fresh.array) {
-          glTextureSubImage3D(fresh.texture, static_cast<GLint>(level), 0, 0, static_cast<GLint>(layer), lw, lh, 1,
-                              GL_RGBA, GL_UNSIGNED_BYTE, src);
+          glTextureSubImage3D(fresh.texture, static_cast<GLint>(level), 0, 0, static_cast<GLint>(layer), lw,
+                              lh, 1, GL_RGBA, GL_UNSIGNED_BYTE, src);
         } else {
-          glTextureSubImage2D(fresh.texture, static_cast<GLint>(level), 0, 0, lw, lh, GL_RGBA, GL_UNSIGNED_BYTE, src);
+          glTextureSubImage2D(fresh.texture, static_cast<GLint>(level), 0, 0, lw, lh, GL_RGBA,
+                              GL_UNSIGNED_BYTE, src);
         }
       }
     }
@@ -255,7 +261,9 @@ bool upload_image(const Image& image, GpuTexture& gpu, std::string& error, float
   }
   glTextureParameteri(fresh.texture, GL_TEXTURE_MAX_LEVEL, levels - 1);
   fresh.sampler = make_sampler(image.sampler, max_anisotropy);
-  if (levels == 1) glSamplerParameteri(fresh.sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min_filter(image.sampler, false)));
+  if (levels == 1)
+    glSamplerParameteri(fresh.sampler, GL_TEXTURE_MIN_FILTER,
+                        static_cast<GLint>(min_filter(image.sampler, false)));
   if (image.render_target) {
     glCreateFramebuffers(1, &fresh.framebuffer);
     glNamedFramebufferTexture(fresh.framebuffer, GL_COLOR_ATTACHMENT0, fresh.texture, 0);

@@ -18,8 +18,8 @@ std::string_view engine_shader(std::string_view name) {
 
 namespace {
 
-bool expand(std::string_view source, std::set<std::string, std::less<>>& seen, std::string& out, std::string& error,
-            int depth) {
+bool expand(std::string_view source, std::set<std::string, std::less<>>& seen, std::string& out,
+            std::string& error, int depth) {
   if (depth > 16) {
     error = "shader includes nest too deeply";
     return false;
@@ -95,8 +95,8 @@ bool preprocess(std::string_view source, std::string_view defines, std::string& 
   return expand(source, seen, out, error, 0);
 }
 
-GLuint compile_program(std::string_view name, std::string_view vertex, std::string_view fragment, std::string& error,
-                       std::string_view defines) {
+GLuint compile_program(std::string_view name, std::string_view vertex, std::string_view fragment,
+                       std::string& error, std::string_view defines) {
   std::string vs, fs;
   if (!preprocess(vertex, defines, vs, error) || !preprocess(fragment, defines, fs, error)) {
     error = fmt::format("{}: {}", name, error);

@@ -4,7 +4,8 @@
 
 namespace engine::render::gl {
 
-UiOffscreenTarget::UiOffscreenTarget(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {
+UiOffscreenTarget::UiOffscreenTarget(std::uint32_t width, std::uint32_t height)
+    : width_(width), height_(height) {
   glCreateTextures(GL_TEXTURE_2D, 1, &texture_);
   glTextureStorage2D(texture_, 1, GL_SRGB8_ALPHA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   glCreateFramebuffers(1, &framebuffer_);

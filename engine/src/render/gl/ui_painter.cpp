@@ -56,10 +56,11 @@ std::uint32_t attach_to_renderer(render::Renderer& renderer, const UiTree& tree,
   }
   auto list = std::make_shared<UiDrawList>();
   render::gl::GlRenderer& gl = renderer.backend();
-  return gl.add_overlay_pass([ui, list, &tree, &gl, images = std::move(images)](const render::gl::OverlayTarget& target) {
-    build_draw_list(tree, images, glm::vec2(target.width, target.height), *list);
-    ui->draw(*list, target, &gl);
-  });
+  return gl.add_overlay_pass(
+      [ui, list, &tree, &gl, images = std::move(images)](const render::gl::OverlayTarget& target) {
+        build_draw_list(tree, images, glm::vec2(target.width, target.height), *list);
+        ui->draw(*list, target, &gl);
+      });
 }
 
 void detach_from_renderer(render::Renderer& renderer, std::uint32_t id) {

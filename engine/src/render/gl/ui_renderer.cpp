@@ -63,7 +63,8 @@ UiRenderer::~UiRenderer() {
 void UiRenderer::upload_ramps(const ui::UiDrawList& list) {
   const auto& rows = list.ramps.rows();
   const int count = static_cast<int>(rows.size());
-  if (list.ramps.epoch() < ramp_epoch_ || count < uploaded_rows_) uploaded_rows_ = 0;  // the cache started over
+  if (list.ramps.epoch() < ramp_epoch_ || count < uploaded_rows_)
+    uploaded_rows_ = 0;  // the cache started over
   ramp_epoch_ = list.ramps.epoch();
   if (count == uploaded_rows_) return;
   if (count > ramp_rows_) {
@@ -74,8 +75,8 @@ void UiRenderer::upload_ramps(const ui::UiDrawList& list) {
     uploaded_rows_ = 0;
   }
   // Only the rows added since the last upload.
-  glTextureSubImage2D(ramp_texture_, 0, 0, uploaded_rows_, ui::ramp_width, count - uploaded_rows_, GL_RGBA, GL_FLOAT,
-                      rows[static_cast<std::size_t>(uploaded_rows_)].data());
+  glTextureSubImage2D(ramp_texture_, 0, 0, uploaded_rows_, ui::ramp_width, count - uploaded_rows_, GL_RGBA,
+                      GL_FLOAT, rows[static_cast<std::size_t>(uploaded_rows_)].data());
   uploaded_rows_ = count;
 }
 
@@ -131,8 +132,10 @@ void UiRenderer::draw(const ui::UiDrawList& list, const OverlayTarget& target, c
 
   glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
   glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
-  if (target.srgb_framebuffer) glEnable(GL_FRAMEBUFFER_SRGB);
-  else glDisable(GL_FRAMEBUFFER_SRGB);
+  if (target.srgb_framebuffer)
+    glEnable(GL_FRAMEBUFFER_SRGB);
+  else
+    glDisable(GL_FRAMEBUFFER_SRGB);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
@@ -156,7 +159,8 @@ void UiRenderer::draw(const ui::UiDrawList& list, const OverlayTarget& target, c
                                  : white_.texture;
       glBindTextureUnit(static_cast<GLuint>(k), texture);
     }
-    glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count), batch.first);
+    glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count),
+                                      batch.first);
     ++draw_calls_;
   }
   for (GLuint unit = 0; unit <= ramp_unit; ++unit) glBindSampler(unit, 0);

@@ -17,15 +17,31 @@ struct Meteor {
   float delay = 0.0f;
   bool operator==(const Meteor&) const = default;
 };
-struct Blizzard { float slow = 0.0f; float duration = 0.0f; bool operator==(const Blizzard&) const = default; };
-struct Barricade { float health = 0.0f; float duration = 0.0f; bool operator==(const Barricade&) const = default; };
-struct TimeRift { float radius = 0.0f; float duration = 0.0f; bool operator==(const TimeRift&) const = default; };
+struct Blizzard {
+  float slow = 0.0f;
+  float duration = 0.0f;
+  bool operator==(const Blizzard&) const = default;
+};
+struct Barricade {
+  float health = 0.0f;
+  float duration = 0.0f;
+  bool operator==(const Barricade&) const = default;
+};
+struct TimeRift {
+  float radius = 0.0f;
+  float duration = 0.0f;
+  bool operator==(const TimeRift&) const = default;
+};
 struct HolyStrike {
   std::uint32_t targets = 0;
   float damage = 0.0f;
   bool operator==(const HolyStrike&) const = default;
 };
-struct GoldRush { float mult = 0.0f; float duration = 0.0f; bool operator==(const GoldRush&) const = default; };
+struct GoldRush {
+  float mult = 0.0f;
+  float duration = 0.0f;
+  bool operator==(const GoldRush&) const = default;
+};
 struct WarHorn {
   float fire_rate_mult = 0.0f;
   float duration = 0.0f;

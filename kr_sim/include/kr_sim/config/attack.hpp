@@ -7,7 +7,9 @@ namespace kr_sim::config {
 // Payloads of AttackKind, outside the class so they are complete where the variant needs them.
 namespace attack_kind {
 
-struct Projectile { bool operator==(const Projectile&) const = default; };
+struct Projectile {
+  bool operator==(const Projectile&) const = default;
+};
 struct Beam {
   float ramp = 0.0f;      // growth per second of the damage factor on one target
   float max_mult = 0.0f;  // upper bound of the factor

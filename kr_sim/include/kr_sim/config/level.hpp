@@ -18,7 +18,7 @@ struct MapConfig {
   std::size_t grid_depth = 0;
   float cell_size = 0.0f;
   std::string theme;
-  std::vector<Cell> waypoints;  // path 0
+  std::vector<Cell> waypoints;                 // path 0
   std::vector<std::vector<Cell>> extra_paths;  // paths 1, 2, ...
   std::vector<Cell> blocked;
   std::vector<Cell> shrines;
@@ -28,7 +28,10 @@ struct MapConfig {
 // Payloads of ModifierKind, outside the class so they are complete where the variant needs them.
 namespace modifier_kind {
 
-struct TowerRange { float mult = 0.0f; bool operator==(const TowerRange&) const = default; };
+struct TowerRange {
+  float mult = 0.0f;
+  bool operator==(const TowerRange&) const = default;
+};
 struct Terrain {
   std::vector<Cell> cells;
   float speed_mult = 0.0f;
@@ -48,7 +51,10 @@ struct Flood {
   std::vector<std::vector<Cell>> levels;
   bool operator==(const Flood&) const = default;
 };
-struct Eclipse { float shield_fraction = 0.0f; bool operator==(const Eclipse&) const = default; };
+struct Eclipse {
+  float shield_fraction = 0.0f;
+  bool operator==(const Eclipse&) const = default;
+};
 
 }  // namespace modifier_kind
 
@@ -76,7 +82,7 @@ struct LevelConfig {
   std::string name;
   std::optional<float> enemy_hp_mult;  // none counts as 1.0
   std::optional<ChallengeTuning> challenges;
-  std::optional<float> hp_ramp;  // none counts as 0
+  std::optional<float> hp_ramp;      // none counts as 0
   std::optional<float> reward_mult;  // none counts as 1.0
   std::int32_t bonus_gold = 0;
   std::optional<std::uint32_t> max_tower_level;

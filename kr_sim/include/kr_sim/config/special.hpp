@@ -9,33 +9,63 @@ namespace kr_sim::config {
 // Payloads of Special, outside the class so they are complete where the variant needs them.
 namespace special_kind {
 
-struct ArmorPierce { bool operator==(const ArmorPierce&) const = default; };
-struct Burn { float dps_fraction = 0.0f; float duration = 0.0f; bool operator==(const Burn&) const = default; };
-struct Stun { float duration = 0.0f; bool operator==(const Stun&) const = default; };
-struct Vulnerable { float multiplier = 0.0f; float duration = 0.0f; bool operator==(const Vulnerable&) const = default; };
+struct ArmorPierce {
+  bool operator==(const ArmorPierce&) const = default;
+};
+struct Burn {
+  float dps_fraction = 0.0f;
+  float duration = 0.0f;
+  bool operator==(const Burn&) const = default;
+};
+struct Stun {
+  float duration = 0.0f;
+  bool operator==(const Stun&) const = default;
+};
+struct Vulnerable {
+  float multiplier = 0.0f;
+  float duration = 0.0f;
+  bool operator==(const Vulnerable&) const = default;
+};
 struct Chain {
   std::uint32_t jumps = 0;
   float falloff = 0.0f;
   float range = 0.0f;
   bool operator==(const Chain&) const = default;
 };
-struct BonusVsAir { float multiplier = 0.0f; bool operator==(const BonusVsAir&) const = default; };
+struct BonusVsAir {
+  float multiplier = 0.0f;
+  bool operator==(const BonusVsAir&) const = default;
+};
 struct Pool {
   float dps_fraction = 0.0f;
   float radius = 0.0f;
   float duration = 0.0f;
   bool operator==(const Pool&) const = default;
 };
-struct ArmorShred { float amount = 0.0f; float duration = 0.0f; bool operator==(const ArmorShred&) const = default; };
-struct Contagion { bool operator==(const Contagion&) const = default; };
-struct Split { std::uint32_t targets = 0; bool operator==(const Split&) const = default; };
+struct ArmorShred {
+  float amount = 0.0f;
+  float duration = 0.0f;
+  bool operator==(const ArmorShred&) const = default;
+};
+struct Contagion {
+  bool operator==(const Contagion&) const = default;
+};
+struct Split {
+  std::uint32_t targets = 0;
+  bool operator==(const Split&) const = default;
+};
 struct DeathBlast {
   float radius = 0.0f;
   float damage_fraction = 0.0f;
   bool operator==(const DeathBlast&) const = default;
 };
-struct Reveal { bool operator==(const Reveal&) const = default; };
-struct VsSlowed { float multiplier = 0.0f; bool operator==(const VsSlowed&) const = default; };
+struct Reveal {
+  bool operator==(const Reveal&) const = default;
+};
+struct VsSlowed {
+  float multiplier = 0.0f;
+  bool operator==(const VsSlowed&) const = default;
+};
 
 }  // namespace special_kind
 

@@ -33,7 +33,7 @@ constexpr int max_depth = 127;
 // A number token as written.
 struct Number {
   std::string_view text;
-  bool integer = false;   // no fraction and no exponent
+  bool integer = false;  // no fraction and no exponent
   bool negative = false;
   bool overflow = false;  // the magnitude does not fit in 64 bits
   std::uint64_t magnitude = 0;

@@ -12,18 +12,34 @@ namespace kr_sim::sim {
 enum class TargetMode : std::uint8_t { First = 0, Closest = 1, Strongest = 2 };
 
 namespace command {
-struct PlaceTower { std::size_t tower_type = 0; grid::Cell cell; };
-struct UpgradeTower { std::uint32_t tower = 0; };
-struct ChooseBranch { std::uint32_t tower = 0; std::size_t branch = 0; };
-struct SellTower { std::uint32_t tower = 0; };
-struct SetTargetMode { std::uint32_t tower = 0; TargetMode mode = TargetMode::First; };
+struct PlaceTower {
+  std::size_t tower_type = 0;
+  grid::Cell cell;
+};
+struct UpgradeTower {
+  std::uint32_t tower = 0;
+};
+struct ChooseBranch {
+  std::uint32_t tower = 0;
+  std::size_t branch = 0;
+};
+struct SellTower {
+  std::uint32_t tower = 0;
+};
+struct SetTargetMode {
+  std::uint32_t tower = 0;
+  TargetMode mode = TargetMode::First;
+};
 struct CallNextWave {};
-struct CastAbility { std::size_t ability = 0; grid::Vec2 point; };
+struct CastAbility {
+  std::size_t ability = 0;
+  grid::Vec2 point;
+};
 }  // namespace command
 
-using PlayerCommand = std::variant<command::PlaceTower, command::UpgradeTower, command::ChooseBranch,
-                                   command::SellTower, command::SetTargetMode, command::CallNextWave,
-                                   command::CastAbility>;
+using PlayerCommand =
+    std::variant<command::PlaceTower, command::UpgradeTower, command::ChooseBranch, command::SellTower,
+                 command::SetTargetMode, command::CallNextWave, command::CastAbility>;
 
 enum class CommandError : std::uint8_t {
   NotRunning = 0,
@@ -44,7 +60,9 @@ const char* command_error_name(CommandError error);
 class CommandResult {
  public:
   static CommandResult ok() { return CommandResult{Outcome::Ok, 0, CommandError::NotRunning}; }
-  static CommandResult ok(std::uint32_t id) { return CommandResult{Outcome::OkId, id, CommandError::NotRunning}; }
+  static CommandResult ok(std::uint32_t id) {
+    return CommandResult{Outcome::OkId, id, CommandError::NotRunning};
+  }
   static CommandResult fail(CommandError e) { return CommandResult{Outcome::Failed, 0, e}; }
 
   bool is_ok() const { return outcome_ != Outcome::Failed; }

@@ -48,12 +48,19 @@ inline constexpr std::size_t event_kind_count = 26;
 
 // Payloads: each starts with its kind so the record can hold any of them in 32 bytes.
 namespace event {
-#define KR_SIM_EVENT(Name) \
+#define KR_SIM_EVENT(Name)                                 \
   static constexpr EventKind kind_value = EventKind::Name; \
   EventKind kind = EventKind::Name
 
-struct WaveStarted { KR_SIM_EVENT(WaveStarted); std::size_t wave = 0; };
-struct EnemySpawned { KR_SIM_EVENT(EnemySpawned); std::uint32_t enemy = 0; std::size_t enemy_type = 0; };
+struct WaveStarted {
+  KR_SIM_EVENT(WaveStarted);
+  std::size_t wave = 0;
+};
+struct EnemySpawned {
+  KR_SIM_EVENT(EnemySpawned);
+  std::uint32_t enemy = 0;
+  std::size_t enemy_type = 0;
+};
 struct EnemyDamaged {
   KR_SIM_EVENT(EnemyDamaged);
   bool area = false;
@@ -61,10 +68,24 @@ struct EnemyDamaged {
   float amount = 0.0f;
   std::optional<std::size_t> source;
 };
-struct EnemyKilled { KR_SIM_EVENT(EnemyKilled); std::uint32_t enemy = 0; };
-struct AttackEvaded { KR_SIM_EVENT(AttackEvaded); std::uint32_t enemy = 0; };
-struct EnemyLeaked { KR_SIM_EVENT(EnemyLeaked); std::uint32_t enemy = 0; std::int32_t damage = 0; };
-struct ProjectileLaunched { KR_SIM_EVENT(ProjectileLaunched); std::uint32_t tower = 0; std::uint32_t projectile = 0; };
+struct EnemyKilled {
+  KR_SIM_EVENT(EnemyKilled);
+  std::uint32_t enemy = 0;
+};
+struct AttackEvaded {
+  KR_SIM_EVENT(AttackEvaded);
+  std::uint32_t enemy = 0;
+};
+struct EnemyLeaked {
+  KR_SIM_EVENT(EnemyLeaked);
+  std::uint32_t enemy = 0;
+  std::int32_t damage = 0;
+};
+struct ProjectileLaunched {
+  KR_SIM_EVENT(ProjectileLaunched);
+  std::uint32_t tower = 0;
+  std::uint32_t projectile = 0;
+};
 struct ProjectileHit {
   KR_SIM_EVENT(ProjectileHit);
   std::uint32_t projectile = 0;
@@ -72,14 +93,47 @@ struct ProjectileHit {
   Vec2 position;
   std::size_t tower_type = 0;
 };
-struct ChainJump { KR_SIM_EVENT(ChainJump); Vec2 from; Vec2 to; std::size_t tower_type = 0; };
-struct AbilityCast { KR_SIM_EVENT(AbilityCast); std::size_t ability = 0; Vec2 point; };
-struct MeteorImpact { KR_SIM_EVENT(MeteorImpact); float radius = 0.0f; Vec2 point; };
-struct EnemyEnraged { KR_SIM_EVENT(EnemyEnraged); std::uint32_t enemy = 0; };
-struct BossPhaseEntered { KR_SIM_EVENT(BossPhaseEntered); std::uint32_t enemy = 0; std::size_t phase = 0; };
-struct ShieldPulse { KR_SIM_EVENT(ShieldPulse); float radius = 0.0f; Vec2 position; };
-struct TowerDisabled { KR_SIM_EVENT(TowerDisabled); std::uint32_t tower = 0; float duration = 0.0f; Vec2 source; };
-struct TowerEmbersApplied { KR_SIM_EVENT(TowerEmbersApplied); std::uint32_t tower = 0; float duration = 0.0f; };
+struct ChainJump {
+  KR_SIM_EVENT(ChainJump);
+  Vec2 from;
+  Vec2 to;
+  std::size_t tower_type = 0;
+};
+struct AbilityCast {
+  KR_SIM_EVENT(AbilityCast);
+  std::size_t ability = 0;
+  Vec2 point;
+};
+struct MeteorImpact {
+  KR_SIM_EVENT(MeteorImpact);
+  float radius = 0.0f;
+  Vec2 point;
+};
+struct EnemyEnraged {
+  KR_SIM_EVENT(EnemyEnraged);
+  std::uint32_t enemy = 0;
+};
+struct BossPhaseEntered {
+  KR_SIM_EVENT(BossPhaseEntered);
+  std::uint32_t enemy = 0;
+  std::size_t phase = 0;
+};
+struct ShieldPulse {
+  KR_SIM_EVENT(ShieldPulse);
+  float radius = 0.0f;
+  Vec2 position;
+};
+struct TowerDisabled {
+  KR_SIM_EVENT(TowerDisabled);
+  std::uint32_t tower = 0;
+  float duration = 0.0f;
+  Vec2 source;
+};
+struct TowerEmbersApplied {
+  KR_SIM_EVENT(TowerEmbersApplied);
+  std::uint32_t tower = 0;
+  float duration = 0.0f;
+};
 struct PoolCreated {
   KR_SIM_EVENT(PoolCreated);
   std::uint32_t pool = 0;
@@ -88,27 +142,55 @@ struct PoolCreated {
   Vec2 position;
   std::size_t tower_type = 0;
 };
-struct DeathBlastExploded { KR_SIM_EVENT(DeathBlastExploded); float radius = 0.0f; Vec2 position; };
-struct BarricadePlaced { KR_SIM_EVENT(BarricadePlaced); std::uint32_t barricade = 0; Vec2 position; };
-struct BarricadeBroken { KR_SIM_EVENT(BarricadeBroken); std::uint32_t barricade = 0; Vec2 position; };
-struct HolyStrikeHit { KR_SIM_EVENT(HolyStrikeHit); Vec2 position; };
-struct EruptionStarted { KR_SIM_EVENT(EruptionStarted); float duration = 0.0f; Cell cell; };
-struct FloodLevelReached { KR_SIM_EVENT(FloodLevelReached); std::size_t level = 0; };
+struct DeathBlastExploded {
+  KR_SIM_EVENT(DeathBlastExploded);
+  float radius = 0.0f;
+  Vec2 position;
+};
+struct BarricadePlaced {
+  KR_SIM_EVENT(BarricadePlaced);
+  std::uint32_t barricade = 0;
+  Vec2 position;
+};
+struct BarricadeBroken {
+  KR_SIM_EVENT(BarricadeBroken);
+  std::uint32_t barricade = 0;
+  Vec2 position;
+};
+struct HolyStrikeHit {
+  KR_SIM_EVENT(HolyStrikeHit);
+  Vec2 position;
+};
+struct EruptionStarted {
+  KR_SIM_EVENT(EruptionStarted);
+  float duration = 0.0f;
+  Cell cell;
+};
+struct FloodLevelReached {
+  KR_SIM_EVENT(FloodLevelReached);
+  std::size_t level = 0;
+};
 struct SynergyFormed {
   KR_SIM_EVENT(SynergyFormed);
   std::uint32_t tower = 0;
   std::uint32_t partner = 0;
   std::size_t synergy = 0;
 };
-struct RunWon { KR_SIM_EVENT(RunWon); };
-struct RunLost { KR_SIM_EVENT(RunLost); };
+struct RunWon {
+  KR_SIM_EVENT(RunWon);
+};
+struct RunLost {
+  KR_SIM_EVENT(RunLost);
+};
 
 #undef KR_SIM_EVENT
 }  // namespace event
 
 template <typename P>
-concept EventPayload = std::is_trivially_copyable_v<P> && std::is_standard_layout_v<P> &&
-                       sizeof(P) <= 32 && requires { P::kind_value; };
+concept EventPayload =
+    std::is_trivially_copyable_v<P> && std::is_standard_layout_v<P> && sizeof(P) <= 32 && requires {
+  P::kind_value;
+};
 
 // One event: a kind byte and its payload, 32 bytes whatever the kind.
 class SimEvent {
@@ -130,7 +212,9 @@ class SimEvent {
   }
 
   template <EventPayload P>
-  bool is() const { return kind() == P::kind_value; }
+  bool is() const {
+    return kind() == P::kind_value;
+  }
 
  private:
   alignas(8) unsigned char bytes_[32] = {};

@@ -56,8 +56,8 @@ class Sim {
 
   void start_wave(std::size_t wave);
   void spawn_enemy(std::size_t enemy_type, std::size_t wave, std::size_t path, float distance);
-  void damage_enemy(std::size_t enemy_index, float amount, config::DamageType damage_type,
-                    bool armor_pierce, std::optional<std::size_t> source, bool area, bool emit);
+  void damage_enemy(std::size_t enemy_index, float amount, config::DamageType damage_type, bool armor_pierce,
+                    std::optional<std::size_t> source, bool area, bool emit);
   void apply_hit_specials(std::size_t enemy_index, const SimProjectile& projectile, float amount);
   void apply_ability_effect(const config::AbilityEffect& effect, float x, float z);
 
@@ -123,28 +123,28 @@ class Sim {
   std::size_t spawn_room() const;
 
   // Phases of the step, in order (the numbers of the design's phase list).
-  void run_auto_wave(float dt);                          // 2
-  void run_wave_spawns(float dt);                        // 3
-  bool run_level_modifiers(float dt);                    // 4
-  void run_eruption_sites(float dt, bool changed);       // 5
-  void hold_flooded_towers(float dt);                    // 6
-  void run_cooldowns(float dt);                          // 7
-  void run_barricades(float dt);                         // 8
-  void run_strikes(float dt);                            // 9
-  void run_heal_auras(float dt);                         // 10
-  void run_traits(float dt);                             // 11 and 12
-  void run_haste_auras();                                // 13
-  void run_shield_pulses();                              // 14
-  void run_disable_strikes();                            // 15
-  void run_regen_and_burn(float dt);                     // 16
-  void run_movement(float dt);                           // 17 and 18
-  void run_tower_stats(float dt);                        // 19
-  void run_reveal();                                     // 20
-  void run_targeting(float dt);                          // 21 to 24
-  void run_projectiles(float dt);                        // 25
-  void run_pools(float dt);                              // 26
-  void run_deaths();                                     // 27
-  void run_end_test();                                   // 28
+  void run_auto_wave(float dt);                     // 2
+  void run_wave_spawns(float dt);                   // 3
+  bool run_level_modifiers(float dt);               // 4
+  void run_eruption_sites(float dt, bool changed);  // 5
+  void hold_flooded_towers(float dt);               // 6
+  void run_cooldowns(float dt);                     // 7
+  void run_barricades(float dt);                    // 8
+  void run_strikes(float dt);                       // 9
+  void run_heal_auras(float dt);                    // 10
+  void run_traits(float dt);                        // 11 and 12
+  void run_haste_auras();                           // 13
+  void run_shield_pulses();                         // 14
+  void run_disable_strikes();                       // 15
+  void run_regen_and_burn(float dt);                // 16
+  void run_movement(float dt);                      // 17 and 18
+  void run_tower_stats(float dt);                   // 19
+  void run_reveal();                                // 20
+  void run_targeting(float dt);                     // 21 to 24
+  void run_projectiles(float dt);                   // 25
+  void run_pools(float dt);                         // 26
+  void run_deaths();                                // 27
+  void run_end_test();                              // 28
 
   void projectile_arrives(SimProjectile& projectile, bool target_alive);
   void add_pool(Vec2 position, std::size_t tower_type, float radius, float duration, float dps,
@@ -155,9 +155,18 @@ class Sim {
 
   // Work lists of one step, kept to reuse their memory.
   std::vector<SpawnRequest> spawn_requests_;
-  struct Pulse { Vec2 position; std::uint32_t source; float radius; float amount; };
+  struct Pulse {
+    Vec2 position;
+    std::uint32_t source;
+    float radius;
+    float amount;
+  };
   std::vector<Pulse> pulses_;
-  struct DisableStrike { Vec2 position; float radius; float duration; };
+  struct DisableStrike {
+    Vec2 position;
+    float radius;
+    float duration;
+  };
   std::vector<DisableStrike> disable_strikes_;
   std::vector<SimProjectile> launches_;
   std::vector<BeamHit> beam_hits_;
