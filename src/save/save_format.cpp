@@ -203,9 +203,11 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> read_daily(Reader& r) {
   return daily;
 }
 
-void write_string_set(Writer& w, const std::set<std::string>& set) {
+// A list or set of strings as an array, in its own order (sets: ascending byte order).
+template <typename Strings>
+void write_strings(Writer& w, const Strings& strings) {
   w.begin_array();
-  for (const auto& s : set) w.write_string(s);
+  for (const auto& s : strings) w.write_string(s);
   w.end_array();
 }
 
@@ -255,9 +257,7 @@ void write_settings(Writer& w, GameSettings s) {
   w.key("color_blind");
   w.write_bool(s.color_blind);
   w.key("loadout");
-  w.begin_array();
-  for (const auto& id : s.loadout) w.write_string(id);
-  w.end_array();
+  write_strings(w, s.loadout);
   w.end_object();
 }
 
@@ -326,13 +326,13 @@ std::string write_save_document(const SaveData& d) {
   for (std::uint8_t rank : d.codex) w.write_u64(rank);
   w.end_array();
   w.key("challenges");
-  write_string_set(w, d.challenges);
+  write_strings(w, d.challenges);
   w.key("tutorial_done");
   w.write_bool(d.tutorial_done);
   w.key("achievements");
-  write_string_set(w, d.achievements);
+  write_strings(w, d.achievements);
   w.key("discovered_synergies");
-  write_string_set(w, d.discovered_synergies);
+  write_strings(w, d.discovered_synergies);
   w.key("run");
   // Text that is not one JSON value (never read from a file) cannot be kept.
   if (!d.run || !w.write_json(*d.run)) w.write_null();
