@@ -13,7 +13,8 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+jobs="${OV_JOBS:-$(nproc)}"
+cmake --build "$build" -j"$jobs"
 
 # Tests never need a sound card or a display: OpenAL's null device, EGL surfaceless.
 export ALSOFT_DRIVERS=null
@@ -21,4 +22,4 @@ export EGL_PLATFORM=surfaceless
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/engine/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 600
+ctest --test-dir "$build" -j"$jobs" --output-on-failure --timeout 600
