@@ -28,9 +28,14 @@ void render_frame(Query<const Camera3d&, const GlobalTransform&, Optional<const 
                   Query<const DirectionalLight&, const GlobalTransform&> suns,
                   Query<const PointLight&, const GlobalTransform&> point_lights, DrawQuery draws,
                   ResMut<RenderAssets> assets, ResMut<RenderBackend> backend, Res<ClearColor> clear,
-                  Res<AmbientLight> ambient, Res<RendererSettings> settings, ResMut<RenderStats> stats) {
+                  Res<AmbientLight> ambient, Res<RendererSettings> settings, ResMut<RenderStats> stats,
+                  std::optional<Res<window::PrimaryWindow>> window) {
   RenderBackend& gpu = backend.bypass_change_detection();
   if (!gpu.renderer) return;
+  if (!gpu.context->offscreen() && window && (*window)->minimized()) {
+    stats.bypass_change_detection().last = {};  // nothing is drawn or presented
+    return;
+  }
   if (settings.is_changed()) gpu.renderer->set_settings(*settings);
 
   Frame frame;

@@ -3,6 +3,7 @@
 #include "engine/ecs/message_param.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/log.hpp"
+#include "engine/window/window_runner.hpp"
 
 namespace engine::window {
 
@@ -36,6 +37,7 @@ void WindowPlugin::build(app::App& app) {
   std::string error;
   auto window = Window::create(settings_, error);
   app.add_message<app::AppExit>();
+  app.set_runner(&run_window_loop);
   if (!window) {
     log::get("engine::window")->error("no window: {}", error);
     if (auto exit = app.world().resource_mut<ecs::Messages<app::AppExit>>())

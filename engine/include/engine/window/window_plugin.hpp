@@ -16,6 +16,7 @@ struct PrimaryWindow {
   float scale_factor = 1.0f;    // the override when set
   bool focused = false;
 
+  bool minimized() const { return physical_size.x == 0 || physical_size.y == 0; }
   bool operator==(const PrimaryWindow& o) const {
     return physical_size == o.physical_size && scale_factor == o.scale_factor && focused == o.focused &&
            settings.mode == o.settings.mode && settings.present_mode == o.settings.present_mode &&
@@ -35,7 +36,8 @@ struct WindowHandle {
 class WindowPlugin final : public app::Plugin {
  public:
   explicit WindowPlugin(WindowSettings settings = {}) : settings_(std::move(settings)) {}
-  // A window that cannot be made is logged and the app closes with an error exit.
+  // Installs run_window_loop as the app's runner. A window that cannot be made is logged and
+  // the app closes with an error exit.
   void build(app::App& app) override;
 
  private:
