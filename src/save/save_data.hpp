@@ -1,5 +1,6 @@
 #pragma once
 // The player's progress and settings: the records of save.json.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -56,6 +57,9 @@ inline constexpr float max_render_scale = 4.0f;
 // non-finite volume takes its default), render scale to 0..max (non-finite or negative is auto).
 void clamp_settings(GameSettings& settings);
 
+// "3:hard": the key of a level's stars; none for a difficulty without a name.
+std::optional<std::string> star_key(std::size_t level, std::uint8_t difficulty);
+
 struct SaveData {
   std::uint64_t unlocked_levels = 1;
   std::map<std::string, std::uint8_t> stars;
@@ -71,6 +75,11 @@ struct SaveData {
   std::uint32_t gauntlet_best = 0;
   std::uint32_t gauntlet_runs = 0;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> daily;
+
+  // Stars stored for a level on a difficulty (0, 1, 2), or 0 when it was never won there.
+  std::uint8_t level_stars(std::size_t level, std::uint8_t difficulty) const;
+  // Keeps the better of the stored and the new rating, and unlocks up to the next level.
+  void set_stars(std::size_t level, std::uint8_t difficulty, std::uint8_t stars, std::size_t level_count);
 
   bool operator==(const SaveData&) const = default;
 };
