@@ -19,4 +19,7 @@ void record_victory(engine::prelude::Res<state::HudStats> hud, engine::prelude::
 void award_all_stars(engine::prelude::Res<state::LoadedConfig> config,
                      engine::prelude::ResMut<save::SaveData> save);
 
+// Creates LastVictory and records each win on entering Victory; the interface plugin calls it.
+void add_victory_recording(engine::app::App& app);
+
 }  // namespace kestrune

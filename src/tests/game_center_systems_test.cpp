@@ -19,6 +19,17 @@ std::shared_ptr<const kr_sim::config::GameConfig> config_with_levels(std::size_t
   return config;
 }
 
+state::LevelState level_state(std::size_t level, std::uint8_t difficulty,
+                              std::uint8_t challenge = state::no_challenge,
+                              state::GameMode mode = state::GameMode::campaign()) {
+  state::LevelState s;
+  s.level = level;
+  s.difficulty = difficulty;
+  s.challenge = challenge;
+  s.mode = mode;
+  return s;
+}
+
 // A headless app that enters Victory in its second frame with the given run.
 struct VictoryApp {
   App app;
@@ -28,8 +39,8 @@ struct VictoryApp {
     app.init_state(GameState::Gameplay);
     app.insert_resource(hud).insert_resource(level).insert_resource(std::move(save));
     app.insert_resource(state::LoadedConfig{config_with_levels(16)});
-    app.init_resource<state::GodMode>().init_resource<state::Autopilot>().init_resource<LastVictory>();
-    app.add_systems(OnEnter(GameState::Victory), record_victory);
+    app.init_resource<state::GodMode>().init_resource<state::Autopilot>();
+    add_victory_recording(app);
     app.update();
   }
 
@@ -42,7 +53,7 @@ struct VictoryApp {
 };
 
 TEST(RecordVictory, CampaignWinGoesIntoTheSave) {
-  VictoryApp run({.lives = 20, .max_lives = 20}, {.level = 0, .difficulty = 1});
+  VictoryApp run({.lives = 20, .max_lives = 20}, level_state(0, 1));
   run.win();
   EXPECT_EQ(run.last().stars, 3);
   EXPECT_EQ(run.last().challenge, state::no_challenge);
@@ -61,7 +72,7 @@ TEST(RecordVictory, UncountedRunsOnlySetTheResults) {
                                          {"autopilot", false, true, state::GameMode::campaign()},
                                          {"gauntlet", false, false, state::GameMode::gauntlet_run(5, 20)},
                                          {"fixed", false, false, state::GameMode::fixed_difficulty_run()}}) {
-    VictoryApp run({.lives = 9, .max_lives = 20}, {.level = 4, .mode = c.mode, .difficulty = 2, .challenge = 1});
+    VictoryApp run({.lives = 10, .max_lives = 20}, level_state(4, 2, 1, c.mode));
     run.app.world().resource_mut<state::GodMode>()->on = c.god_mode;
     run.app.world().resource_mut<state::Autopilot>()->active = c.autopilot;
     run.win();
