@@ -1,6 +1,8 @@
 #include "engine/app/headless.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/ui/painter.hpp"
+#include "engine/ui/ui_plugin.hpp"
 #include "render_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -60,4 +62,33 @@ TEST_F(RenderPluginFixture, DrawsVisibleMeshEntitiesInstanced) {
   app.world().insert(e, Visibility::hidden);
   app.update();
   EXPECT_EQ(centre(), glm::ivec4(0, 0, 0, 255));
+}
+
+// The interface goes over the last camera of the frame only: with the scene drawn into an image
+// and a scene-less camera after it, the image holds no interface.
+TEST_F(RenderPluginFixture, InterfaceDrawsOverTheLastCameraOnly) {
+  app.add_plugins(ui::UiPlugin{});
+  app.insert_resource(ui::UiTarget{{96, 64}, 1});
+  ui::Node full;
+  full.width = ui::Val::percent(100);
+  full.height = ui::Val::percent(100);
+  app.world().spawn(full, ui::BackgroundColor{Color::linear(0, 1, 0)});
+  app.world().spawn(Mesh3d{cube}, MeshMaterial3d{red}, Transform::from_xyz(0, 0, 0));
+  auto& backend = *app.world().resource_mut<RenderBackend>();
+  const auto& tree = app.world().resource_mut<ui::UiContext>()->tree();
+  const auto id = ui::attach_to_renderer(*backend.renderer, tree, [](const auto&) { return nullptr; });
+  ASSERT_NE(id, 0u);
+
+  app.update();
+  EXPECT_EQ(centre(), glm::ivec4(0, 255, 0, 255)) << "one camera: the interface over the scene";
+
+  const Handle<Image> window_like =
+      app.world().resource_mut<RenderAssets>()->images.add(Image::target(96, 64));
+  app.world().spawn(Camera2d{window_like, true, 1});
+  app.update();
+  EXPECT_EQ(centre(), glm::ivec4(255, 0, 0, 255)) << "the scene image holds only the scene";
+  const auto px = app.world().resource_mut<RenderBackend>()->renderer->read_pixels(window_like);
+  const std::size_t i = (32 * 96 + 48) * 4;
+  EXPECT_EQ(glm::ivec4(px[i], px[i + 1], px[i + 2], px[i + 3]), glm::ivec4(0, 255, 0, 255));
+  ui::detach_from_renderer(*app.world().resource_mut<RenderBackend>()->renderer, id);
 }

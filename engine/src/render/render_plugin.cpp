@@ -23,8 +23,10 @@ using DrawQuery = Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransf
                         Optional<const InheritedVisibility&>, Optional<const NotShadowCaster&>,
                         Optional<const NotShadowReceiver&>, Optional<const NoFrustumCulling&>>;
 
-// Extracts the frame from the world and draws it with every active camera, lowest order first.
+// Extracts the frame from the world and draws it with every active camera, lowest order first;
+// the interface overlays go over the last one only.
 void render_frame(Query<const Camera3d&, const GlobalTransform&, Optional<const DistanceFog&>> cameras,
+                  Query<const Camera2d&> interface_cameras,
                   Query<const DirectionalLight&, const GlobalTransform&> suns,
                   Query<const PointLight&, const GlobalTransform&> point_lights, DrawQuery draws,
                   ResMut<RenderAssets> assets, ResMut<RenderBackend> backend, Res<ClearColor> clear,
@@ -50,28 +52,42 @@ void render_frame(Query<const Camera3d&, const GlobalTransform&, Optional<const 
   }
 
   struct View {
-    const Camera3d* camera;
+    const Camera3d* camera;  // null for an interface camera
     glm::mat4 world;
     const DistanceFog* fog;
+    std::optional<Handle<Image>> target;
+    int order;
   };
   std::vector<View> views;
   for (auto [camera, global, fog] : cameras) {
-    if (camera.active) views.push_back({&camera, global.matrix, fog});
+    if (camera.active) views.push_back({&camera, global.matrix, fog, camera.target, camera.order});
+  }
+  for (const Camera2d& camera : interface_cameras) {
+    if (camera.active) views.push_back({nullptr, glm::mat4(1.0f), nullptr, camera.target, camera.order});
   }
   std::stable_sort(views.begin(), views.end(),
-                   [](const View& a, const View& b) { return a.camera->order < b.camera->order; });
+                   [](const View& a, const View& b) { return a.order < b.order; });
   FrameStats total;
-  for (const View& v : views) {
-    frame.camera.world = v.world;
-    frame.camera.projection = v.camera->projection;
-    frame.camera.clear_color = clear->color;
-    frame.camera.exposure_ev100 = v.camera->exposure_ev100;
-    frame.camera.tonemapping = v.camera->tonemapping;
-    frame.camera.grading = v.camera->grading;
-    frame.camera.shadow_filter = v.camera->shadow_filter;
-    frame.camera.fog = v.fog ? std::optional<DistanceFog>(*v.fog) : std::nullopt;
-    frame.target = v.camera->target;
-    const FrameStats s = gpu.renderer->render(assets.bypass_change_detection(), frame);
+  Frame interface_frame;
+  interface_frame.ambient = *ambient;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const View& v = views[i];
+    // The interface is drawn once, over the last view of the frame.
+    const bool overlays = i + 1 == views.size();
+    Frame& f = v.camera ? frame : interface_frame;
+    f.camera.world = v.world;
+    f.camera.clear_color = clear->color;
+    f.target = v.target;
+    f.overlays = overlays;
+    if (v.camera) {
+      f.camera.projection = v.camera->projection;
+      f.camera.exposure_ev100 = v.camera->exposure_ev100;
+      f.camera.tonemapping = v.camera->tonemapping;
+      f.camera.grading = v.camera->grading;
+      f.camera.shadow_filter = v.camera->shadow_filter;
+      f.camera.fog = v.fog ? std::optional<DistanceFog>(*v.fog) : std::nullopt;
+    }
+    const FrameStats s = gpu.renderer->render(assets.bypass_change_detection(), f);
     total.draw_calls += s.draw_calls;
     total.instances += s.instances;
     total.culled += s.culled;

@@ -53,6 +53,8 @@ struct Frame {
   Camera camera;
   // The image to draw into (it must be a render target); none draws to the context's surface.
   std::optional<Handle<Image>> target;
+  // Whether the overlay passes (the interface) draw over this frame.
+  bool overlays = true;
   // The first sun lights the scene and casts the shadows when enabled; others are ignored.
   std::vector<SunLight> suns;
   AmbientLight ambient;

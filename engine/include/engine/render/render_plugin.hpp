@@ -37,6 +37,15 @@ struct Camera3d {
   int order = 0;
 };
 
+// A camera that draws no scene: it clears its target (or the window) to the clear colour, for the
+// interface to be drawn on. The interface overlays are drawn once per frame, over the view of the
+// active camera (of either kind) with the highest order.
+struct Camera2d {
+  std::optional<Handle<Image>> target;
+  bool active = true;
+  int order = 0;
+};
+
 // Resources. DirectionalLight and PointLight are components placed by a GlobalTransform
 // (a sun shines along its forward, -Z); AmbientLight and RendererSettings are resources.
 struct ClearColor {

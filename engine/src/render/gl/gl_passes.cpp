@@ -282,7 +282,7 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   glFrontFace(GL_CCW);
 }
 
-void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target) {
+void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays) {
   glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
   glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
   glDisable(GL_DEPTH_TEST);
@@ -310,7 +310,8 @@ void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target)
   glBindSampler(0, hdr_sampler_);
   glBindVertexArray(empty_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  for (auto& [id, pass] : overlays_) pass(target);
+  if (overlays)
+    for (auto& [id, pass] : overlays_) pass(target);
   glDisable(GL_FRAMEBUFFER_SRGB);
 }
 
@@ -360,7 +361,7 @@ FrameStats GlRenderer::render(RenderAssets& assets, const Frame& frame) {
   instance_buffer_.upload(batches_.instances.data(), batches_.instances.size() * sizeof(InstanceGpu));
   shadow_pass(stats.shadow_draw_calls);
   main_pass(frame, stats);
-  tonemap_pass(frame.camera, target);
+  tonemap_pass(frame.camera, target, frame.overlays);
   glBindVertexArray(0);
   glUseProgram(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -81,7 +81,7 @@ class GlRenderer final : public BatchSource {
   void main_pass(const Frame& frame, FrameStats& stats);
   void draw_group(const DrawGroup& group, bool shadow);
   void bind_material(const GpuMaterial& m);
-  void tonemap_pass(const Camera& camera, const OverlayTarget& target);
+  void tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays);
   void warn_once(std::uint64_t key, const std::string& message);
 
   GpuContext& context_;
