@@ -106,6 +106,19 @@ std::optional<EventSound> sound_for_event(const kr_sim::sim::SimEvent& e, const 
   }
 }
 
+void sim_events_to_sfx(engine::prelude::Res<sim_bridge::FrameEvents> frame, engine::prelude::Res<Sim> sim,
+                       engine::prelude::MessageWriter<PlaySfx> plain,
+                       engine::prelude::MessageWriter<PlaySfxAt> positioned) {
+  for (const auto& e : frame->events) {
+    const auto sound = sound_for_event(e, *sim);
+    if (!sound) continue;
+    if (sound->at)
+      positioned.write({*sound->at, sound->sfx});
+    else
+      plain.write({sound->sfx});
+  }
+}
+
 void play_victory_stinger(engine::prelude::MessageWriter<PlaySfx> sounds) { sounds.write({Sfx::victory}); }
 
 void play_defeat_stinger(engine::prelude::MessageWriter<PlaySfx> sounds) { sounds.write({Sfx::defeat}); }
