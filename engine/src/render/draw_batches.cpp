@@ -67,6 +67,7 @@ bool same_group(const Entry& a, const Entry& b) {
 void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& view_projection,
                    std::span<const glm::mat4> cascades, const BatchSource& source, DrawBatches& out) {
   out.instances.clear();
+  out.instance_items.clear();
   out.opaque.clear();
   out.transparent.clear();
   for (auto& s : out.shadow) s.clear();
@@ -142,6 +143,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
             {item.mesh, item.material, e.mirrored, static_cast<std::uint32_t>(out.instances.size()), 0});
       }
       out.instances.push_back(make_instance(item));
+      out.instance_items.push_back(e.item);
       ++groups.back().instance_count;
     }
   };

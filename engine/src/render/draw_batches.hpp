@@ -39,6 +39,8 @@ struct DrawGroup {
 
 struct DrawBatches {
   std::vector<gl::InstanceGpu> instances;
+  // The frame draw each instance came from, in step with `instances`.
+  std::vector<std::uint32_t> instance_items;
   std::vector<DrawGroup> opaque;       // opaque and mask, sorted by state
   std::vector<DrawGroup> transparent;  // blend and add, back to front
   // Casters inside each cascade's box, one group per mesh.

@@ -19,19 +19,56 @@ using ecs::ResMut;
 using transform::GlobalTransform;
 using transform::InheritedVisibility;
 
+using ecs::Entity;
+using ecs::With;
+
+using PostQuery =
+    Query<Entity, Optional<const Bloom&>, Optional<const Fxaa&>, Optional<const Smaa&>,
+          Optional<TemporalAntiAliasing&>, Optional<const MotionVectorPrepass&>, Optional<const MotionBlur&>,
+          Optional<const ContrastAdaptiveSharpening&>, Optional<const ScreenSpaceAmbientOcclusion&>,
+          Optional<const ContactShadows&>, With<Camera3d>>;
+
+template <class T>
+std::optional<T> copy_of(const T* component) {
+  return component ? std::optional<T>(*component) : std::nullopt;
+}
+
+// The post-processing components of each camera; a TAA reset is used once and cleared.
+std::vector<std::pair<Entity, PostEffects>> extract_post_effects(PostQuery& query) {
+  std::vector<std::pair<Entity, PostEffects>> out;
+  for (auto [entity, bloom, fxaa, smaa, taa, prepass, blur, sharpening, occlusion, contact] : query) {
+    PostEffects e;
+    e.bloom = copy_of(bloom);
+    e.fxaa = copy_of(fxaa);
+    e.smaa = copy_of(smaa);
+    if (taa) {
+      e.taa = *taa;
+      if (taa->reset) taa->reset = false;
+    }
+    e.motion_vector_prepass = copy_of(prepass);
+    e.motion_blur = copy_of(blur);
+    e.sharpening = copy_of(sharpening);
+    e.ambient_occlusion = copy_of(occlusion);
+    e.contact_shadows = copy_of(contact);
+    out.emplace_back(entity, e);
+  }
+  return out;
+}
+
 using DrawQuery = Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
                         Optional<const InheritedVisibility&>, Optional<const NotShadowCaster&>,
                         Optional<const NotShadowReceiver&>, Optional<const NoFrustumCulling&>>;
 
 // Extracts the frame from the world and draws it with every active camera, lowest order first;
 // the interface overlays go over the last one only.
-void render_frame(Query<const Camera3d&, const GlobalTransform&, Optional<const DistanceFog&>> cameras,
-                  Query<const Camera2d&> interface_cameras,
-                  Query<const DirectionalLight&, const GlobalTransform&> suns,
-                  Query<const PointLight&, const GlobalTransform&> point_lights, DrawQuery draws,
-                  ResMut<RenderAssets> assets, ResMut<RenderBackend> backend, Res<ClearColor> clear,
-                  Res<AmbientLight> ambient, Res<RendererSettings> settings, ResMut<RenderStats> stats,
-                  std::optional<Res<window::PrimaryWindow>> window) {
+void render_frame(
+    Query<Entity, const Camera3d&, const GlobalTransform&, Optional<const DistanceFog&>> cameras,
+    PostQuery post_components, Query<const Camera2d&> interface_cameras,
+    Query<const DirectionalLight&, const GlobalTransform&> suns,
+    Query<const PointLight&, const GlobalTransform&> point_lights, DrawQuery draws,
+    ResMut<RenderAssets> assets, ResMut<RenderBackend> backend, Res<ClearColor> clear,
+    Res<AmbientLight> ambient, Res<RendererSettings> settings, ResMut<RenderStats> stats,
+    std::optional<Res<window::PrimaryWindow>> window) {
   RenderBackend& gpu = backend.bypass_change_detection();
   if (!gpu.renderer) return;
   if (!gpu.context->offscreen() && window && (*window)->minimized()) {
@@ -52,6 +89,7 @@ void render_frame(Query<const Camera3d&, const GlobalTransform&, Optional<const 
   }
 
   struct View {
+    Entity entity;
     const Camera3d* camera;  // null for an interface camera
     glm::mat4 world;
     const DistanceFog* fog;
@@ -59,12 +97,15 @@ void render_frame(Query<const Camera3d&, const GlobalTransform&, Optional<const 
     int order;
   };
   std::vector<View> views;
-  for (auto [camera, global, fog] : cameras) {
-    if (camera.active) views.push_back({&camera, global.matrix, fog, camera.target, camera.order});
+  for (auto [entity, camera, global, fog] : cameras) {
+    if (camera.active) views.push_back({entity, &camera, global.matrix, fog, camera.target, camera.order});
   }
   for (const Camera2d& camera : interface_cameras) {
-    if (camera.active) views.push_back({nullptr, glm::mat4(1.0f), nullptr, camera.target, camera.order});
+    if (camera.active)
+      views.push_back(
+          {Entity::placeholder(), nullptr, glm::mat4(1.0f), nullptr, camera.target, camera.order});
   }
+  const auto post = extract_post_effects(post_components);
   std::stable_sort(views.begin(), views.end(),
                    [](const View& a, const View& b) { return a.order < b.order; });
   FrameStats total;
@@ -86,6 +127,10 @@ void render_frame(Query<const Camera3d&, const GlobalTransform&, Optional<const 
       f.camera.grading = v.camera->grading;
       f.camera.shadow_filter = v.camera->shadow_filter;
       f.camera.fog = v.fog ? std::optional<DistanceFog>(*v.fog) : std::nullopt;
+      f.camera.post = {};
+      for (const auto& [entity, effects] : post) {
+        if (entity == v.entity) f.camera.post = effects;
+      }
     }
     const FrameStats s = gpu.renderer->render(assets.bypass_change_detection(), f);
     total.draw_calls += s.draw_calls;

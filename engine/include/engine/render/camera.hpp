@@ -3,6 +3,7 @@
 // and the projections used for picking and for placing interface markers.
 #include "engine/render/color.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/post.hpp"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -59,6 +60,7 @@ struct Camera {
   ColorGrading grading;
   std::optional<DistanceFog> fog;
   ShadowFilter shadow_filter = ShadowFilter::Gaussian;
+  PostEffects post;
 };
 
 struct Ray {

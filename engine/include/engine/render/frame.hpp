@@ -36,6 +36,8 @@ struct DrawItem {
   bool receives_shadows = true;
   // False for geometry whose bounds are not known (rewritten every frame).
   bool frustum_cull = true;
+  // Where it was drawn in the previous frame, for motion vectors; none = it did not move.
+  std::optional<glm::mat4> previous_world = std::nullopt;
 };
 
 struct SunLight {

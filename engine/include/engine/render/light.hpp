@@ -29,6 +29,8 @@ struct DirectionalLight {
   Color color = Color::white();
   float illuminance = 10000.0f;  // lux
   bool shadows_enabled = false;
+  // Screen-space contact shadows, drawn for cameras that have ContactShadows.
+  bool contact_shadows_enabled = false;
   // World units along the light direction.
   float shadow_depth_bias = 0.02f;
   // Multiples of a shadow texel along the surface normal.

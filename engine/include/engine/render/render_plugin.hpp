@@ -23,7 +23,8 @@ struct NotShadowReceiver {};
 struct NoFrustumCulling {};
 
 // A 3D camera; its placement is the entity's GlobalTransform. An optional DistanceFog
-// component beside it fogs its view.
+// component beside it fogs its view; the components of engine/render/post.hpp beside it
+// (Bloom, Fxaa, Smaa, TemporalAntiAliasing, ...) post-process it.
 struct Camera3d {
   Perspective projection;
   // Draw into this render-target image (e.g. at a render scale); none draws to the window.

@@ -1,6 +1,7 @@
 // The frame: shadow cascades, the HDR main pass, tone mapping and the overlay passes.
 #include "render/cascades.hpp"
 #include "render/gl/gl_renderer.hpp"
+#include "render/gl/post_chain.hpp"
 
 #include "engine/log.hpp"
 
@@ -17,6 +18,12 @@ namespace engine::render::gl {
 namespace {
 
 constexpr std::size_t max_point_lights = 1024;
+
+// Post-processing history is kept per image drawn into; the surface is key 0.
+std::uint64_t target_key(const Frame& frame) {
+  if (!frame.target) return 0;
+  return (std::uint64_t{frame.target->generation} << 32 | frame.target->index) + 1;
+}
 
 glm::mat4 reversed_projection(const Perspective& p, float aspect) {
   // Swapping near and far maps near to depth 1 and far to 0.
@@ -235,6 +242,7 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
     ensure_shadow_map();
     glBindTextureUnit(binding::shadow_map, shadow_map_);
   }
+  post_->bind_main_inputs();
 
   GLuint current_program = 0;
   const GpuMaterial* current_material = nullptr;
@@ -282,7 +290,17 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   glFrontFace(GL_CCW);
 }
 
-void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays) {
+void GlRenderer::draw_prepass_geometry(GLint first_instance_location) {
+  for (const DrawGroup& g : batches_.opaque) {
+    const auto traits = material(g.material);
+    if (!traits || traits->alpha_mode != AlphaMode::Opaque) continue;
+    glUniform1ui(first_instance_location, g.first_instance);
+    draw_group(g, true);
+  }
+}
+
+void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays,
+                              GLuint source) {
   glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
   glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
   glDisable(GL_DEPTH_TEST);
@@ -306,7 +324,7 @@ void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target,
   grading_buffer_.upload(&block, sizeof block);
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::grading, grading_buffer_.id());
   glUseProgram(tonemap_program_.id());
-  glBindTextureUnit(0, hdr_color_);
+  glBindTextureUnit(0, source);
   glBindSampler(0, hdr_sampler_);
   glBindVertexArray(empty_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -348,20 +366,30 @@ FrameStats GlRenderer::render(RenderAssets& assets, const Frame& frame) {
 
   const auto prepare_start = std::chrono::steady_clock::now();
   fit_shadow_cascades(frame, aspect);
+  PostView post_view{&frame.camera.post, target_key(frame), target.width, target.height, view, projection};
+  if (!frame.suns.empty()) {
+    post_view.to_sun = -glm::normalize(frame.suns.front().direction);
+    post_view.sun_contact_shadows = frame.suns.front().light.contact_shadows_enabled;
+  }
+  const glm::mat4 drawn_projection = post_->begin(post_view);
   frame_fog_ = frame.camera.fog.has_value();
   frame_shadows_ = cascade_count_ > 0;
+  frame_occlusion_ = post_->ambient_occlusion();
+  frame_contact_shadows_ = post_->contact_shadows();
   build_batches(frame, view, view_projection, cascade_matrices_, *this, batches_);
   for (std::uint32_t i = 0; i < batches_.skipped; ++i) {
     warn_once(0xF0000005, "draws with unknown meshes or materials are skipped");
   }
   stats.culled = batches_.culled;
-  upload_view(frame, view, projection, target.width, target.height);
+  upload_view(frame, view, drawn_projection, target.width, target.height);
   stats.prepare_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepare_start).count();
   instance_buffer_.upload(batches_.instances.data(), batches_.instances.size() * sizeof(InstanceGpu));
   shadow_pass(stats.shadow_draw_calls);
+  post_->before_main(frame, batches_, [this](GLint location) { draw_prepass_geometry(location); });
   main_pass(frame, stats);
-  tonemap_pass(frame.camera, target, frame.overlays);
+  const GLuint image = post_->after_main(hdr_color_);
+  tonemap_pass(frame.camera, target, frame.overlays, image);
   glBindVertexArray(0);
   glUseProgram(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,6 +1,7 @@
 #include "render/gl/gl_renderer.hpp"
 
 #include "engine/log.hpp"
+#include "render/gl/post_chain.hpp"
 
 #include <fmt/format.h>
 
@@ -24,6 +25,7 @@ GlRenderer::GlRenderer(GpuContext& context) : context_(context) {}
 
 GlRenderer::~GlRenderer() {
   context_.make_current();
+  post_.reset();
   const GLuint framebuffers[] = {hdr_framebuffer_, shadow_framebuffer_};
   glDeleteFramebuffers(2, framebuffers);
   const GLuint textures[] = {hdr_color_, hdr_depth_, shadow_map_};
@@ -73,6 +75,7 @@ bool GlRenderer::init(std::string& error) {
     return false;
   }
   glCreateVertexArrays(1, &empty_vao_);
+  post_ = std::make_unique<PostChain>();
   SamplerSettings clamp;
   clamp.address_u = clamp.address_v = AddressMode::ClampToEdge;
   hdr_sampler_ = make_sampler(clamp, 1.0f);
@@ -129,6 +132,8 @@ namespace {
 namespace variant_bit {
 constexpr std::uint32_t unlit = 1u << 5, fog = 1u << 6, shadows = 1u << 7;
 constexpr int alpha_shift = 8;
+constexpr std::uint32_t alpha_mask = 0xFF;
+constexpr std::uint32_t occlusion = 1u << 16, contact_shadows = 1u << 17;
 }  // namespace variant_bit
 
 std::string variant_defines(std::uint32_t variant) {
@@ -142,11 +147,14 @@ std::string variant_defines(std::uint32_t variant) {
       {variant_bit::unlit, "UNLIT"},
       {variant_bit::fog, "FOG"},
       {variant_bit::shadows, "SHADOWS"},
+      {variant_bit::occlusion, "SCREEN_OCCLUSION"},
+      {variant_bit::contact_shadows, "CONTACT_SHADOWS"},
   };
   for (auto [bit, name] : names) {
     if (variant & bit) d += fmt::format("#define {}\n", name);
   }
-  d += fmt::format("#define ALPHA_MODE {}\n", variant >> variant_bit::alpha_shift);
+  d +=
+      fmt::format("#define ALPHA_MODE {}\n", (variant >> variant_bit::alpha_shift) & variant_bit::alpha_mask);
   return d;
 }
 
@@ -157,6 +165,10 @@ std::uint32_t GlRenderer::variant_of(const GpuMaterial& m) const {
   if (m.base.unlit) v |= variant_bit::unlit;
   if (m.base.fog_enabled && frame_fog_) v |= variant_bit::fog;
   if (!m.base.unlit && frame_shadows_) v |= variant_bit::shadows;
+  // Screen masks only fit surfaces that are in the depth prepass.
+  const bool in_prepass = m.base.alpha_mode == AlphaMode::Opaque;
+  if (!m.base.unlit && in_prepass && frame_occlusion_) v |= variant_bit::occlusion;
+  if (!m.base.unlit && in_prepass && frame_contact_shadows_) v |= variant_bit::contact_shadows;
   v |= static_cast<std::uint32_t>(m.base.alpha_mode) << variant_bit::alpha_shift;
   return v;
 }

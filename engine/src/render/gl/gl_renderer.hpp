@@ -41,6 +41,8 @@ struct GpuMaterial {
   std::uint32_t texture_bits = 0;  // textures bound and uploaded, texture_bit::*
 };
 
+class PostChain;
+
 class GlRenderer final : public BatchSource {
  public:
   static std::unique_ptr<GlRenderer> create(GpuContext& context, std::string& error);
@@ -59,6 +61,7 @@ class GlRenderer final : public BatchSource {
   // Runs after tone mapping each frame, in order of registration. Returns an id for removal.
   std::uint32_t add_overlay_pass(OverlayPass pass);
   void remove_overlay_pass(std::uint32_t id);
+  const PostChain& post() const { return *post_; }
 
   // BatchSource
   const Aabb* mesh_bounds(Handle<Mesh> mesh) const override;
@@ -81,7 +84,8 @@ class GlRenderer final : public BatchSource {
   void main_pass(const Frame& frame, FrameStats& stats);
   void draw_group(const DrawGroup& group, bool shadow);
   void bind_material(const GpuMaterial& m);
-  void tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays);
+  void draw_prepass_geometry(GLint first_instance_location);
+  void tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays, GLuint source);
   void warn_once(std::uint64_t key, const std::string& message);
 
   GpuContext& context_;
@@ -102,6 +106,8 @@ class GlRenderer final : public BatchSource {
   std::unordered_map<Handle<Shader>, Shader> extension_shaders_;
   bool frame_fog_ = false;
   bool frame_shadows_ = false;
+  bool frame_occlusion_ = false, frame_contact_shadows_ = false;
+  std::unique_ptr<PostChain> post_;
 
   std::unordered_map<Handle<Mesh>, GpuMesh> meshes_;
   std::unordered_map<Handle<Image>, GpuTexture> textures_;

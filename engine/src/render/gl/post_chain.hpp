@@ -1,0 +1,124 @@
+#pragma once
+// Post-processing between the main pass and tone mapping: the depth and motion prepass, the
+// ambient-occlusion and contact-shadow masks the main pass reads, and the effects on the HDR
+// image. Internal to render/gl. Nothing is allocated or drawn for an effect that is off.
+#include "engine/render/frame.hpp"
+#include "engine/render/post.hpp"
+#include "render/draw_batches.hpp"
+#include "render/gl/gl_resources.hpp"
+#include "render/gl/post_target.hpp"
+#include "render/gl/shader.hpp"
+
+#include <epoxy/gl.h>
+#include <glm/mat4x4.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::render::gl {
+
+// Mirror of PostView in engine/shaders/post_view.glsl.
+struct PostBlock {
+  glm::mat4 projection;
+  glm::mat4 inverse_projection;
+  glm::mat4 view_projection;
+  glm::mat4 previous_view_projection;
+  glm::vec4 size;
+  glm::vec4 sun_view;
+  glm::vec4 jitter;
+};
+
+// Texture units the main pass samples the masks from.
+namespace post_binding {
+inline constexpr unsigned ambient_occlusion = 11, contact_shadows = 12;
+inline constexpr unsigned view_block = 6, previous_models = 4;  // uniform, storage buffer
+}  // namespace post_binding
+
+struct PostView {
+  const PostEffects* effects = nullptr;
+  // Which image is drawn: the history of temporal effects is kept per target.
+  std::uint64_t target_key = 0;
+  std::uint32_t width = 0, height = 0;
+  glm::mat4 view{1.0f};
+  glm::mat4 projection{1.0f};  // without jitter
+  // Towards the sun, world space; contact shadows need a sun that asks for them.
+  glm::vec3 to_sun{0.0f, 1.0f, 0.0f};
+  bool sun_contact_shadows = false;
+};
+
+// Draws the opaque groups with the bound program; sets `first_instance_location` per group.
+using DrawOpaque = std::function<void(GLint first_instance_location)>;
+
+class PostChain {
+ public:
+  PostChain();
+  ~PostChain();
+  PostChain(const PostChain&) = delete;
+  PostChain& operator=(const PostChain&) = delete;
+
+  // Starts a view and frees what its effects no longer use. Returns the projection the main
+  // pass must draw with (jittered under temporal anti-aliasing).
+  glm::mat4 begin(const PostView& view);
+  // Whether the main pass must sample the masks (decides its shader variant).
+  bool ambient_occlusion() const { return ao_on_; }
+  bool contact_shadows() const { return contact_on_; }
+  // Before the main pass: the prepass and the masks.
+  void before_main(const Frame& frame, const DrawBatches& batches, const DrawOpaque& draw);
+  void bind_main_inputs() const;
+  // After the main pass: the effects on `hdr`. Returns the texture to tone map.
+  GLuint after_main(GLuint hdr);
+
+  // Textures held now, for checking that removed effects free theirs.
+  std::size_t texture_count() const;
+
+ private:
+  struct ViewHistory {
+    std::array<PostTarget, 2> color;
+    int newest = 0;
+    bool valid = false;
+    std::uint32_t jitter_index = 0;
+    glm::mat4 previous_view_projection{1.0f};
+    bool has_previous = false;
+  };
+
+  GLuint program(const std::string& fragment, const std::string& defines = {});
+  void draw_fullscreen(GLuint program) const;
+  PostTarget& write_target();
+  void release_unused();
+  void prepass(const Frame& frame, const DrawBatches& batches, const DrawOpaque& draw);
+  void ambient_occlusion_pass();
+  void contact_shadow_pass();
+  void taa_pass();
+  void fxaa_pass(const Fxaa& fxaa);
+  void smaa_pass(const Smaa& smaa);
+  void sharpen_pass(const ContrastAdaptiveSharpening& cas);
+  void motion_blur_pass(const MotionBlur& blur);
+  void bloom_pass(const Bloom& bloom);
+
+  std::map<std::string, Program> programs_;
+  std::set<std::string> failed_programs_;
+  GLuint vao_ = 0, linear_sampler_ = 0, nearest_sampler_ = 0;
+  Buffer view_buffer_;
+  Buffer previous_models_;
+
+  PostEffects effects_;
+  PostView view_;
+  glm::mat4 view_projection_{1.0f};
+  bool velocity_on_ = false, prepass_on_ = false, ao_on_ = false, contact_on_ = false;
+  GLuint current_ = 0;
+
+  std::array<PostTarget, 2> scratch_;
+  PostTarget prepass_;
+  PostTarget ao_, ao_blurred_, contact_;
+  PostTarget smaa_edges_, smaa_weights_;
+  std::vector<PostTarget> bloom_mips_;
+  std::unordered_map<std::uint64_t, ViewHistory> histories_;
+};
+
+}  // namespace engine::render::gl
