@@ -37,17 +37,18 @@ void PostChain::bloom_pass(const Bloom& bloom) {
   std::size_t levels = 0;
   for (std::uint32_t s = std::max(w, h); s >= 8 && levels < 10; s /= 2) ++levels;
   levels = std::max<std::size_t>(levels, 1);
-  bloom_mips_.resize(levels);
+  std::vector<PostTarget>& mips = state_->bloom_mips;
+  mips.resize(levels);
   for (std::size_t i = 0; i < levels; ++i) {
-    bloom_mips_[i].ensure(w, h, GL_R11F_G11F_B10F);
+    mips[i].ensure(w, h, GL_R11F_G11F_B10F);
     w = std::max(1u, w / 2);
     h = std::max(1u, h / 2);
   }
 
   glUseProgram(down);
   for (std::size_t i = 0; i < levels; ++i) {
-    bloom_mips_[i].bind();
-    glBindTextureUnit(0, i == 0 ? current_ : bloom_mips_[i - 1].texture());
+    mips[i].bind();
+    glBindTextureUnit(0, i == 0 ? current_ : mips[i - 1].texture());
     glBindSampler(0, linear_sampler_);
     glProgramUniform4f(down, 0, bloom.prefilter_threshold,
                        std::clamp(bloom.prefilter_threshold_softness, 0.0f, 1.0f), i == 0 ? 1.0f : 0.0f,
@@ -62,8 +63,8 @@ void PostChain::bloom_pass(const Bloom& bloom) {
   for (std::size_t i = levels - 1; i > 0; --i) {
     const float weight = level_weight(bloom, i, levels - 1);
     glBlendColor(weight, weight, weight, weight);
-    bloom_mips_[i - 1].bind();
-    glBindTextureUnit(0, bloom_mips_[i].texture());
+    mips[i - 1].bind();
+    glBindTextureUnit(0, mips[i].texture());
     glBindSampler(0, linear_sampler_);
     draw_fullscreen(up);
   }
@@ -73,7 +74,7 @@ void PostChain::bloom_pass(const Bloom& bloom) {
   out.bind();
   glBindTextureUnit(0, current_);
   glBindSampler(0, linear_sampler_);
-  glBindTextureUnit(1, bloom_mips_[0].texture());
+  glBindTextureUnit(1, mips[0].texture());
   glBindSampler(1, linear_sampler_);
   glProgramUniform4f(composite, 0, level_weight(bloom, 0, levels - 1), energy ? 1.0f : 0.0f, bloom.scale.x,
                      bloom.scale.y);

@@ -59,7 +59,8 @@ void PostChain::draw_fullscreen(GLuint program) const {
 }
 
 PostTarget& PostChain::write_target() {
-  PostTarget& t = scratch_[0].allocated() && scratch_[0].texture() == current_ ? scratch_[1] : scratch_[0];
+  auto& scratch = state_->scratch;
+  PostTarget& t = scratch[0].allocated() && scratch[0].texture() == current_ ? scratch[1] : scratch[0];
   t.ensure(view_.width, view_.height, GL_RGBA16F);
   return t;
 }
@@ -74,7 +75,8 @@ glm::mat4 PostChain::begin(const PostView& view) {
   prepass_on_ = velocity_on_ || ao_on_ || contact_on_;
   view_projection_ = view.projection * view.view;
 
-  ViewHistory& h = histories_[view.target_key];
+  state_ = &views_[view.target_key];
+  ViewState& h = *state_;
   if (!h.has_previous) h.previous_view_projection = view_projection_;
   glm::mat4 projection = view.projection;
   glm::vec2 jitter(0.0f);
@@ -95,26 +97,26 @@ glm::mat4 PostChain::begin(const PostView& view) {
 
 void PostChain::release_unused() {
   const PostEffects& e = effects_;
-  if (!prepass_on_) prepass_.release();
+  ViewState& v = *state_;
+  if (!prepass_on_) v.prepass.release();
   if (!ao_on_) {
-    ao_.release();
-    ao_blurred_.release();
+    v.ao.release();
+    v.ao_blurred.release();
   }
-  if (!contact_on_) contact_.release();
+  if (!contact_on_) v.contact.release();
   if (!e.smaa) {
-    smaa_edges_.release();
-    smaa_weights_.release();
+    v.smaa_edges.release();
+    v.smaa_weights.release();
   }
-  if (!e.bloom) bloom_mips_.clear();
+  if (!e.bloom) v.bloom_mips.clear();
   if (!e.taa) {
-    ViewHistory& h = histories_[view_.target_key];
-    for (PostTarget& t : h.color) t.release();
-    h.valid = false;
+    for (PostTarget& t : v.history) t.release();
+    v.history_valid = false;
   }
   const bool image_effects = e.taa || (e.fxaa && e.fxaa->enabled) || e.smaa ||
                              (e.sharpening && e.sharpening->enabled) || e.motion_blur || e.bloom;
   if (!image_effects) {
-    for (PostTarget& t : scratch_) t.release();
+    for (PostTarget& t : v.scratch) t.release();
   }
 }
 
@@ -136,25 +138,24 @@ GLuint PostChain::after_main(GLuint hdr) {
   const PostEffects& e = effects_;
   if (e.bloom) bloom_pass(*e.bloom);
 
-  ViewHistory& h = histories_[view_.target_key];
-  h.previous_view_projection = view_projection_;
-  h.has_previous = true;
+  state_->previous_view_projection = view_projection_;
+  state_->has_previous = true;
   return current_;
 }
 
 std::size_t PostChain::texture_count() const {
   std::size_t n = 0;
   auto count = [&](const PostTarget& t) { n += (t.allocated() ? 1 : 0) + (t.depth() ? 1 : 0); };
-  for (const PostTarget& t : scratch_) count(t);
-  count(prepass_);
-  count(ao_);
-  count(ao_blurred_);
-  count(contact_);
-  count(smaa_edges_);
-  count(smaa_weights_);
-  for (const PostTarget& t : bloom_mips_) count(t);
-  for (const auto& [key, h] : histories_) {
-    for (const PostTarget& t : h.color) count(t);
+  for (const auto& [key, v] : views_) {
+    for (const PostTarget& t : v.scratch) count(t);
+    count(v.prepass);
+    count(v.ao);
+    count(v.ao_blurred);
+    count(v.contact);
+    count(v.smaa_edges);
+    count(v.smaa_weights);
+    for (const PostTarget& t : v.bloom_mips) count(t);
+    for (const PostTarget& t : v.history) count(t);
   }
   return n;
 }

@@ -78,10 +78,16 @@ class PostChain {
   std::size_t texture_count() const;
 
  private:
-  struct ViewHistory {
-    std::array<PostTarget, 2> color;
+  // Everything kept for one target image: its effects' textures and the temporal history.
+  struct ViewState {
+    std::array<PostTarget, 2> scratch;
+    PostTarget prepass;
+    PostTarget ao, ao_blurred, contact;
+    PostTarget smaa_edges, smaa_weights;
+    std::vector<PostTarget> bloom_mips;
+    std::array<PostTarget, 2> history;
     int newest = 0;
-    bool valid = false;
+    bool history_valid = false;
     std::uint32_t jitter_index = 0;
     glm::mat4 previous_view_projection{1.0f};
     bool has_previous = false;
@@ -113,12 +119,8 @@ class PostChain {
   bool velocity_on_ = false, prepass_on_ = false, ao_on_ = false, contact_on_ = false;
   GLuint current_ = 0;
 
-  std::array<PostTarget, 2> scratch_;
-  PostTarget prepass_;
-  PostTarget ao_, ao_blurred_, contact_;
-  PostTarget smaa_edges_, smaa_weights_;
-  std::vector<PostTarget> bloom_mips_;
-  std::unordered_map<std::uint64_t, ViewHistory> histories_;
+  std::unordered_map<std::uint64_t, ViewState> views_;
+  ViewState* state_ = nullptr;  // of the view being drawn
 };
 
 }  // namespace engine::render::gl
