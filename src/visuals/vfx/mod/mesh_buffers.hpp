@@ -1,0 +1,62 @@
+#pragma once
+// The geometry of one effect mesh for one frame, and the atlas quad every effect is made of.
+#include "engine/render/mesh.hpp"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kestrune::visuals::vfx {
+
+struct VfxMeshBuffers {
+  // World space.
+  std::vector<glm::vec3> positions;
+  // Always (0, 1, 0): effects are unlit.
+  std::vector<glm::vec3> normals;
+  std::vector<glm::vec2> uvs;
+  // Linear RGBA, over-bright allowed.
+  std::vector<glm::vec4> colors;
+  // Triangle list.
+  std::vector<std::uint32_t> indices;
+
+  // Empties the lists, keeping their storage.
+  void clear();
+  std::uint32_t vertex_count() const { return static_cast<std::uint32_t>(positions.size()); }
+  // Appends one effect vertex and returns its index.
+  std::uint32_t vertex(glm::vec3 position, glm::vec2 uv, glm::vec4 color);
+  // Appends the two triangles (i, i+1, i+2), (i, i+2, i+3).
+  void quad_indices(std::uint32_t i);
+};
+
+// The UV rectangle of an atlas cell, half a texel inside its border.
+struct CellRect {
+  float left;
+  float top;
+  float right;
+  float bottom;
+};
+CellRect atlas_cell_rect(std::uint8_t cell);
+
+// The vertical centre line of the strip cell that beams and trails sample across their width.
+inline constexpr float strip_u = 0.1f;
+inline constexpr float strip_v_top = 0.6003907f;
+inline constexpr float strip_v_bottom = 0.7996094f;
+
+// One quad whose corners, in order, take the cell's (left, top), (right, top), (right, bottom),
+// (left, bottom).
+void push_atlas_quad(VfxMeshBuffers& buffers, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
+                     glm::vec4 color);
+
+// Hands the buffers' geometry to `mesh` by swapping storage: `buffers` gets the mesh's previous
+// lists back, so a frame's rebuild reuses the memory of the one before. Without indices the
+// placeholder is written instead.
+void vfx_mesh(VfxMeshBuffers& buffers, engine::render::Mesh& mesh);
+
+// The placeholder effect mesh: one invisible triangle at the origin.
+engine::render::Mesh vfx_mesh_attributes();
+
+}  // namespace kestrune::visuals::vfx

@@ -1,0 +1,160 @@
+#include "visuals/vfx/mod/particle_quad.hpp"
+
+#include "visuals/meshgen/mesh_builder.hpp"
+#include "visuals/terrain/height.hpp"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune::visuals::vfx {
+
+namespace {
+
+using meshgen::normalize_or;
+
+constexpr float min_visible_alpha = 0.002f;
+// Ground quads closer than this to the ground follow it.
+constexpr float ground_follow_distance = 0.3f;
+// Terrain-following vertices never sink below this, and float this much above the ground.
+constexpr float ground_floor = 0.16f;
+constexpr float ground_lift = 0.04f;
+
+// The unsigned ceiling of a non-negative float; 0 for anything not a positive number.
+std::uint32_t ceil_count(float value, std::uint32_t largest) {
+  const float c = std::ceil(value);
+  if (!(c > 0.0f)) return 0;
+  if (c >= static_cast<float>(largest)) return largest;
+  return static_cast<std::uint32_t>(c);
+}
+
+float ground_at(const terrain::TerrainShape& terrain, float x, float z) {
+  return std::max(terrain::terrain_height(terrain, x, z), ground_floor) + ground_lift;
+}
+
+void push_billboard(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 right, glm::vec3 up, float h,
+                    glm::vec4 color) {
+  const float c = std::cos(p.rotation);
+  const float s = std::sin(p.rotation);
+  const glm::vec3 a = (c * right + s * up) * h;
+  const glm::vec3 v = (c * up - s * right) * h;
+  const glm::vec3 P = p.position;
+  push_atlas_quad(b, {P - a - v, P + a - v, P + a + v, P - a + v}, p.cell, color);
+}
+
+void push_stretched(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 right, glm::vec3 up, glm::vec3 camera,
+                    float current, glm::vec4 color) {
+  const float speed = glm::length(p.velocity);
+  const glm::vec3 d = speed > 1e-4f ? p.velocity / speed : right;
+  const glm::vec3 w = d * (current + speed * p.stretch) / 2.0f;
+  const glm::vec3 view = normalize_or(camera - p.position, {0.0f, 1.0f, 0.0f});
+  const glm::vec3 e = normalize_or(glm::cross(d, view), up) * (current / 4.0f);
+  const glm::vec3 P = p.position;
+  push_atlas_quad(b, {P - w - e, P + w - e, P + w + e, P - w + e}, p.cell, color);
+}
+
+void push_ground_ring(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec4 color,
+                      const terrain::TerrainShape& terrain) {
+  constexpr float radius_factors[4] = {0.72f, 0.9f, 0.96f, 1.0f};
+  const std::uint32_t segments =
+      std::clamp<std::uint32_t>(ceil_count(glm::two_pi<float>() * h / 0.2f, 256), 48, 256);
+  const std::uint32_t first = b.vertex_count();
+  for (std::uint32_t i = 0; i <= segments; ++i) {
+    const float theta = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
+    const float cos_uv = std::cos(theta);
+    const float sin_uv = std::sin(theta);
+    const float cos_at = std::cos(theta + p.rotation);
+    const float sin_at = std::sin(theta + p.rotation);
+    for (float c : radius_factors) {
+      const float x = p.position.x + h * c * cos_at;
+      const float z = p.position.z + h * c * sin_at;
+      const glm::vec2 uv{0.40039063f + (c * cos_uv + 1.0f) * 0.19921875f * 0.5f,
+                         0.6003907f + (c * sin_uv + 1.0f) * 0.19921875f * 0.5f};
+      b.vertex({x, ground_at(terrain, x, z), z}, uv, color);
+    }
+  }
+  for (std::uint32_t i = 0; i < segments; ++i) {
+    for (std::uint32_t j = 0; j < 3; ++j) {
+      const std::uint32_t k = first + i * 4 + j;
+      b.indices.insert(b.indices.end(), {k, k + 4, k + 5, k, k + 5, k + 1});
+    }
+  }
+}
+
+void push_ground_grid(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 U, glm::vec3 V, float h,
+                      glm::vec4 color, const terrain::TerrainShape& terrain) {
+  std::uint32_t n = ceil_count(2.0f * h / 0.22f, 14);
+  if (n == 0) n = 1;
+  const CellRect r = atlas_cell_rect(p.cell);
+  const std::uint32_t first = b.vertex_count();
+  for (std::uint32_t e = 0; e <= n; ++e) {
+    const float E = static_cast<float>(e) / static_cast<float>(n);
+    for (std::uint32_t f = 0; f <= n; ++f) {
+      const float F = static_cast<float>(f) / static_cast<float>(n);
+      glm::vec3 at = p.position + U * (2.0f * F - 1.0f) + V * (2.0f * E - 1.0f);
+      at.y = ground_at(terrain, at.x, at.z);
+      b.vertex(at, {r.left + F * (r.right - r.left), r.top + E * (r.bottom - r.top)}, color);
+    }
+  }
+  for (std::uint32_t e = 0; e < n; ++e) {
+    for (std::uint32_t f = 0; f < n; ++f) {
+      const std::uint32_t a = first + e * (n + 1) + f;
+      const std::uint32_t below = a + n + 1;
+      b.indices.insert(b.indices.end(), {a, a + 1, below + 1, a, below + 1, below});
+    }
+  }
+}
+
+void push_ground(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec4 color,
+                 const terrain::TerrainShape* terrain) {
+  const float c = std::cos(p.rotation);
+  const float s = std::sin(p.rotation);
+  const glm::vec3 U = glm::vec3(c, 0.0f, s) * h;
+  const glm::vec3 V = glm::vec3(-s, 0.0f, c) * h;
+  if (terrain && p.cell == ring_cell) {
+    push_ground_ring(b, p, h, color, *terrain);
+    return;
+  }
+  if (terrain) {
+    const float ground = terrain::terrain_height(*terrain, p.position.x, p.position.z);
+    if (std::abs(p.position.y - ground) < ground_follow_distance) {
+      push_ground_grid(b, p, U, V, h, color, *terrain);
+      return;
+    }
+  }
+  const glm::vec3 P = p.position;
+  push_atlas_quad(b, {P - U - V, P + U - V, P + U + V, P - U + V}, p.cell, color);
+}
+
+}  // namespace
+
+glm::vec4 ramp_color(const ColorRamp& ramp, float t) {
+  if (ramp.middle_at > t) return glm::mix(ramp.start, ramp.middle, t / std::max(ramp.middle_at, 1e-4f));
+  return glm::mix(ramp.middle, ramp.end, (t - ramp.middle_at) / std::max(1.0f - ramp.middle_at, 1e-4f));
+}
+
+float particle_size(float size, float end_size, float t) {
+  const float f = size < end_size ? 1.0f - (1.0f - t) * (1.0f - t) : t;
+  return size + f * (end_size - size);
+}
+
+void push_particle_quad(VfxMeshBuffers& buffers, const VfxParticle& particle, glm::vec3 right, glm::vec3 up,
+                        glm::vec3 camera, const terrain::TerrainShape* terrain) {
+  const float t = std::clamp(particle.age / particle.lifetime, 0.0f, 1.0f);
+  const glm::vec4 color = ramp_color(particle.ramp, t);
+  // Also skips colours that are not numbers.
+  if (!(color.a > min_visible_alpha)) return;
+  const float current = particle_size(particle.size, particle.end_size, t);
+  const float h = current / 2.0f;
+  switch (particle.kind) {
+    case ParticleKind::Billboard: push_billboard(buffers, particle, right, up, h, color); return;
+    case ParticleKind::Stretched:
+      push_stretched(buffers, particle, right, up, camera, current, color);
+      return;
+    default: push_ground(buffers, particle, h, color, terrain); return;
+  }
+}
+
+}  // namespace kestrune::visuals::vfx
