@@ -1,0 +1,132 @@
+#include "visuals/vfx/mod/build_meshes.hpp"
+
+#include "visuals/vfx/mod/build_assets.hpp"
+
+#include "engine/app/app.hpp"
+#include "engine/app/headless.hpp"
+#include "engine/app/schedules.hpp"
+#include "engine/transform/transform.hpp"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+namespace {
+
+using namespace kestrune::visuals::vfx;
+using engine::render::Mesh;
+using engine::render::RenderAssets;
+using engine::transform::Transform;
+
+// A headless app with the effect assets built and a main camera at (0, 0, 10) looking at the
+// origin; each frame builds the meshes.
+struct MeshFixture {
+  engine::app::App app;
+  MeshFixture() {
+    app.add_plugins(engine::app::HeadlessPlugins{});
+    app.insert_resource(RenderAssets{});
+    app.add_systems(engine::app::Startup, build_vfx_assets);
+    app.add_systems(engine::app::Update, build_vfx_meshes);
+    app.update();
+  }
+  // Its global transform is propagated by the frame run here.
+  engine::ecs::Entity spawn_camera() {
+    const engine::ecs::Entity camera = app.world().spawn(
+        Transform::from_xyz(0, 0, 10).looking_at(glm::vec3(0)), kestrune::input::MainCamera{});
+    app.update();
+    return camera;
+  }
+  Vfx& vfx() { return *app.world().resource_mut<Vfx>(); }
+  const Mesh& mesh(bool blended) {
+    const VfxAssets& assets = *app.world().resource<VfxAssets>();
+    return *app.world().resource<RenderAssets>()->meshes.get(blended ? assets.blended_mesh
+                                                                     : assets.additive_mesh);
+  }
+};
+
+VfxParticle dot_at(glm::vec3 position, std::uint8_t cell) {
+  VfxParticle p;
+  p.position = position;
+  p.lifetime = 1.0f;
+  p.cell = cell;
+  return p;
+}
+
+bool is_placeholder(const Mesh& m) {
+  return m.positions.size() == 3 && m.indices == std::vector<std::uint32_t>{0, 1, 2};
+}
+
+TEST(VfxBuildMeshes, WithoutEffectsBothMeshesHoldThePlaceholder) {
+  MeshFixture f;
+  f.spawn_camera();
+  f.app.update();
+  EXPECT_TRUE(is_placeholder(f.mesh(false)));
+  EXPECT_TRUE(is_placeholder(f.mesh(true)));
+  for (const glm::vec4& c : f.mesh(false).colors) EXPECT_EQ(c, glm::vec4(0.0f));
+}
+
+TEST(VfxBuildMeshes, FillsAdditiveAndBlendedInDrawOrder) {
+  MeshFixture f;
+  f.spawn_camera();
+  Vfx& vfx = f.vfx();
+  vfx.additive_particles.push_back(dot_at({0, 0, 0}, 0));
+  vfx.additive_sprites.push_back(
+      make_sprite({1, 0, 0}, 1, 1.0f, glm::vec4(1), 0.0f, ParticleKind::Billboard));
+  vfx.blended_sprites.push_back(make_sprite({0, 0, 0}, 2, 1.0f, glm::vec4(1), 0.0f, ParticleKind::Billboard));
+  // Near, far, middle: drawn far, middle, near.
+  vfx.blended_particles = {dot_at({0, 0, 5}, 3), dot_at({0, 0, -5}, 4), dot_at({0, 0, 0}, 5)};
+  vfx.beams.push_back(VfxBeam{glm::vec4(1), {0, 0, 0}, {1, 0, 0}, 0.1f});
+  const std::uint32_t trail =
+      vfx.start_trail(TrailStyle{glm::vec4(1), glm::vec4(1), 0.2f, 1.0f, true}, {0, 0, 0});
+  vfx.extend_trail(trail, {1, 0, 0});
+  f.app.update();
+
+  const Mesh& additive = f.mesh(false);
+  ASSERT_EQ(additive.positions.size(), 3u * 4u);
+  EXPECT_NEAR(additive.positions[0].x, -0.5f, 1e-5f);  // the particle first, then the sprite
+  EXPECT_NEAR(additive.positions[4].x, 0.5f, 1e-5f);
+  EXPECT_FLOAT_EQ(additive.uv0[8].x, strip_u);  // the beam last
+
+  const Mesh& blended = f.mesh(true);
+  ASSERT_EQ(blended.positions.size(), 5u * 4u);
+  const auto cell_column = [&](std::size_t quad) { return static_cast<int>(blended.uv0[quad * 4].x / 0.2f); };
+  EXPECT_EQ(cell_column(0), 2);                 // the sprite
+  EXPECT_EQ(cell_column(1), 4);                 // far
+  EXPECT_EQ(cell_column(2), 0);                 // middle: cell 5 is column 0
+  EXPECT_EQ(cell_column(3), 3);                 // near
+  EXPECT_FLOAT_EQ(blended.uv0[16].x, strip_u);  // the blended trail
+  EXPECT_FALSE(blended.validate().has_value());
+}
+
+TEST(VfxBuildMeshes, WithoutExactlyOneMainCameraTheMeshesKeepTheirContent) {
+  MeshFixture f;
+  const engine::ecs::Entity camera = f.spawn_camera();
+  f.vfx().additive_particles.push_back(dot_at({0, 0, 0}, 0));
+  f.app.update();
+  ASSERT_EQ(f.mesh(false).positions.size(), 4u);
+  f.vfx().additive_particles.clear();
+  f.spawn_camera();
+  f.app.update();
+  EXPECT_EQ(f.mesh(false).positions.size(), 4u);
+  f.app.world().despawn(camera);
+  f.app.update();
+  EXPECT_TRUE(is_placeholder(f.mesh(false)));
+}
+
+TEST(VfxBuildMeshes, ASteadyLoadReusesTheSameStorage) {
+  MeshFixture f;
+  f.spawn_camera();
+  for (int i = 0; i < 100; ++i) f.vfx().additive_particles.push_back(dot_at({0.01f * i, 0, 0}, 0));
+  // Two frames to warm both sets of lists; they then take turns.
+  f.app.update();
+  f.app.update();
+  const glm::vec3* first = f.mesh(false).positions.data();
+  f.app.update();
+  const glm::vec3* second = f.mesh(false).positions.data();
+  f.app.update();
+  EXPECT_EQ(f.mesh(false).positions.data(), first);
+  f.app.update();
+  EXPECT_EQ(f.mesh(false).positions.data(), second);
+}
+
+}  // namespace
