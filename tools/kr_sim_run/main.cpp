@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "kr_sim/config/load.hpp"
 #include "kr_sim/sim/sim.hpp"
+#include "play.hpp"
 #include "script.hpp"
 #include "strategy.hpp"
 
@@ -21,15 +21,13 @@ namespace {
 
 using kr_sim::sim::Sim;
 
-constexpr float step = 1.0f / 60.0f;
-
 struct Options {
   std::string config;
   std::size_t level = 0;
   std::uint8_t difficulty = 1;
   std::string script;
   std::string strategy;
-  std::uint64_t max_ticks = 60ull * 60 * 60;
+  std::uint64_t max_ticks = kr_sim_run::default_max_ticks;
   bool events = false;
 };
 
@@ -73,7 +71,7 @@ class Runner {
   }
 
   void tick() {
-    sim_.tick(step);
+    sim_.tick(kr_sim_run::step_seconds);
     ++ticks_;
     drain();
   }
@@ -170,7 +168,10 @@ int main(int argc, char** argv) {
 
   Sim sim = Sim::create(config, opt.level, opt.difficulty);
   std::optional<kr_sim_run::GreedyStrategy> strategy;
-  if (!opt.strategy.empty()) strategy.emplace(sim);
+  if (!opt.strategy.empty()) {
+    kr_sim_run::equip_default_loadout(sim);
+    strategy.emplace(sim);
+  }
   Runner runner(sim, opt.events);
   std::size_t next = 0;
   for (;;) {
@@ -182,15 +183,6 @@ int main(int argc, char** argv) {
     runner.tick();
   }
 
-  const char* state = sim.state == kr_sim::sim::RunState::Won    ? "Won"
-                      : sim.state == kr_sim::sim::RunState::Lost ? "Lost"
-                                                                 : "Running";
-  const auto sum = [](const std::vector<std::uint32_t>& v) {
-    return std::accumulate(v.begin(), v.end(), 0ull);
-  };
-  const std::size_t started = sim.wave_active ? sim.wave_index + 1 : 0;
-  std::printf("state=%s ticks=%llu wave=%zu/%zu gold=%d lives=%d/%d score=%d kills=%llu leaks=%llu\n", state,
-              runner.ticks(), started, sim.wave_count(), sim.gold, sim.lives, sim.max_lives, sim.score,
-              sum(sim.stats.killed), sum(sim.stats.leaked));
+  std::printf("%s\n", kr_sim_run::summary_line(sim, runner.ticks()).c_str());
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "kr_sim/num.hpp"
 
@@ -10,10 +12,24 @@ namespace kr_sim_run {
 namespace {
 
 namespace cmd = kr_sim::sim::command;
+namespace cfg = kr_sim::config;
+using kr_sim::grid::Cell;
+using kr_sim::grid::Vec2;
 using kr_sim::sim::Sim;
+using kr_sim::sim::TargetMode;
 
-std::optional<kr_sim::grid::Vec2> densest_point(const Sim& sim) {
-  std::optional<kr_sim::grid::Vec2> best;
+constexpr float sample_step = 0.5f;
+constexpr float shrine_bonus = 1.3f;
+constexpr std::size_t towers_before_support = 4;
+
+bool is_support(const cfg::TowerConfig& type) {
+  return std::holds_alternative<cfg::AttackKind::Support>(type.attack.value);
+}
+
+bool hits_air(const cfg::TowerConfig& type) { return type.can_target_flying.value_or(false); }
+
+std::optional<Vec2> densest_point(const Sim& sim) {
+  std::optional<Vec2> best;
   std::size_t best_count = 0;
   for (const auto& e : sim.enemies) {
     if (!e.alive()) continue;
@@ -31,79 +47,239 @@ std::optional<kr_sim::grid::Vec2> densest_point(const Sim& sim) {
   return best;
 }
 
+// Enemy ids the level can bring: its wave groups and everything they release.
+std::set<std::string> level_enemy_ids(const cfg::GameConfig& config, const cfg::LevelConfig& level) {
+  std::set<std::string> ids;
+  std::vector<std::string> todo;
+  for (const auto& wave : level.waves) {
+    for (const auto& group : wave.groups) todo.push_back(group.enemy_id);
+  }
+  while (!todo.empty()) {
+    const std::string id = todo.back();
+    todo.pop_back();
+    if (!ids.insert(id).second) continue;
+    const auto* enemy = config.enemy(id);
+    if (!enemy) continue;
+    if (enemy->brood) todo.push_back(enemy->brood->enemy_id);
+    if (enemy->on_death_spawn) todo.push_back(enemy->on_death_spawn->enemy_id);
+    if (enemy->boss) {
+      for (const auto& phase : enemy->boss->phases) {
+        if (phase.spawn) todo.push_back(phase.spawn->enemy_id);
+      }
+    }
+  }
+  return ids;
+}
+
+std::set<Cell> flooding_cells(const cfg::LevelConfig& level) {
+  std::set<Cell> out;
+  for (const auto& m : level.modifiers) {
+    if (const auto* flood = std::get_if<cfg::ModifierKind::Flood>(&m.kind.value)) {
+      for (const auto& cells : flood->levels) {
+        for (const auto& c : cells) out.insert(Cell{c.col, c.row});
+      }
+    }
+  }
+  return out;
+}
+
+bool has_shrines_modifier(const cfg::LevelConfig& level) {
+  return std::any_of(level.modifiers.begin(), level.modifiers.end(), [](const cfg::LevelModifier& m) {
+    return std::holds_alternative<cfg::ModifierKind::Shrines>(m.kind.value);
+  });
+}
+
+std::vector<Vec2> road_samples(const kr_sim::grid::Grid& grid) {
+  std::vector<Vec2> out;
+  for (std::size_t p = 0; p < grid.paths.size(); ++p) {
+    const float length = grid.path_length(p);
+    for (float d = 0.0f; d <= length; d += sample_step) out.push_back(grid.sample(p, d).position);
+  }
+  return out;
+}
+
+float coverage(Vec2 center, float range, const std::vector<Vec2>& road) {
+  const float r2 = range * range;
+  float n = 0.0f;
+  for (const Vec2& p : road) {
+    const float dx = p.x - center.x;
+    const float dz = p.z - center.z;
+    if (dx * dx + dz * dz <= r2) n += 1.0f;
+  }
+  return n;
+}
+
+std::size_t branched_of_kind(const Sim& sim, std::size_t kind) {
+  return static_cast<std::size_t>(std::count_if(sim.towers.begin(), sim.towers.end(), [&](const auto& t) {
+    return t.tower_type == kind && t.branch.has_value();
+  }));
+}
+
+std::int32_t gold_of(float v) { return kr_sim::f32_to_i32(v); }
+
 }  // namespace
 
 GreedyStrategy::GreedyStrategy(const Sim& sim) {
+  const auto& config = *sim.config;
+  const auto& level = sim.level();
   const auto& g = sim.grid;
-  for (std::size_t x = 0; x < g.width; ++x) {
-    for (std::size_t z = 0; z < g.depth; ++z) {
-      if (g.kind({x, z}) != kr_sim::grid::CellKind::Free) continue;
-      const auto c = g.cell_center({x, z});
-      const auto p = g.nearest_path_point(c.x, c.z);
-      spots_.push_back({{x, z}, std::hypot(c.x - p.point.x, c.z - p.point.z)});
-    }
+  for (const auto& id : level_enemy_ids(config, level)) {
+    const auto* enemy = config.enemy(id);
+    if (enemy && enemy->is_flying.value_or(false)) flyers_ = true;
   }
-  std::stable_sort(spots_.begin(), spots_.end(),
-                   [](const Spot& a, const Spot& b) { return a.path_distance < b.path_distance; });
+  const auto flooding = flooding_cells(level);
+  const bool shrines = has_shrines_modifier(level);
+  const auto road = road_samples(g);
+  for (const auto& type : config.towers) {
+    std::vector<Spot> spots;
+    for (std::size_t x = 0; x < g.width; ++x) {
+      for (std::size_t z = 0; z < g.depth; ++z) {
+        const Cell cell{x, z};
+        if (g.kind(cell) != kr_sim::grid::CellKind::Free || flooding.count(cell)) continue;
+        float cover = coverage(g.cell_center(cell), type.range, road);
+        if (shrines && g.shrine_cells.count(cell)) cover *= shrine_bonus;
+        if (cover > 0.0f || is_support(type)) spots.push_back({cell, cover});
+      }
+    }
+    std::stable_sort(spots.begin(), spots.end(),
+                     [](const Spot& a, const Spot& b) { return a.coverage > b.coverage; });
+    spots_.push_back(std::move(spots));
+
+    float weight = 1.0f;
+    if (is_support(type)) weight = 0.6f;
+    if (type.slow_factor > 0.0f) weight = 0.7f;
+    if (type.ground_damage_mult.value_or(1.0f) < 1.0f) weight = flyers_ ? 0.8f : 0.0f;
+    weights_.push_back(weight);
+  }
 }
 
 std::vector<kr_sim::sim::PlayerCommand> GreedyStrategy::decide(const Sim& sim) const {
   std::vector<kr_sim::sim::PlayerCommand> out;
-  const auto& cfg = *sim.config;
+  const auto& config = *sim.config;
   if (sim.enemies.empty() && sim.wave_runs.empty() && sim.next_wave()) out.push_back(cmd::CallNextWave{});
 
   if (const auto point = densest_point(sim)) {
-    for (std::size_t i = 0; i < cfg.abilities.size(); ++i) {
+    for (std::size_t i = 0; i < config.abilities.size(); ++i) {
       const bool allowed =
           sim.allowed_abilities.empty() || kr_sim::sim::contains_index(i, sim.allowed_abilities);
-      if (allowed && sim.level_index >= cfg.abilities[i].unlock_level && sim.ability_cooldowns[i] <= 0.0f) {
+      if (allowed && sim.level_index >= config.abilities[i].unlock_level &&
+          sim.ability_cooldowns[i] <= 0.0f) {
         out.push_back(cmd::CastAbility{i, *point});
       }
     }
   }
 
-  // The cheapest tower the gold buys, on the nearest free cell from which it reaches the path.
-  std::optional<std::size_t> cheapest;
-  for (std::size_t t = 0; t < cfg.towers.size(); ++t) {
-    const auto& type = cfg.towers[t];
-    if (type.cost > sim.gold || sim.level_index < type.unlock_level) continue;
-    if (!cheapest || type.cost < cfg.towers[*cheapest].cost) cheapest = t;
-  }
-  if (cheapest) {
-    for (const Spot& s : spots_) {
-      if (s.path_distance > cfg.towers[*cheapest].range) break;
-      if (sim.grid.can_build(s.cell)) {
-        out.push_back(cmd::PlaceTower{*cheapest, s.cell});
-        return out;
-      }
+  // Beams grow on one target: hold them on the toughest foe.
+  for (const auto& t : sim.towers) {
+    if (std::holds_alternative<cfg::AttackKind::Beam>(t.attack.value) &&
+        t.target_mode != TargetMode::Strongest) {
+      out.push_back(cmd::SetTargetMode{t.id, TargetMode::Strongest});
     }
   }
 
-  // Spare gold: the first tower in build order that can afford its next step.
-  for (const auto& t : sim.towers) {
-    if (t.level >= t.max_level) continue;
-    const auto& type = cfg.towers[t.tower_type];
-    if (t.level == 1) {
-      if (kr_sim::f32_to_i32(static_cast<float>(t.base_cost) * 0.8f) <= sim.gold) {
-        out.push_back(cmd::UpgradeTower{t.id});
-        return out;
-      }
-    } else if (t.level == 2) {
-      for (std::size_t b = 0; b < type.branches.size(); ++b) {
-        if (type.branches[b].cost <= sim.gold) {
-          out.push_back(cmd::ChooseBranch{t.id, b});
-          return out;
-        }
-      }
-    } else if (t.level - 3 < cfg.ranks.size()) {
-      const float cost = static_cast<float>(t.base_cost) * cfg.ranks[t.level - 3].cost_mult;
-      if (kr_sim::f32_to_i32(cost) <= sim.gold) {
-        out.push_back(cmd::UpgradeTower{t.id});
-        return out;
+  const auto kind = focus_kind(sim);
+  if (!kind) return out;
+  const auto step = next_step(sim, *kind);
+  if (step && step->cost <= sim.gold) out.push_back(step->command);
+  return out;
+}
+
+// The unlocked kind with the least gold spent on it for its weight; the first kind that hits
+// flyers while none stands on a level with flyers.
+std::optional<std::size_t> GreedyStrategy::focus_kind(const Sim& sim) const {
+  const auto& config = *sim.config;
+  const auto unlocked = [&](std::size_t t) { return sim.level_index >= config.towers[t].unlock_level; };
+  if (flyers_) {
+    const bool covered = std::any_of(sim.towers.begin(), sim.towers.end(),
+                                     [&](const auto& t) { return t.can_target_flying || t.anti_air; });
+    if (!covered) {
+      for (std::size_t t = 0; t < config.towers.size(); ++t) {
+        if (unlocked(t) && hits_air(config.towers[t]) && next_step(sim, t)) return t;
       }
     }
   }
-  return out;
+  std::optional<std::size_t> best;
+  float best_score = 0.0f;
+  for (std::size_t t = 0; t < config.towers.size(); ++t) {
+    if (!unlocked(t) || weights_[t] <= 0.0f) continue;
+    if (is_support(config.towers[t]) && sim.towers.size() < towers_before_support) continue;
+    if (!next_step(sim, t)) continue;
+    const float score = static_cast<float>(sim.stats.tower_spending[t]) / weights_[t];
+    if (!best || score < best_score) {
+      best = t;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
+// For one kind: build the first, bring every tower to its branch, then alternate between
+// another tower and a rank; when the road has no cell left, only raise.
+std::optional<GreedyStrategy::Step> GreedyStrategy::next_step(const Sim& sim, std::size_t kind) const {
+  const kr_sim::sim::SimTower* lowest = nullptr;
+  std::size_t count = 0;
+  for (const auto& t : sim.towers) {
+    if (t.tower_type != kind) continue;
+    ++count;
+    if (!lowest || t.level < lowest->level) lowest = &t;
+  }
+  if (!lowest) return build_step(sim, kind);
+  if (auto raise = raise_step(sim, *lowest, false)) return raise;
+  const bool prefer_build = count % 2 == 1 || lowest->level >= lowest->max_level;
+  if (prefer_build) {
+    if (auto build = build_step(sim, kind)) return build;
+  }
+  if (auto raise = raise_step(sim, *lowest, true)) return raise;
+  return build_step(sim, kind);
+}
+
+std::optional<GreedyStrategy::Step> GreedyStrategy::build_step(const Sim& sim, std::size_t kind) const {
+  const auto& type = sim.config->towers[kind];
+  if (is_support(type)) {
+    // Where the aura reaches most towers; the search waits until the gold is there.
+    if (sim.gold < type.cost) return Step{cmd::PlaceTower{kind, {}}, type.cost};
+    std::optional<Cell> best;
+    std::size_t best_count = 0;
+    const float r2 = type.range * type.range;
+    for (const Spot& s : spots_[kind]) {
+      if (!sim.grid.can_build(s.cell)) continue;
+      const Vec2 c = sim.grid.cell_center(s.cell);
+      std::size_t n = 0;
+      for (const auto& t : sim.towers) {
+        const float dx = t.position.x - c.x;
+        const float dz = t.position.z - c.z;
+        if (!is_support(sim.config->towers[t.tower_type]) && dx * dx + dz * dz <= r2) ++n;
+      }
+      if (!best || n > best_count) {
+        best = s.cell;
+        best_count = n;
+      }
+    }
+    if (!best || best_count == 0) return std::nullopt;
+    return Step{cmd::PlaceTower{kind, *best}, type.cost};
+  }
+  for (const Spot& s : spots_[kind]) {
+    if (sim.grid.can_build(s.cell)) return Step{cmd::PlaceTower{kind, s.cell}, type.cost};
+  }
+  return std::nullopt;
+}
+
+std::optional<GreedyStrategy::Step> GreedyStrategy::raise_step(const Sim& sim,
+                                                               const kr_sim::sim::SimTower& tower,
+                                                               bool ranks_too) const {
+  if (tower.level >= tower.max_level) return std::nullopt;
+  const auto& config = *sim.config;
+  const auto& type = config.towers[tower.tower_type];
+  if (tower.level == 1)
+    return Step{cmd::UpgradeTower{tower.id}, gold_of(static_cast<float>(tower.base_cost) * 0.8f)};
+  if (tower.level == 2) {
+    if (type.branches.empty()) return std::nullopt;
+    const std::size_t b = branched_of_kind(sim, tower.tower_type) % type.branches.size();
+    return Step{cmd::ChooseBranch{tower.id, b}, type.branches[b].cost};
+  }
+  if (!ranks_too || tower.level - 3 >= config.ranks.size()) return std::nullopt;
+  const float cost = static_cast<float>(tower.base_cost) * config.ranks[tower.level - 3].cost_mult;
+  return Step{cmd::UpgradeTower{tower.id}, gold_of(cost)};
 }
 
 }  // namespace kr_sim_run

@@ -1,0 +1,377 @@
+// The campaign: four acts of four levels. Each level brings one new thing; waves are
+// [enemy, count, interval, path?] groups.
+const g = (enemy_id, count, interval, path) => (path === undefined ? { enemy_id, count, interval } : { enemy_id, count, interval, path });
+const waves = (...list) => list.map((groups, i) => ({ wave_number: i + 1, groups }));
+
+// The cells a waypoint list walks over, in order.
+export function path_cells(points) {
+  const out = [];
+  for (let i = 0; i + 1 < points.length; ++i) {
+    const [ax, az] = points[i];
+    const [bx, bz] = points[i + 1];
+    if (ax !== bx && az !== bz) throw new Error(`waypoints ${points[i]} and ${points[i + 1]} share no row or column`);
+    const n = Math.max(Math.abs(bx - ax), Math.abs(bz - az));
+    for (let k = i === 0 ? 0 : 1; k <= n; ++k) out.push([ax + Math.sign(bx - ax) * k, az + Math.sign(bz - az) * k]);
+  }
+  return out;
+}
+
+// Rows from `first` to the bottom of the map, one flood level per row added.
+function rising_water(width, depth, first_row, steps) {
+  const levels = [];
+  for (let s = 0; s < steps; ++s) {
+    const cells = [];
+    for (let z = depth - 1 - s; z < depth && z >= first_row; ++z) {
+      for (let x = 0; x < width; ++x) cells.push([x, z]);
+    }
+    levels.push(cells);
+  }
+  return levels;
+}
+
+export const levels = [
+  // ---- Act I: The Borderlands ----
+  {
+    level_id: 1, name: "Borderlands: Millbrook Ford", hp_ramp: 0.2, max_tower_level: 2,
+    challenges: { heroic_hp: 1.3, iron_will_gold: 50, no_old_guard: true },
+    map: { grid_width: 18, grid_depth: 12, cell_size: 2.0, theme: "verdant",
+      waypoints: [[0, 3], [6, 3], [6, 8], [12, 8], [12, 4], [17, 4]],
+      blocked: [[2, 6], [3, 7], [9, 2], [10, 1], [15, 9], [16, 10]] },
+    waves: waves(
+      [g("raider", 6, 1.6)],
+      [g("raider", 9, 1.3)],
+      [g("wolf_rider", 4, 1.8)],
+      [g("raider", 8, 1.0), g("wolf_rider", 4, 1.4)],
+      [g("wolf_rider", 8, 1.0)],
+      [g("raider", 14, 0.8), g("wolf_rider", 6, 1.0)],
+    ),
+  },
+  {
+    level_id: 2, name: "Borderlands: Redstone Gorge", hp_ramp: 0.25, max_tower_level: 3,
+    challenges: { heroic_hp: 1.35, iron_will_gold: 60, old_guard_gold: 40 },
+    map: { grid_width: 18, grid_depth: 12, cell_size: 2.0, theme: "canyon",
+      waypoints: [[0, 9], [4, 9], [4, 2], [10, 2], [10, 9], [14, 9], [14, 5], [17, 5]],
+      blocked: [[7, 5], [7, 6], [8, 6], [1, 4], [16, 1], [12, 11]] },
+    waves: waves(
+      [g("raider", 8, 1.2)],
+      [g("shieldbearer", 3, 2.5)],
+      [g("raider", 8, 1.0), g("shieldbearer", 3, 2.0)],
+      [g("wolf_rider", 8, 0.9)],
+      [g("shieldbearer", 6, 1.6), g("raider", 6, 0.8)],
+      [g("wolf_rider", 6, 0.8), g("shieldbearer", 5, 1.4)],
+      [g("raider", 12, 0.6), g("shieldbearer", 8, 1.2), g("wolf_rider", 8, 0.7)],
+    ),
+  },
+  {
+    level_id: 3, name: "Borderlands: Saltpan Crossing", hp_ramp: 0.25, max_tower_level: 3, bonus_gold: 40,
+    challenges: { heroic_hp: 1.4, iron_will_gold: 60, old_guard_gold: 60 },
+    map: { grid_width: 20, grid_depth: 12, cell_size: 2.0, theme: "desert",
+      waypoints: [[0, 2], [7, 2], [7, 6], [19, 6]],
+      extra_paths: [[[0, 10], [7, 10], [7, 6], [19, 6]]],
+      blocked: [[3, 5], [3, 6], [4, 6], [12, 2], [13, 2], [15, 10], [16, 9]] },
+    waves: waves(
+      [g("raider", 10, 1.0)],
+      [g("bog_bat", 4, 1.8, 0)],
+      [g("raider", 8, 0.9), g("bog_bat", 5, 1.4)],
+      [g("shieldbearer", 6, 1.5), g("wolf_rider", 6, 0.9)],
+      [g("bog_bat", 10, 0.9)],
+      [g("raider", 12, 0.6), g("shieldbearer", 6, 1.2)],
+      [g("wolf_rider", 10, 0.6), g("bog_bat", 8, 0.8)],
+      [g("shieldbearer", 8, 1.0), g("raider", 14, 0.5), g("bog_bat", 8, 0.7)],
+    ),
+  },
+  {
+    level_id: 4, name: "Borderlands: The Broken Keep", hp_ramp: 0.25, max_tower_level: 3, bonus_gold: 60,
+    challenges: { heroic_hp: 1.3, iron_will_gold: 80, old_guard_gold: 80 },
+    map: { grid_width: 20, grid_depth: 14, cell_size: 2.0, theme: "ruins",
+      waypoints: [[0, 6], [4, 6], [4, 2], [9, 2], [9, 11], [14, 11], [14, 6], [19, 6]],
+      blocked: [[1, 1], [2, 1], [17, 12], [18, 12], [11, 4], [12, 4], [6, 12]],
+      shrines: [[6, 4], [11, 8], [16, 8], [7, 9]] },
+    modifiers: [{ type: "shrines", damage_mult: 1.3, range_mult: 1.15 }],
+    waves: waves(
+      [g("raider", 12, 0.9)],
+      [g("hedge_witch", 1, 1.0), g("raider", 10, 0.8)],
+      [g("shieldbearer", 6, 1.2), g("hedge_witch", 2, 2.0)],
+      [g("berserker", 3, 2.5)],
+      [g("bog_bat", 8, 0.9), g("wolf_rider", 8, 0.8)],
+      [g("berserker", 5, 1.8), g("hedge_witch", 2, 2.0), g("shieldbearer", 6, 1.0)],
+      [g("raider", 16, 0.5), g("bog_bat", 10, 0.7), g("berserker", 4, 1.5)],
+      [g("wolf_rider", 12, 0.5), g("hedge_witch", 3, 1.5), g("shieldbearer", 8, 0.9)],
+      [g("raider", 10, 0.6), g("warlord", 1, 2.0), g("berserker", 4, 2.0)],
+    ),
+  },
+
+  // ---- Act II: The Cursed Lands ----
+  {
+    level_id: 5, name: "Cursed Lands: Fenmire", hp_ramp: 0.3, max_tower_level: 4, bonus_gold: 40,
+    challenges: { heroic_hp: 1.35, iron_will_gold: 80, old_guard_gold: 80 },
+    map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "swamp",
+      waypoints: [[0, 2], [15, 2], [15, 6], [3, 6], [3, 10], [19, 10]],
+      blocked: [[6, 4], [7, 4], [10, 8], [11, 8], [18, 4], [1, 12]] },
+    modifiers: [{ type: "terrain", cells: path_cells([[15, 6], [3, 6]]), speed_mult: 0.7 }],
+    mix: { spiderling: 1.2 },
+    waves: waves(
+      [g("raider", 10, 0.8), g("wolf_rider", 6, 0.8)],
+      [g("spiderling", 14, 0.35)],
+      [g("broodmother", 1, 1.0), g("raider", 8, 0.8)],
+      [g("shieldbearer", 6, 1.0), g("spiderling", 16, 0.3)],
+      [g("broodmother", 2, 4.0), g("hedge_witch", 2, 2.0)],
+      [g("bog_bat", 10, 0.7), g("berserker", 4, 1.5)],
+      [g("spiderling", 24, 0.25), g("broodmother", 2, 3.0)],
+      [g("wolf_rider", 12, 0.5), g("shieldbearer", 8, 0.8), g("hedge_witch", 3, 1.5)],
+      [g("broodmother", 3, 3.0), g("berserker", 6, 1.2), g("spiderling", 16, 0.3)],
+    ),
+  },
+  {
+    level_id: 6, name: "Cursed Lands: The Drowned Abbey", hp_ramp: 0.3, max_tower_level: 4, bonus_gold: 60,
+    challenges: { heroic_hp: 1.3, iron_will_gold: 90, old_guard_gold: 90 },
+    map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "sunken",
+      waypoints: [[0, 3], [8, 3], [8, 10], [14, 10], [14, 4], [19, 4]],
+      blocked: [[3, 6], [4, 6], [11, 6], [11, 7], [17, 1], [2, 0]] },
+    modifiers: [{ type: "flood", levels: rising_water(20, 13, 7, 6) }],
+    waves: waves(
+      [g("raider", 12, 0.8)],
+      [g("wraith", 4, 1.8)],
+      [g("shieldbearer", 6, 1.2), g("wraith", 4, 1.4)],
+      [g("spiderling", 18, 0.3), g("broodmother", 1, 1.0)],
+      [g("wraith", 8, 1.0), g("hedge_witch", 2, 2.0)],
+      [g("bog_bat", 12, 0.6), g("berserker", 4, 1.5)],
+      [g("wraith", 10, 0.8), g("shieldbearer", 8, 0.8)],
+      [g("wolf_rider", 14, 0.45), g("wraith", 8, 0.8)],
+      [g("broodmother", 3, 2.5), g("wraith", 12, 0.6), g("berserker", 5, 1.2)],
+    ),
+  },
+  {
+    level_id: 7, name: "Cursed Lands: Cinder Gate", hp_ramp: 0.3, max_tower_level: 4, bonus_gold: 60,
+    challenges: { heroic_hp: 1.35, iron_will_gold: 100, old_guard_gold: 100 },
+    map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "hell",
+      waypoints: [[0, 2], [10, 2], [10, 7], [19, 7]],
+      extra_paths: [[[0, 11], [6, 11], [6, 7], [19, 7]]],
+      blocked: [[3, 5], [3, 6], [14, 3], [15, 3], [14, 11], [17, 10]] },
+    modifiers: [{ type: "eruption", interval: 18.0, duration: 6.0 }],
+    waves: waves(
+      [g("raider", 12, 0.7)],
+      [g("ember_fiend", 4, 1.8)],
+      [g("shieldbearer", 8, 1.0), g("ember_fiend", 4, 1.2)],
+      [g("wraith", 8, 0.9), g("spiderling", 16, 0.3)],
+      [g("ember_fiend", 8, 0.9), g("berserker", 4, 1.5)],
+      [g("bog_bat", 14, 0.5), g("hedge_witch", 3, 1.5)],
+      [g("broodmother", 3, 2.5), g("ember_fiend", 8, 0.8)],
+      [g("wolf_rider", 16, 0.4), g("shieldbearer", 10, 0.7)],
+      [g("ember_fiend", 12, 0.6), g("wraith", 10, 0.6)],
+      [g("berserker", 8, 1.0), g("ember_fiend", 10, 0.6), g("broodmother", 3, 2.0)],
+    ),
+  },
+  {
+    level_id: 8, name: "Cursed Lands: Barrowfield", hp_ramp: 0.3, max_tower_level: 4, bonus_gold: 80,
+    challenges: { heroic_hp: 1.3, iron_will_gold: 120, old_guard_gold: 120 },
+    map: { grid_width: 20, grid_depth: 14, cell_size: 2.0, theme: "graveyard",
+      waypoints: [[0, 11], [5, 11], [5, 3], [12, 3], [12, 10], [17, 10], [17, 2], [19, 2]],
+      blocked: [[2, 2], [2, 3], [8, 7], [9, 7], [15, 6], [15, 13], [10, 12]] },
+    modifiers: [{ type: "eclipse", shield_fraction: 0.15, waves: [7, 8, 9] }],
+    waves: waves(
+      [g("raider", 14, 0.6)],
+      [g("grave_knight", 3, 2.5)],
+      [g("frost_revenant", 4, 1.8)],
+      [g("grave_knight", 4, 1.8), g("wraith", 8, 0.9)],
+      [g("frost_revenant", 6, 1.2), g("shieldbearer", 8, 0.8)],
+      [g("broodmother", 3, 2.5), g("ember_fiend", 6, 1.0)],
+      [g("grave_knight", 6, 1.4), g("hedge_witch", 3, 1.5)],
+      [g("wraith", 14, 0.5), g("frost_revenant", 6, 1.0)],
+      [g("grave_knight", 8, 1.0), g("berserker", 8, 0.9)],
+      [g("frost_revenant", 6, 1.0), g("lich", 1, 2.0), g("wraith", 8, 1.0)],
+    ),
+  },
+
+  // ---- Act III: Into the Void ----
+  {
+    level_id: 9, name: "Into the Void: Stormreach", hp_ramp: 0.3, max_tower_level: 5, bonus_gold: 80,
+    challenges: { heroic_hp: 1.35, iron_will_gold: 120, old_guard_gold: 120 },
+    map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "storm",
+      waypoints: [[0, 6], [4, 6], [4, 1], [9, 1], [9, 11], [15, 11], [15, 6], [19, 6]],
+      blocked: [[6, 5], [6, 6], [7, 6], [12, 3], [12, 4], [18, 10], [1, 10]] },
+    modifiers: [{ type: "tower_range", mult: 0.85, waves: [2, 3, 6, 7] }],
+    waves: waves(
+      [g("raider", 14, 0.6), g("shieldbearer", 4, 1.2)],
+      [g("hexer", 4, 1.8)],
+      [g("hexer", 6, 1.2), g("wolf_rider", 10, 0.5)],
+      [g("grave_knight", 4, 1.8), g("hexer", 4, 1.2)],
+      [g("void_drake", 3, 2.5)],
+      [g("hexer", 8, 0.9), g("bog_bat", 12, 0.5)],
+      [g("void_drake", 4, 2.0), g("wraith", 10, 0.6)],
+      [g("ember_fiend", 8, 0.8), g("hexer", 8, 0.8)],
+      [g("grave_knight", 6, 1.2), g("void_drake", 4, 1.6)],
+      [g("hexer", 12, 0.6), g("berserker", 8, 0.8), g("void_drake", 4, 1.5)],
+    ),
+  },
+  {
+    level_id: 10, name: "Into the Void: The Glass Fields", hp_ramp: 0.3, max_tower_level: 5, bonus_gold: 100,
+    challenges: { heroic_hp: 1.3, iron_will_gold: 120, old_guard_gold: 140 },
+    map: { grid_width: 22, grid_depth: 14, cell_size: 2.0, theme: "crystal",
+      waypoints: [[0, 3], [8, 3], [8, 7], [21, 7]],
+      extra_paths: [[[0, 11], [8, 11], [8, 7], [21, 7]]],
+      blocked: [[3, 6], [3, 7], [4, 7], [14, 3], [15, 3], [14, 11], [15, 11], [20, 1]],
+      shrines: [[10, 5], [10, 9], [15, 5], [15, 9], [19, 5]] },
+    modifiers: [{ type: "shrines", damage_mult: 1.25, range_mult: 1.2 }],
+    waves: waves(
+      [g("raider", 16, 0.5), g("hexer", 4, 1.2)],
+      [g("rune_warden", 2, 2.5), g("raider", 10, 0.6)],
+      [g("rune_warden", 3, 2.0), g("shieldbearer", 10, 0.7)],
+      [g("void_drake", 4, 1.8), g("bog_bat", 12, 0.5)],
+      [g("rune_warden", 4, 1.6), g("wraith", 12, 0.6)],
+      [g("grave_knight", 6, 1.2), g("hexer", 8, 0.8)],
+      [g("rune_warden", 4, 1.5), g("berserker", 8, 0.8), g("hedge_witch", 3, 1.5)],
+      [g("void_drake", 6, 1.4), g("wolf_rider", 16, 0.4)],
+      [g("rune_warden", 5, 1.2), g("frost_revenant", 8, 0.8)],
+      [g("grave_knight", 8, 1.0), g("rune_warden", 5, 1.2), g("void_drake", 5, 1.4)],
+    ),
+  },
+  {
+    level_id: 11, name: "Into the Void: Cloudbreak Spire", hp_ramp: 0.3, max_tower_level: 5, bonus_gold: 100,
+    challenges: { heroic_hp: 1.3, iron_will_gold: 140, no_old_guard: true },
+    map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "sky",
+      waypoints: [[0, 1], [17, 1], [17, 5], [2, 5], [2, 9], [17, 9], [17, 12]],
+      blocked: [[6, 3], [7, 3], [12, 7], [13, 7], [5, 11], [19, 6]] },
+    mix: { bog_bat: 1.25 },
+    waves: waves(
+      [g("bog_bat", 14, 0.5), g("raider", 10, 0.6)],
+      [g("war_drummer", 2, 2.5), g("wolf_rider", 10, 0.5)],
+      [g("void_drake", 5, 1.6)],
+      [g("war_drummer", 3, 2.0), g("shieldbearer", 10, 0.7)],
+      [g("bog_bat", 20, 0.35), g("void_drake", 3, 1.8)],
+      [g("war_drummer", 3, 1.8), g("berserker", 8, 0.8)],
+      [g("void_drake", 8, 1.1), g("hexer", 6, 1.0)],
+      [g("war_drummer", 4, 1.5), g("wolf_rider", 18, 0.35)],
+      [g("void_drake", 8, 1.0), g("bog_bat", 20, 0.35)],
+      [g("war_drummer", 4, 1.5), g("grave_knight", 6, 1.1), g("rune_warden", 3, 1.5)],
+      [g("void_drake", 10, 0.9), g("war_drummer", 4, 1.2), g("berserker", 8, 0.7)],
+    ),
+  },
+  {
+    level_id: 12, name: "Into the Void: The Hollow Dark", hp_ramp: 0.3, max_tower_level: 5, bonus_gold: 120,
+    challenges: { heroic_hp: 1.3, iron_will_gold: 150, old_guard_gold: 150 },
+    map: { grid_width: 22, grid_depth: 14, cell_size: 2.0, theme: "void",
+      waypoints: [[0, 2], [10, 2], [10, 7], [21, 7]],
+      extra_paths: [[[0, 12], [15, 12], [15, 7], [21, 7]]],
+      blocked: [[4, 5], [5, 5], [4, 8], [12, 10], [13, 10], [18, 3], [19, 3], [7, 10]] },
+    modifiers: [{ type: "eclipse", shield_fraction: 0.2, waves: [4, 5, 9, 10, 11] }],
+    waves: waves(
+      [g("raider", 16, 0.5), g("hexer", 6, 1.0)],
+      [g("void_stalker", 4, 1.8)],
+      [g("void_stalker", 6, 1.2), g("shieldbearer", 10, 0.7)],
+      [g("saboteur", 2, 2.5), g("wolf_rider", 14, 0.45)],
+      [g("void_stalker", 6, 1.0), g("saboteur", 3, 2.0)],
+      [g("void_drake", 6, 1.3), g("rune_warden", 3, 1.5)],
+      [g("saboteur", 4, 1.6), g("grave_knight", 6, 1.2)],
+      [g("void_stalker", 10, 0.7), g("wraith", 10, 0.6)],
+      [g("war_drummer", 3, 1.5), g("void_stalker", 10, 0.6), g("hexer", 8, 0.7)],
+      [g("saboteur", 5, 1.2), g("void_drake", 6, 1.2), g("berserker", 8, 0.7)],
+      [g("void_stalker", 12, 0.5), g("rune_warden", 4, 1.2), g("ember_fiend", 8, 0.7)],
+      [g("void_stalker", 8, 0.8), g("void_herald", 1, 2.0), g("saboteur", 4, 1.5)],
+    ),
+  },
+
+  // ---- Act IV: The Withered Crown ----
+  {
+    level_id: 13, name: "Withered Crown: Rimeholt Pass", hp_ramp: 0.3, bonus_gold: 120,
+    challenges: { heroic_hp: 1.3, iron_will_gold: 150, old_guard_gold: 150 },
+    map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "frost",
+      waypoints: [[0, 10], [6, 10], [6, 2], [13, 2], [13, 10], [19, 10]],
+      blocked: [[2, 6], [3, 6], [9, 6], [10, 6], [16, 4], [17, 4], [9, 12]] },
+    modifiers: [
+      { type: "terrain", cells: path_cells([[6, 2], [13, 2]]), speed_mult: 1.3 },
+      { type: "tower_range", mult: 0.9, waves: [5, 6, 10, 11] },
+    ],
+    waves: waves(
+      [g("wolf_rider", 16, 0.4), g("raider", 12, 0.5)],
+      [g("frost_revenant", 6, 1.2), g("shieldbearer", 10, 0.6)],
+      [g("war_drummer", 3, 1.8), g("wolf_rider", 16, 0.35)],
+      [g("grave_knight", 6, 1.2), g("hexer", 8, 0.8)],
+      [g("void_drake", 6, 1.2), g("bog_bat", 16, 0.4)],
+      [g("frost_revenant", 10, 0.8), g("berserker", 8, 0.8)],
+      [g("wraith", 14, 0.5), g("rune_warden", 4, 1.4)],
+      [g("saboteur", 4, 1.5), g("grave_knight", 8, 1.0)],
+      [g("void_stalker", 10, 0.6), g("war_drummer", 4, 1.4)],
+      [g("broodmother", 4, 2.0), g("frost_revenant", 10, 0.7)],
+      [g("wolf_rider", 24, 0.3), g("war_drummer", 4, 1.2), g("void_drake", 6, 1.0)],
+      [g("grave_knight", 10, 0.8), g("frost_revenant", 10, 0.7), g("rune_warden", 4, 1.2)],
+    ),
+  },
+  {
+    level_id: 14, name: "Withered Crown: Ashfall", hp_ramp: 0.3, bonus_gold: 140,
+    challenges: { heroic_hp: 1.3, iron_will_gold: 160, old_guard_gold: 160 },
+    map: { grid_width: 22, grid_depth: 14, cell_size: 2.0, theme: "volcano",
+      waypoints: [[0, 4], [9, 4], [9, 9], [21, 9]],
+      extra_paths: [[[12, 13], [12, 9], [21, 9]]],
+      blocked: [[4, 7], [5, 7], [4, 1], [15, 5], [16, 5], [17, 12], [1, 11]] },
+    modifiers: [{ type: "eruption", interval: 12.0, duration: 8.0 }],
+    waves: waves(
+      [g("ember_fiend", 8, 0.8), g("raider", 14, 0.5)],
+      [g("ember_fiend", 10, 0.7), g("shieldbearer", 10, 0.6)],
+      [g("berserker", 8, 0.8), g("hedge_witch", 3, 1.5)],
+      [g("void_drake", 6, 1.2), g("ember_fiend", 8, 0.7)],
+      [g("grave_knight", 8, 1.0), g("saboteur", 3, 1.8)],
+      [g("broodmother", 4, 2.0), g("ember_fiend", 10, 0.6)],
+      [g("wraith", 14, 0.5), g("hexer", 10, 0.6)],
+      [g("war_drummer", 4, 1.4), g("berserker", 10, 0.6)],
+      [g("void_stalker", 10, 0.6), g("ember_fiend", 12, 0.5)],
+      [g("rune_warden", 5, 1.2), g("grave_knight", 10, 0.8)],
+      [g("void_drake", 10, 0.8), g("bog_bat", 20, 0.3)],
+      [g("ember_fiend", 16, 0.4), g("berserker", 10, 0.6), g("war_drummer", 4, 1.2)],
+    ),
+  },
+  {
+    level_id: 15, name: "Withered Crown: The Last Bastion", hp_ramp: 0.3, bonus_gold: 160,
+    challenges: { heroic_hp: 1.25, iron_will_gold: 180, old_guard_gold: 180 },
+    map: { grid_width: 22, grid_depth: 14, cell_size: 2.0, theme: "ruins",
+      waypoints: [[0, 2], [18, 2], [18, 6], [4, 6], [4, 10], [21, 10]],
+      extra_paths: [[[0, 12], [10, 12], [10, 10], [21, 10]]],
+      blocked: [[8, 4], [9, 4], [14, 8], [15, 8], [1, 8], [20, 13], [12, 0]],
+      shrines: [[6, 4], [12, 4], [8, 8], [16, 8], [19, 12]] },
+    modifiers: [{ type: "shrines", damage_mult: 1.2, range_mult: 1.1 }],
+    waves: waves(
+      [g("raider", 20, 0.4), g("shieldbearer", 10, 0.6)],
+      [g("hedge_witch", 4, 1.5), g("berserker", 8, 0.8)],
+      [g("spiderling", 30, 0.2), g("broodmother", 3, 2.0)],
+      [g("wraith", 14, 0.5), g("ember_fiend", 8, 0.7)],
+      [g("grave_knight", 8, 1.0), g("frost_revenant", 8, 0.8)],
+      [g("void_drake", 8, 1.0), g("bog_bat", 20, 0.3)],
+      [g("hexer", 12, 0.6), g("rune_warden", 4, 1.3)],
+      [g("void_stalker", 12, 0.5), g("saboteur", 4, 1.4)],
+      [g("war_drummer", 4, 1.3), g("wolf_rider", 24, 0.3)],
+      [g("grave_knight", 10, 0.8), g("hedge_witch", 4, 1.3), g("berserker", 10, 0.6)],
+      [g("void_drake", 10, 0.8), g("rune_warden", 5, 1.1)],
+      [g("ember_fiend", 14, 0.45), g("frost_revenant", 10, 0.6), g("wraith", 12, 0.5)],
+      [g("void_stalker", 14, 0.45), g("grave_knight", 10, 0.7), g("war_drummer", 5, 1.0)],
+    ),
+  },
+  {
+    level_id: 16, name: "Withered Crown: Throne of Ash", hp_ramp: 0.3, bonus_gold: 200,
+    challenges: { heroic_hp: 1.25, iron_will_gold: 200, old_guard_gold: 200 },
+    map: { grid_width: 22, grid_depth: 14, cell_size: 2.0, theme: "hell",
+      waypoints: [[0, 3], [6, 3], [6, 10], [13, 10], [13, 5], [21, 5]],
+      extra_paths: [[[0, 12], [17, 12], [17, 5], [21, 5]]],
+      blocked: [[3, 6], [3, 7], [9, 6], [10, 6], [16, 2], [19, 9], [9, 13]] },
+    modifiers: [
+      { type: "eruption", interval: 20.0, duration: 6.0, waves: [4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14] },
+      { type: "eclipse", shield_fraction: 0.15, waves: [12, 13, 14] },
+    ],
+    waves: waves(
+      [g("raider", 14, 0.6), g("wolf_rider", 8, 0.7)],
+      [g("shieldbearer", 12, 0.6), g("hedge_witch", 4, 1.4)],
+      [g("berserker", 10, 0.7), g("bog_bat", 16, 0.4)],
+      [g("broodmother", 4, 1.8), g("spiderling", 24, 0.25)],
+      [g("wraith", 16, 0.45), g("ember_fiend", 10, 0.6)],
+      [g("grave_knight", 10, 0.8), g("frost_revenant", 8, 0.8)],
+      [g("hexer", 12, 0.6), g("rune_warden", 5, 1.2)],
+      [g("void_drake", 10, 0.8), g("war_drummer", 4, 1.3)],
+      [g("void_stalker", 14, 0.45), g("saboteur", 5, 1.3)],
+      [g("berserker", 12, 0.5), g("hedge_witch", 5, 1.2), g("grave_knight", 8, 0.8)],
+      [g("ember_fiend", 16, 0.4), g("wraith", 14, 0.45)],
+      [g("void_drake", 12, 0.7), g("bog_bat", 24, 0.25), g("war_drummer", 4, 1.2)],
+      [g("grave_knight", 12, 0.7), g("rune_warden", 6, 1.0), g("frost_revenant", 10, 0.6)],
+      [g("void_stalker", 16, 0.4), g("saboteur", 6, 1.1), g("hexer", 12, 0.5)],
+      [g("berserker", 10, 0.6), g("withered_king", 1, 2.0), g("ember_fiend", 12, 0.6)],
+    ),
+  },
+];
