@@ -136,6 +136,28 @@ TEST_F(AssetServerTest, StoreReportsAddedModifiedRemovedInOrder) {
   EXPECT_TRUE(texts->take_events().empty());
 }
 
+TEST_F(AssetServerTest, MirrorFeedListsChangesOnceAndRemovalsApartFromTheNotices) {
+  auto a = texts->add(Text{"a"});
+  auto b = texts->add(Text{"b"});
+  texts->get_mut(a)->body = "a2";  // already pending: listed once
+  EXPECT_EQ(texts->take_changed(), (std::vector<AssetId>{a.id(), b.id()}));
+  EXPECT_TRUE(texts->take_changed().empty());
+  (void)texts->get(b);
+  texts->get_untracked(b.id())->body = "b2";  // neither reading nor untracked writes count
+  EXPECT_TRUE(texts->take_changed().empty());
+  texts->get_mut(b);
+  const AssetId gone = b.id();
+  b = {};
+  texts->update();
+  EXPECT_TRUE(texts->take_changed().empty()) << "freed before the mirror looked";
+  EXPECT_EQ(texts->take_removed(), (std::vector<AssetId>{gone}));
+  EXPECT_TRUE(texts->remove(a.id())) << "freed now, though a handle lives";
+  EXPECT_EQ(texts->get(a), nullptr);
+  EXPECT_FALSE(texts->remove(a.id()));
+  EXPECT_EQ(texts->take_removed(), (std::vector<AssetId>{a.id()}));
+  EXPECT_EQ(texts->take_events().size(), 6u) << "the notices are kept for their own reader";
+}
+
 TEST_F(AssetServerTest, LoadFinishingAfterHandleDroppedStoresNothing) {
   { auto h = server->load<Text>("a.txt"); }
   settle();

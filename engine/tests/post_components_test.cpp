@@ -19,7 +19,7 @@ class PostComponentsFixture : public ::testing::Test {
   void SetUp() override {
     app.add_plugins(app::HeadlessPlugins{}, RenderPlugin(RenderPlugin::Surface::Offscreen));
     ASSERT_TRUE(app.world().resource<RenderBackend>()->renderer) << "no offscreen GPU context";
-    RenderAssets& assets = *app.world().resource_mut<RenderAssets>();
+    const RenderStores assets = *find_render_stores(app.world());
     target = assets.images.add(Image::target(96, 64));
     StandardMaterial m;
     m.base_color = Color::linear(6, 6, 6);

@@ -15,16 +15,31 @@ class FakeSource final : public BatchSource {
  public:
   std::map<std::uint32_t, AlphaMode> modes;
   Aabb box{glm::vec3(-0.5f), glm::vec3(0.5f)};
-  const Aabb* mesh_bounds(Handle<Mesh> mesh) const override { return mesh.index < 100 ? &box : nullptr; }
+  const Aabb* mesh_bounds(const Handle<Mesh>& mesh) const override {
+    return mesh.id().index < 100 ? &box : nullptr;
+  }
   std::optional<MaterialTraits> material(const MaterialRef& ref) const override {
-    const auto h = std::get<Handle<StandardMaterial>>(ref);
-    auto it = modes.find(h.index);
+    const auto& h = std::get<Handle<StandardMaterial>>(ref);
+    auto it = modes.find(h.id().index);
     if (it == modes.end()) return std::nullopt;
     return MaterialTraits{it->second, 0.0f, 1};
   }
 };
 
+// Handles numbered by their index: the n-th handle a store hands out has index n.
+template <class T>
+struct NumberedHandles {
+  engine::assets::Assets<T> store;
+  std::vector<Handle<T>> handles;
+  Handle<T> operator()(std::uint32_t n) {
+    while (handles.size() <= n) handles.push_back(store.add(T{}));
+    return handles[n];
+  }
+};
+
 struct Scene {
+  NumberedHandles<Mesh> meshes;
+  NumberedHandles<StandardMaterial> materials;
   Frame frame;
   glm::mat4 view, view_projection;
   Scene() {
@@ -33,8 +48,8 @@ struct Scene {
     view_projection = projection_matrix(frame.camera.projection, 1.0f) * view;
   }
   void add(std::uint32_t mesh, std::uint32_t material, glm::vec3 at, glm::vec3 scale = glm::vec3(1)) {
-    frame.draws.push_back({Handle<Mesh>{mesh, 0}, Handle<StandardMaterial>{material, 0},
-                           glm::scale(glm::translate(glm::mat4(1.0f), at), scale)});
+    frame.draws.push_back(
+        {meshes(mesh), materials(material), glm::scale(glm::translate(glm::mat4(1.0f), at), scale)});
   }
 };
 
@@ -65,7 +80,7 @@ TEST(RenderBatches, GroupsByMeshMaterialAndWindingAndCulls) {
   for (const DrawGroup& g : out.opaque) {
     if (g.mirrored)
       mirrored += g.instance_count;
-    else if (g.mesh.index == 0 && std::get<Handle<StandardMaterial>>(g.material).index == 0)
+    else if (g.mesh.id().index == 0 && std::get<Handle<StandardMaterial>>(g.material).id().index == 0)
       plain = g.instance_count;
   }
   EXPECT_EQ(plain, 6u);

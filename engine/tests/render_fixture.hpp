@@ -98,7 +98,7 @@ class RenderFixture : public ::testing::Test {
   // Renders into a fresh target and reads it back; writes a PNG when OV_RENDER_TEST_PNG names a folder.
   Pixels draw(Frame frame, std::uint32_t width = 160, std::uint32_t height = 90, const char* png = nullptr) {
     if (!target || target_size != glm::uvec2(width, height)) {
-      if (target) assets.images.remove(*target);
+      if (target) assets.images.remove(target->id());
       target = assets.images.add(Image::target(width, height));
       target_size = {width, height};
     }

@@ -19,7 +19,7 @@ class RenderPluginFixture : public ::testing::Test {
   void SetUp() override {
     app.add_plugins(app::HeadlessPlugins{}, RenderPlugin(RenderPlugin::Surface::Offscreen));
     ASSERT_TRUE(app.world().resource<RenderBackend>()->renderer) << "no offscreen GPU context";
-    RenderAssets& assets = *app.world().resource_mut<RenderAssets>();
+    const RenderStores assets = *find_render_stores(app.world());
     target = assets.images.add(Image::target(96, 64));
     cube = assets.meshes.add(render_test::cube_mesh());
     StandardMaterial m;
@@ -82,8 +82,7 @@ TEST_F(RenderPluginFixture, InterfaceDrawsOverTheLastCameraOnly) {
   app.update();
   EXPECT_EQ(centre(), glm::ivec4(0, 255, 0, 255)) << "one camera: the interface over the scene";
 
-  const Handle<Image> window_like =
-      app.world().resource_mut<RenderAssets>()->images.add(Image::target(96, 64));
+  const Handle<Image> window_like = find_render_stores(app.world())->images.add(Image::target(96, 64));
   app.world().spawn(Camera2d{window_like, true, 1});
   app.update();
   EXPECT_EQ(centre(), glm::ivec4(255, 0, 0, 255)) << "the scene image holds only the scene";

@@ -149,8 +149,8 @@ TEST_F(GltfLoad, RenderBridgeSharesOneMaterialPerFileAndFreesUnusedFiles) {
   settle();
   render::RenderAssets stores;
   scene::SceneRenderCache cache;
-  const auto& a = cache.prepare(scenes.get(scene0)->data, stores);
-  const auto& b = cache.prepare(gltfs.get(file)->data, stores);
+  const auto& a = cache.prepare(scenes.get(scene0)->data, stores.stores());
+  const auto& b = cache.prepare(gltfs.get(file)->data, stores.stores());
   EXPECT_EQ(&a, &b);
   ASSERT_EQ(a.materials.size(), 1u);
   EXPECT_EQ(a.primitive_materials[0][0], a.materials[0]);
@@ -164,8 +164,11 @@ TEST_F(GltfLoad, RenderBridgeSharesOneMaterialPerFileAndFreesUnusedFiles) {
   file = {};
   gltfs.update();  // the file's asset holds its scenes, so it goes first
   scenes.update();
-  cache.release_unused(stores);
+  cache.release_unused();
   EXPECT_EQ(cache.size(), 0u);
+  stores.meshes.update();
+  stores.materials.update();  // a material holds its textures
+  stores.images.update();
   EXPECT_EQ(stores.meshes.size(), 0u);
   EXPECT_EQ(stores.materials.size(), 0u);
   EXPECT_EQ(stores.images.size(), 0u);

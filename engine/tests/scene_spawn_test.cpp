@@ -84,9 +84,9 @@ TEST_F(SceneSpawn, InstancesNodesMeshesSkinAndOnePlayer) {
       (*world().get<hierarchy::Children>(world().get<scene::SceneInstance>(b)->nodes[3]))[0];
   EXPECT_EQ(world().get<scene::MeshMaterial3d>(part)->material,
             world().get<scene::MeshMaterial3d>(part_b)->material);
-  const auto& stores = *world().find_resource<render::RenderAssets>();
-  EXPECT_EQ(stores.meshes.size(), 1u);
-  const auto* mat = stores.materials.get(world().get<scene::MeshMaterial3d>(part)->material);
+  EXPECT_EQ(world().find_resource<assets::Assets<render::Mesh>>()->size(), 1u);
+  const auto* mat = world().find_resource<assets::Assets<render::StandardMaterial>>()->get(
+      std::get<render::Handle<render::StandardMaterial>>(world().get<scene::MeshMaterial3d>(part)->material));
   ASSERT_NE(mat, nullptr);
   EXPECT_EQ(mat->alpha_mode, render::AlphaMode::Blend);
 }

@@ -19,7 +19,7 @@ TEST(WindowPlugin, MirrorsTheWindowAndAppliesWrittenSettings) {
   ASSERT_TRUE(app.world().resource<window::WindowHandle>()) << "no window";
   ASSERT_TRUE(app.world().resource<render::RenderBackend>()->renderer) << "no renderer on the window";
   // A small scene drawn to the window's surface.
-  auto& assets = *app.world().resource_mut<render::RenderAssets>();
+  const render::RenderStores assets = *render::find_render_stores(app.world());
   const auto cube = assets.meshes.add(render_test::cube_mesh());
   const auto material = assets.materials.add(render::StandardMaterial{});
   app.world().spawn(render::Mesh3d{cube}, render::MeshMaterial3d{material}, transform::Transform{});

@@ -68,7 +68,7 @@ TEST(WindowRunner, DrawsEachFrameSkipsWhileMinimisedAndReturnsOnClose) {
   settings.present_mode = window::PresentMode::AutoNoVsync;
   app.add_plugins(app::HeadlessPlugins{}, window::WindowPlugin(settings), render::RenderPlugin());
   ASSERT_TRUE(app.world().resource<render::RenderBackend>()->renderer) << "no renderer on the window";
-  auto& assets = *app.world().resource_mut<render::RenderAssets>();
+  const render::RenderStores assets = *render::find_render_stores(app.world());
   app.world().spawn(render::Mesh3d{assets.meshes.add(render_test::cube_mesh())},
                     render::MeshMaterial3d{assets.materials.add(render::StandardMaterial{})},
                     transform::Transform{});

@@ -11,7 +11,7 @@ using kestrune::visuals::GlowCache;
 
 TEST(GlowMaterial, SharesOneMaterialPerSrgbByteColourAndIntensityBits) {
   GlowCache cache;
-  engine::render::Store<StandardMaterial> materials;
+  engine::assets::Assets<StandardMaterial> materials;
   const auto a = glow_material(cache, materials, Color::srgb(1.0f, 0.5f, 0.0f), 4.0f);
   const auto b = glow_material(cache, materials, Color::srgb(1.0f, 0.501f, 0.0f), 4.0f);
   EXPECT_EQ(a, b);
@@ -28,7 +28,7 @@ TEST(GlowMaterial, SharesOneMaterialPerSrgbByteColourAndIntensityBits) {
 
 TEST(GlowMaterial, IsUnlitEmissiveAtTheIntensity) {
   GlowCache cache;
-  engine::render::Store<StandardMaterial> materials;
+  engine::assets::Assets<StandardMaterial> materials;
   const Color orange = Color::srgb(1.0f, 0.5f, 0.0f, 1.0f);
   const StandardMaterial& m = *materials.get(glow_material(cache, materials, orange, 4.0f));
   EXPECT_EQ(m.base_color, orange);

@@ -41,10 +41,15 @@ struct Entry {
   std::uint32_t item;
 };
 
-std::uint64_t mesh_key(Handle<Mesh> h) { return (std::uint64_t{h.generation} << 32) | h.index; }
+std::uint64_t mesh_key(const Handle<Mesh>& h) {
+  return (std::uint64_t{h.id().generation} << 32) | h.id().index;
+}
 std::size_t material_key(const MaterialRef& m) {
   return std::visit(
-      [&](auto h) { return (std::size_t{h.generation} << 33) ^ (std::size_t{h.index} << 1) ^ m.index(); }, m);
+      [&](const auto& h) {
+        return (std::size_t{h.id().generation} << 33) ^ (std::size_t{h.id().index} << 1) ^ m.index();
+      },
+      m);
 }
 
 gl::InstanceGpu make_instance(const DrawItem& item) {

@@ -24,7 +24,7 @@ class BatchSource {
  public:
   virtual ~BatchSource() = default;
   // Null when the mesh is not ready to draw.
-  virtual const Aabb* mesh_bounds(Handle<Mesh> mesh) const = 0;
+  virtual const Aabb* mesh_bounds(const Handle<Mesh>& mesh) const = 0;
   virtual std::optional<MaterialTraits> material(const MaterialRef& material) const = 0;
 };
 

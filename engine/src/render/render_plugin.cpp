@@ -1,5 +1,6 @@
 #include "engine/render/render_plugin.hpp"
 
+#include "engine/assets/plugin.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/log.hpp"
@@ -66,8 +67,11 @@ void render_frame(
     PostQuery post_components, Query<const Camera2d&> interface_cameras,
     Query<const DirectionalLight&, const GlobalTransform&> suns,
     Query<const PointLight&, const GlobalTransform&> point_lights, DrawQuery draws,
-    ResMut<RenderAssets> assets, ResMut<RenderBackend> backend, Res<ClearColor> clear,
-    Res<AmbientLight> ambient, Res<RendererSettings> settings, ResMut<RenderStats> stats,
+    ResMut<assets::Assets<Mesh>> meshes, ResMut<assets::Assets<Image>> images,
+    ResMut<assets::Assets<StandardMaterial>> materials,
+    ResMut<assets::Assets<ExtensionMaterial>> extension_materials, ResMut<assets::Assets<Shader>> shaders,
+    ResMut<RenderBackend> backend, Res<ClearColor> clear, Res<AmbientLight> ambient,
+    Res<RendererSettings> settings, ResMut<RenderStats> stats,
     std::optional<Res<window::PrimaryWindow>> window) {
   RenderBackend& gpu = backend.bypass_change_detection();
   if (!gpu.renderer) return;
@@ -88,6 +92,9 @@ void render_frame(
                            no_receive == nullptr, no_cull == nullptr});
   }
 
+  const RenderStores stores{meshes.bypass_change_detection(), images.bypass_change_detection(),
+                            materials.bypass_change_detection(),
+                            extension_materials.bypass_change_detection(), shaders.bypass_change_detection()};
   struct View {
     Entity entity;
     const Camera3d* camera;  // null for an interface camera
@@ -132,7 +139,7 @@ void render_frame(
         if (entity == v.entity) f.camera.post = effects;
       }
     }
-    const FrameStats s = gpu.renderer->render(assets.bypass_change_detection(), f);
+    const FrameStats s = gpu.renderer->render(stores, f);
     total.draw_calls += s.draw_calls;
     total.instances += s.instances;
     total.culled += s.culled;
@@ -146,8 +153,27 @@ void render_frame(
 
 }  // namespace
 
+void init_render_assets(app::App& app) {
+  if (!app.is_plugin_added<assets::AssetPlugin>()) app.add_plugins(assets::AssetPlugin{});
+  assets::init_asset<Mesh>(app);
+  assets::init_asset<Image>(app);
+  assets::init_asset<StandardMaterial>(app);
+  assets::init_asset<ExtensionMaterial>(app);
+  assets::init_asset<Shader>(app);
+}
+
+std::optional<RenderStores> find_render_stores(ecs::World& world) {
+  auto* meshes = world.find_resource<assets::Assets<Mesh>>();
+  auto* images = world.find_resource<assets::Assets<Image>>();
+  auto* materials = world.find_resource<assets::Assets<StandardMaterial>>();
+  auto* extension_materials = world.find_resource<assets::Assets<ExtensionMaterial>>();
+  auto* shaders = world.find_resource<assets::Assets<Shader>>();
+  if (!meshes || !images || !materials || !extension_materials || !shaders) return std::nullopt;
+  return RenderStores{*meshes, *images, *materials, *extension_materials, *shaders};
+}
+
 void RenderPlugin::build(app::App& app) {
-  app.init_resource<RenderAssets>();
+  init_render_assets(app);
   app.init_resource<ClearColor>();
   app.init_resource<AmbientLight>();
   app.init_resource<RendererSettings>();

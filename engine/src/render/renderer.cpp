@@ -15,8 +15,12 @@ std::unique_ptr<Renderer> Renderer::create(GpuContext& context, std::string& err
 
 void Renderer::set_settings(const RendererSettings& settings) { impl_->set_settings(settings); }
 const RendererSettings& Renderer::settings() const { return impl_->settings(); }
-FrameStats Renderer::render(RenderAssets& assets, const Frame& frame) { return impl_->render(assets, frame); }
+FrameStats Renderer::render(const RenderStores& stores, const Frame& frame) {
+  return impl_->render(stores, frame);
+}
 void Renderer::finish() { impl_->finish(); }
-std::vector<std::uint8_t> Renderer::read_pixels(Handle<Image> image) { return impl_->read_pixels(image); }
+std::vector<std::uint8_t> Renderer::read_pixels(const Handle<Image>& image) {
+  return impl_->read_pixels(image);
+}
 
 }  // namespace engine::render

@@ -23,12 +23,11 @@ render::StandardMaterial to_standard_material(const MaterialData& m,
 }
 
 const SceneRenderHandles& SceneRenderCache::prepare(const std::shared_ptr<const GltfData>& data,
-                                                    render::RenderAssets& stores) {
+                                                    const render::RenderStores& stores) {
   auto it = entries_.find(data.get());
   if (it != entries_.end()) {
     if (it->second.data.lock() == data) return it->second.handles;
-    release(it->second, stores);  // an earlier file at the same address
-    entries_.erase(it);
+    entries_.erase(it);  // an earlier file at the same address
   }
   Entry entry{data, {}};
   SceneRenderHandles& h = entry.handles;
@@ -59,23 +58,8 @@ const SceneRenderHandles& SceneRenderCache::prepare(const std::shared_ptr<const 
   return entries_.emplace(data.get(), std::move(entry)).first->second.handles;
 }
 
-void SceneRenderCache::release_unused(render::RenderAssets& stores) {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.data.expired()) {
-      release(it->second, stores);
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-void SceneRenderCache::release(Entry& entry, render::RenderAssets& stores) {
-  for (auto& prims : entry.handles.meshes)
-    for (auto m : prims) stores.meshes.remove(m);
-  for (auto m : entry.handles.materials) stores.materials.remove(m);
-  for (auto i : entry.handles.images)
-    if (i.valid()) stores.images.remove(i);
+void SceneRenderCache::release_unused() {
+  std::erase_if(entries_, [](const auto& entry) { return entry.second.data.expired(); });
 }
 
 }  // namespace engine::scene

@@ -2,7 +2,7 @@
 #include "engine/assets/plugin.hpp"
 #include "engine/hierarchy/hierarchy.hpp"
 #include "engine/log.hpp"
-#include "engine/render/frame.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/scene/render_bridge.hpp"
 #include "engine/scene/scene_plugin.hpp"
 #include "engine/transform/transform.hpp"
@@ -14,9 +14,9 @@
 namespace engine::scene {
 
 void ScenePlugin::build(app::App& app) {
+  render::init_render_assets(app);  // the asset server first, so the stores share its ids
   assets::init_asset<Gltf>(app);
   assets::init_asset<Scene>(app);
-  app.init_resource<render::RenderAssets>();
   app.init_resource<SceneRenderCache>();
   app.add_systems(app::PostUpdate, ecs::system(&spawn_scenes, "spawn_scenes")
                                        .in_set(SceneSystems::spawn)
@@ -76,7 +76,7 @@ void spawn_scenes(ecs::World& world) {
   auto* roots = world.find_storage<SceneRoot>();
   auto* server = world.find_resource<assets::AssetServer>();
   auto* scenes = world.find_resource<assets::Assets<Scene>>();
-  auto* stores = world.find_resource<render::RenderAssets>();
+  const auto stores = render::find_render_stores(world);
   auto* cache = world.find_resource<SceneRenderCache>();
   if (!roots || !server || !scenes || !stores || !cache) return;
   const std::vector<ecs::Entity> entities(roots->entities().begin(), roots->entities().end());
@@ -92,7 +92,7 @@ void spawn_scenes(ecs::World& world) {
     const Scene copy = *scene;  // spawning may grow storages, not the asset store
     instance(world, e, data, copy, cache->prepare(data, *stores));
   }
-  cache->release_unused(*stores);
+  cache->release_unused();
 }
 
 void update_joint_matrices(ecs::World& world) {

@@ -23,7 +23,7 @@ GlowKey glow_key(engine::render::Color color, float intensity) {
 }
 
 engine::render::Handle<engine::render::StandardMaterial> glow_material(
-    GlowCache& cache, engine::render::Store<engine::render::StandardMaterial>& materials,
+    GlowCache& cache, engine::assets::Assets<engine::render::StandardMaterial>& materials,
     engine::render::Color color, float intensity) {
   const GlowKey key = glow_key(color, intensity);
   if (auto found = cache.materials.find(key); found != cache.materials.end()) return found->second;

@@ -4,7 +4,7 @@
 #include "engine/render/color.hpp"
 #include "engine/render/handle.hpp"
 #include "engine/render/material.hpp"
-#include "engine/render/store.hpp"
+#include "engine/assets/assets.hpp"
 
 #include <cstdint>
 #include <unordered_map>
@@ -36,7 +36,7 @@ struct GlowCache {
 
 // The cached unlit emissive material of (colour, intensity), created in `materials` on first use.
 engine::render::Handle<engine::render::StandardMaterial> glow_material(
-    GlowCache& cache, engine::render::Store<engine::render::StandardMaterial>& materials,
+    GlowCache& cache, engine::assets::Assets<engine::render::StandardMaterial>& materials,
     engine::render::Color color, float intensity);
 
 }  // namespace kestrune::visuals

@@ -42,6 +42,7 @@ class Assets {
     slot.generation = id.generation;
     slot.value = std::make_unique<T>(std::move(value));
     events_.push_back({replaced ? AssetEventKind::Modified : AssetEventKind::Added, id});
+    mark_changed(slot, id);
   }
 
   const T* get(AssetId id) const {
@@ -54,10 +55,21 @@ class Assets {
   // Mutable access counts as a modification.
   T* get_mut(AssetId id) {
     T* value = const_cast<T*>(std::as_const(*this).get(id));
-    if (value) events_.push_back({AssetEventKind::Modified, id});
+    if (!value) return nullptr;
+    events_.push_back({AssetEventKind::Modified, id});
+    mark_changed(slots_[id.index], id);
     return value;
   }
   T* get_mut(const Handle<T>& h) { return get_mut(h.id()); }
+  // Writes that are no modification (the renderer dropping a CPU copy it has uploaded).
+  T* get_untracked(AssetId id) { return const_cast<T*>(std::as_const(*this).get(id)); }
+
+  // Frees the asset now, whatever handles remain (they then find nothing). False if absent.
+  bool remove(AssetId id) {
+    if (!contains(id)) return false;
+    free_slot(id);
+    return true;
+  }
 
   bool contains(AssetId id) const { return get(id) != nullptr; }
   std::size_t size() const {
@@ -69,11 +81,7 @@ class Assets {
   // Frees the assets whose last strong handle dropped; call once per frame.
   void update() {
     for (AssetId id : provider_->take_dropped()) {
-      if (id.index < slots_.size() && slots_[id.index].generation == id.generation &&
-          slots_[id.index].value) {
-        slots_[id.index].value.reset();
-        events_.push_back({AssetEventKind::Removed, id});
-      }
+      if (contains(id)) free_slot(id);
       provider_->recycle(id);
     }
   }
@@ -81,17 +89,49 @@ class Assets {
   // The notices since the previous call, in order.
   std::vector<AssetEvent<T>> take_events() { return std::exchange(events_, {}); }
 
+  // For the one consumer that mirrors the store (the renderer's GPU copies), independent of
+  // the notices: ids added or modified since its last call, each once and still present...
+  std::vector<AssetId> take_changed() {
+    std::vector<AssetId> out;
+    out.reserve(changed_.size());
+    for (AssetId id : changed_) {
+      if (!contains(id)) continue;
+      slots_[id.index].changed = false;
+      out.push_back(id);
+    }
+    changed_.clear();
+    return out;
+  }
+  // ...and ids freed since its last call.
+  std::vector<AssetId> take_removed() { return std::exchange(removed_, {}); }
+
   const std::shared_ptr<detail::HandleProvider>& provider() const { return provider_; }
 
  private:
   struct Slot {
     std::uint32_t generation = 0;
     std::unique_ptr<T> value;
+    bool changed = false;  // listed in changed_
   };
+
+  void mark_changed(Slot& slot, AssetId id) {
+    if (slot.changed) return;
+    slot.changed = true;
+    changed_.push_back(id);
+  }
+  void free_slot(AssetId id) {
+    Slot& slot = slots_[id.index];
+    slot.value.reset();
+    slot.changed = false;
+    events_.push_back({AssetEventKind::Removed, id});
+    removed_.push_back(id);
+  }
 
   std::shared_ptr<detail::HandleProvider> provider_;
   std::vector<Slot> slots_;
   std::vector<AssetEvent<T>> events_;
+  std::vector<AssetId> changed_;
+  std::vector<AssetId> removed_;
 };
 
 }  // namespace engine::assets

@@ -1,12 +1,12 @@
 #pragma once
 // What the renderer draws in one frame: a camera, lights and a list of draws.
+#include "engine/assets/assets.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/handle.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
-#include "engine/render/store.hpp"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -19,13 +19,25 @@ namespace engine::render {
 
 using MaterialRef = std::variant<Handle<StandardMaterial>, Handle<ExtensionMaterial>>;
 
-// The assets a frame refers to. The renderer uploads what changed before it draws.
+// The stores a frame's handles refer to; the renderer uploads what changed in them before it
+// draws. In the app they are the Assets<T> resources the asset server also loads into.
+struct RenderStores {
+  assets::Assets<Mesh>& meshes;
+  assets::Assets<Image>& images;
+  assets::Assets<StandardMaterial>& materials;
+  assets::Assets<ExtensionMaterial>& extension_materials;
+  assets::Assets<Shader>& shaders;
+};
+
+// Stores of its own, for a renderer used without an app (tests, benchmarks, tools).
 struct RenderAssets {
-  Store<Mesh> meshes;
-  Store<Image> images;
-  Store<StandardMaterial> materials;
-  Store<ExtensionMaterial> extension_materials;
-  Store<Shader> shaders;
+  assets::Assets<Mesh> meshes;
+  assets::Assets<Image> images;
+  assets::Assets<StandardMaterial> materials;
+  assets::Assets<ExtensionMaterial> extension_materials;
+  assets::Assets<Shader> shaders;
+
+  RenderStores stores() { return {meshes, images, materials, extension_materials, shaders}; }
 };
 
 struct DrawItem {

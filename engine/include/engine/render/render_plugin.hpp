@@ -2,6 +2,7 @@
 // The renderer in the app: components that make an entity drawn, the render resources, and
 // RenderPlugin, which extracts them every frame after Last and draws.
 #include "engine/app/app.hpp"
+#include "engine/render/components.hpp"
 #include "engine/render/frame.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -9,18 +10,6 @@
 #include <optional>
 
 namespace engine::render {
-
-// An entity with Mesh3d, MeshMaterial3d, a GlobalTransform and (inherited) visibility is drawn.
-struct Mesh3d {
-  Handle<Mesh> mesh;
-};
-struct MeshMaterial3d {
-  MaterialRef material;
-};
-struct NotShadowCaster {};
-struct NotShadowReceiver {};
-// For geometry rewritten every frame whose bounds are not kept up to date.
-struct NoFrustumCulling {};
 
 // A 3D camera; its placement is the entity's GlobalTransform. An optional DistanceFog
 // component beside it fogs its view; the components of engine/render/post.hpp beside it
@@ -67,11 +56,18 @@ struct RenderBackend {
 
 inline constexpr app::ScheduleLabel Render{"Render"};
 
+// Adds the stores of meshes, images, materials, extension materials and shaders, once; first a
+// default AssetPlugin when none was added, so that loaded assets land in the same stores.
+void init_render_assets(app::App& app);
+// The five stores as the renderer takes them; none until init_render_assets ran.
+std::optional<RenderStores> find_render_stores(ecs::World& world);
+
 class RenderPlugin final : public app::Plugin {
  public:
   enum class Surface { Window, Offscreen };
   explicit RenderPlugin(Surface surface = Surface::Window) : surface_(surface) {}
-  // Without a GPU context the app still runs: the error is logged and nothing is drawn.
+  // Adds the render stores (init_render_assets). Without a GPU context the app still runs: the
+  // error is logged and nothing is drawn.
   void build(app::App& app) override;
 
  private:

@@ -33,14 +33,15 @@ class Renderer {
 
   // Uploads what changed in `assets` (dropping CPU copies where asked) and draws the frame.
   // Bad draws (stale handles, invalid meshes) are logged once and skipped.
-  FrameStats render(RenderAssets& assets, const Frame& frame);
+  FrameStats render(const RenderStores& stores, const Frame& frame);
+  FrameStats render(RenderAssets& assets, const Frame& frame) { return render(assets.stores(), frame); }
 
   // Waits until the GPU has finished every frame issued so far (benchmarks).
   void finish();
 
   // RGBA8 sRGB bytes of a render-target image, rows from the top; empty when it is unknown
   // or was never drawn.
-  std::vector<std::uint8_t> read_pixels(Handle<Image> image);
+  std::vector<std::uint8_t> read_pixels(const Handle<Image>& image);
 
   // The OpenGL side, for engine code in render/gl only.
   gl::GlRenderer& backend() { return *impl_; }

@@ -3,8 +3,7 @@
 #include "engine/animation/clip.hpp"
 #include "engine/assets/handle.hpp"
 #include "engine/ecs/entity.hpp"
-#include "engine/render/material.hpp"
-#include "engine/render/mesh.hpp"
+#include "engine/render/components.hpp"
 #include "engine/scene/gltf.hpp"
 
 #include <glm/mat4x4.hpp>
@@ -21,15 +20,9 @@ struct Name {
   bool operator==(const Name&) const = default;
 };
 
-// A drawn mesh part; the renderer reads these two together with GlobalTransform.
-struct Mesh3d {
-  render::Handle<render::Mesh> mesh;
-  bool operator==(const Mesh3d&) const = default;
-};
-struct MeshMaterial3d {
-  render::Handle<render::StandardMaterial> material;
-  bool operator==(const MeshMaterial3d&) const = default;
-};
+// A drawn mesh part carries the renderer's own components.
+using render::Mesh3d;
+using render::MeshMaterial3d;
 
 // Put on an entity to instance a scene under it once the scene has loaded.
 struct SceneRoot {

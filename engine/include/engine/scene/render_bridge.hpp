@@ -1,6 +1,6 @@
 #pragma once
-// Hands a glTF file's meshes, images and materials to the renderer's stores once, shared by
-// every scene of the file: one material asset per glTF material, so its handle can key a cache.
+// Hands a glTF file's meshes, images and materials to the render stores once, shared by every
+// scene of the file: one material asset per glTF material, so its handle can key a cache.
 #include "engine/render/frame.hpp"
 #include "engine/scene/gltf.hpp"
 
@@ -26,9 +26,10 @@ class SceneRenderCache {
  public:
   // The renderer's handles for a file's data, added to the stores on first use.
   const SceneRenderHandles& prepare(const std::shared_ptr<const GltfData>& data,
-                                    render::RenderAssets& stores);
-  // Removes from the stores what files no longer held by any scene had added.
-  void release_unused(render::RenderAssets& stores);
+                                    const render::RenderStores& stores);
+  // Drops the handles of files no longer held by any scene; what no entity draws any more is
+  // freed by the stores.
+  void release_unused();
   std::size_t size() const { return entries_.size(); }
 
  private:
@@ -36,7 +37,6 @@ class SceneRenderCache {
     std::weak_ptr<const GltfData> data;
     SceneRenderHandles handles;
   };
-  static void release(Entry& entry, render::RenderAssets& stores);
   std::unordered_map<const GltfData*, Entry> entries_;
 };
 

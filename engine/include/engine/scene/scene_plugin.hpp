@@ -1,6 +1,6 @@
 #pragma once
 // Instances loaded scenes under their SceneRoot entities and keeps skinned meshes' joint
-// matrices; needs the AssetPlugin and the renderer's RenderAssets (made if missing).
+// matrices; adds the render stores (render::init_render_assets) if missing.
 #include "engine/app/app.hpp"
 #include "engine/scene/components.hpp"
 

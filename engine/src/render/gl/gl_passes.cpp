@@ -22,7 +22,7 @@ constexpr std::size_t max_point_lights = 1024;
 // Post-processing history is kept per image drawn into; the surface is key 0.
 std::uint64_t target_key(const Frame& frame) {
   if (!frame.target) return 0;
-  return (std::uint64_t{frame.target->generation} << 32 | frame.target->index) + 1;
+  return (std::uint64_t{frame.target->id().generation} << 32 | frame.target->id().index) + 1;
 }
 
 glm::mat4 reversed_projection(const Perspective& p, float aspect) {
@@ -140,7 +140,7 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
 }
 
 void GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
-  const GpuMesh& mesh = meshes_.at(group.mesh);
+  const GpuMesh& mesh = meshes_.at(group.mesh.id());
   glBindVertexArray(mesh.vao);
   glVertexArrayVertexBuffer(mesh.vao, location::instance_model, instance_buffer_.id(), 0,
                             sizeof(InstanceGpu));
@@ -249,9 +249,9 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   auto prepare = [&](const DrawGroup& g) -> bool {
     const GpuMaterial* m = nullptr;
     if (auto h = std::get_if<Handle<StandardMaterial>>(&g.material)) {
-      m = &materials_.at(*h);
+      m = &materials_.at(h->id());
     } else {
-      m = &extension_materials_.at(std::get<Handle<ExtensionMaterial>>(g.material));
+      m = &extension_materials_.at(std::get<Handle<ExtensionMaterial>>(g.material).id());
     }
     const GLuint program = program_for(*m);
     if (program != current_program) {
@@ -333,7 +333,7 @@ void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target,
   glDisable(GL_FRAMEBUFFER_SRGB);
 }
 
-FrameStats GlRenderer::render(RenderAssets& assets, const Frame& frame) {
+FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
   const auto start = std::chrono::steady_clock::now();
   FrameStats stats;
   context_.make_current();

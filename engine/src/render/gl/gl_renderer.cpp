@@ -14,9 +14,8 @@ namespace {
 
 std::shared_ptr<spdlog::logger> logger() { return log::get("engine::render"); }
 
-template <typename T>
-std::uint64_t warn_key(Handle<T> h, std::uint64_t kind) {
-  return (kind << 56) ^ (std::uint64_t{h.generation} << 32) ^ h.index;
+std::uint64_t warn_key(assets::AssetId id, std::uint64_t kind) {
+  return (kind << 56) ^ (std::uint64_t{id.generation} << 32) ^ id.index;
 }
 
 }  // namespace
@@ -95,7 +94,7 @@ void GlRenderer::warn_once(std::uint64_t key, const std::string& message) {
   if (warned_.insert(key).second) logger()->warn("{}", message);
 }
 
-const GpuTexture* GlRenderer::texture(Handle<Image> image) const {
+const GpuTexture* GlRenderer::texture(assets::AssetId image) const {
   auto it = textures_.find(image);
   return it == textures_.end() ? nullptr : &it->second;
 }
@@ -109,18 +108,18 @@ void GlRenderer::remove_overlay_pass(std::uint32_t id) {
   std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
 }
 
-const Aabb* GlRenderer::mesh_bounds(Handle<Mesh> mesh) const {
-  auto it = meshes_.find(mesh);
+const Aabb* GlRenderer::mesh_bounds(const Handle<Mesh>& mesh) const {
+  auto it = meshes_.find(mesh.id());
   return it == meshes_.end() ? nullptr : &it->second.bounds;
 }
 
 std::optional<MaterialTraits> GlRenderer::material(const MaterialRef& ref) const {
   const GpuMaterial* m = nullptr;
   if (auto h = std::get_if<Handle<StandardMaterial>>(&ref)) {
-    auto it = materials_.find(*h);
+    auto it = materials_.find(h->id());
     if (it != materials_.end()) m = &it->second;
   } else {
-    auto it = extension_materials_.find(std::get<Handle<ExtensionMaterial>>(ref));
+    auto it = extension_materials_.find(std::get<Handle<ExtensionMaterial>>(ref).id());
     if (it != extension_materials_.end()) m = &it->second;
   }
   if (!m) return std::nullopt;
@@ -178,11 +177,11 @@ GLuint GlRenderer::compile_variant(const GpuMaterial* extension, std::uint32_t v
   key.variant = variant;
   const Shader* shader = nullptr;
   if (extension) {
-    auto it = extension_shaders_.find(extension->shader);
+    auto it = extension_shaders_.find(extension->shader.id());
     if (it != extension_shaders_.end()) {
       shader = &it->second;
-      key.shader_index = extension->shader.index;
-      key.shader_generation = extension->shader.generation;
+      key.shader_index = extension->shader.id().index;
+      key.shader_generation = extension->shader.id().generation;
     }
   }
   auto found = programs_.find(key);
@@ -216,7 +215,7 @@ void GlRenderer::sync_material(GpuMaterial& gpu, const StandardMaterial& m) {
   block.uv_row0 = {t[0][0], t[1][0], t[2][0], 0.0f};
   block.uv_row1 = {t[0][1], t[1][1], t[2][1], 0.0f};
   auto bit = [&](const std::optional<Handle<Image>>& h, std::uint32_t b) {
-    return h && textures_.contains(*h) ? b : 0u;
+    return h && textures_.contains(h->id()) ? b : 0u;
   };
   gpu.texture_bits =
       bit(m.base_color_texture, texture_bit::base) | bit(m.emissive_texture, texture_bit::emissive) |
@@ -229,12 +228,12 @@ void GlRenderer::sync_material(GpuMaterial& gpu, const StandardMaterial& m) {
   gpu.uniforms.upload(&block, sizeof block);
 }
 
-void GlRenderer::sync(RenderAssets& assets) {
+void GlRenderer::sync(const RenderStores& assets) {
   std::string error;
   const auto removed_images = assets.images.take_removed();
   const auto changed_images = assets.images.take_changed();
-  for (Handle<Image> h : removed_images) textures_.erase(h);
-  for (Handle<Image> h : changed_images) {
+  for (assets::AssetId h : removed_images) textures_.erase(h);
+  for (assets::AssetId h : changed_images) {
     Image& image = *assets.images.get_untracked(h);
     GpuTexture gpu;
     if (!upload_image(image, gpu, error, max_anisotropy_)) {
@@ -248,24 +247,24 @@ void GlRenderer::sync(RenderAssets& assets) {
       image.data.shrink_to_fit();
     }
   }
-  for (Handle<Mesh> h : assets.meshes.take_removed()) meshes_.erase(h);
-  for (Handle<Mesh> h : assets.meshes.take_changed()) {
+  for (assets::AssetId h : assets.meshes.take_removed()) meshes_.erase(h);
+  for (assets::AssetId h : assets.meshes.take_changed()) {
     GpuMesh& gpu = meshes_[h];
     if (!upload_mesh(*assets.meshes.get(h), gpu, error)) {
       logger()->error("mesh {}:{} not uploaded: {}", h.index, h.generation, error);
       meshes_.erase(h);
     }
   }
-  auto forget_programs = [&](Handle<Shader> h) {
+  auto forget_programs = [&](assets::AssetId h) {
     std::erase_if(programs_, [&](const auto& p) {
       return p.first.shader_index == h.index && p.first.shader_generation == h.generation;
     });
   };
-  for (Handle<Shader> h : assets.shaders.take_removed()) {
+  for (assets::AssetId h : assets.shaders.take_removed()) {
     extension_shaders_.erase(h);
     forget_programs(h);
   }
-  for (Handle<Shader> h : assets.shaders.take_changed()) {
+  for (assets::AssetId h : assets.shaders.take_changed()) {
     extension_shaders_[h] = *assets.shaders.get(h);
     forget_programs(h);
   }
@@ -274,12 +273,12 @@ void GlRenderer::sync(RenderAssets& assets) {
     for (auto& [h, gpu] : materials_) sync_material(gpu, gpu.base);
     for (auto& [h, gpu] : extension_materials_) sync_material(gpu, gpu.base);
   }
-  for (Handle<StandardMaterial> h : assets.materials.take_removed()) materials_.erase(h);
-  for (Handle<StandardMaterial> h : assets.materials.take_changed()) {
+  for (assets::AssetId h : assets.materials.take_removed()) materials_.erase(h);
+  for (assets::AssetId h : assets.materials.take_changed()) {
     sync_material(materials_[h], *assets.materials.get(h));
   }
-  for (Handle<ExtensionMaterial> h : assets.extension_materials.take_removed()) extension_materials_.erase(h);
-  for (Handle<ExtensionMaterial> h : assets.extension_materials.take_changed()) {
+  for (assets::AssetId h : assets.extension_materials.take_removed()) extension_materials_.erase(h);
+  for (assets::AssetId h : assets.extension_materials.take_changed()) {
     const ExtensionMaterial& m = *assets.extension_materials.get(h);
     GpuMaterial& gpu = extension_materials_[h];
     sync_material(gpu, m.base);
@@ -287,7 +286,7 @@ void GlRenderer::sync(RenderAssets& assets) {
     gpu.arrays = m.arrays;
     gpu.shader = m.fragment;
     if (!m.uniforms.empty()) gpu.extension_uniforms.upload(m.uniforms.data(), m.uniforms.size());
-    if (!assets.shaders.contains(m.fragment)) {
+    if (!assets.shaders.contains(m.fragment.id())) {
       warn_once(warn_key(h, 1),
                 fmt::format("extension material {}:{} has no shader; drawn with the standard one", h.index,
                             h.generation));
@@ -295,7 +294,7 @@ void GlRenderer::sync(RenderAssets& assets) {
   }
 }
 
-std::vector<std::uint8_t> GlRenderer::read_pixels(Handle<Image> image) {
+std::vector<std::uint8_t> GlRenderer::read_pixels(const Handle<Image>& image) {
   const GpuTexture* t = texture(image);
   if (!t || t->array) return {};
   const std::size_t row = static_cast<std::size_t>(t->width) * 4;

@@ -52,24 +52,25 @@ class GlRenderer final : public BatchSource {
 
   void set_settings(const RendererSettings& settings);
   const RendererSettings& settings() const { return settings_; }
-  FrameStats render(RenderAssets& assets, const Frame& frame);
-  std::vector<std::uint8_t> read_pixels(Handle<Image> image);
+  FrameStats render(const RenderStores& stores, const Frame& frame);
+  std::vector<std::uint8_t> read_pixels(const Handle<Image>& image);
   void finish() { glFinish(); }
 
   // The texture of an uploaded image, or null.
-  const GpuTexture* texture(Handle<Image> image) const;
+  const GpuTexture* texture(const Handle<Image>& image) const { return texture(image.id()); }
+  const GpuTexture* texture(assets::AssetId image) const;
   // Runs after tone mapping each frame, in order of registration. Returns an id for removal.
   std::uint32_t add_overlay_pass(OverlayPass pass);
   void remove_overlay_pass(std::uint32_t id);
   const PostChain& post() const { return *post_; }
 
   // BatchSource
-  const Aabb* mesh_bounds(Handle<Mesh> mesh) const override;
+  const Aabb* mesh_bounds(const Handle<Mesh>& mesh) const override;
   std::optional<MaterialTraits> material(const MaterialRef& material) const override;
 
  private:
   bool init(std::string& error);
-  void sync(RenderAssets& assets);
+  void sync(const RenderStores& assets);
   void sync_material(GpuMaterial& gpu, const StandardMaterial& m);
   // The program of the material's variant for this frame, compiled on first use.
   GLuint program_for(const GpuMaterial& m) const;
@@ -103,16 +104,17 @@ class GlRenderer final : public BatchSource {
   };
   // Variants are compiled while batching, hence mutable.
   mutable std::map<ProgramKey, Program> programs_;
-  std::unordered_map<Handle<Shader>, Shader> extension_shaders_;
+  // GPU copies by asset id; the stores' removals drop them.
+  std::unordered_map<assets::AssetId, Shader> extension_shaders_;
   bool frame_fog_ = false;
   bool frame_shadows_ = false;
   bool frame_occlusion_ = false, frame_contact_shadows_ = false;
   std::unique_ptr<PostChain> post_;
 
-  std::unordered_map<Handle<Mesh>, GpuMesh> meshes_;
-  std::unordered_map<Handle<Image>, GpuTexture> textures_;
-  std::unordered_map<Handle<StandardMaterial>, GpuMaterial> materials_;
-  std::unordered_map<Handle<ExtensionMaterial>, GpuMaterial> extension_materials_;
+  std::unordered_map<assets::AssetId, GpuMesh> meshes_;
+  std::unordered_map<assets::AssetId, GpuTexture> textures_;
+  std::unordered_map<assets::AssetId, GpuMaterial> materials_;
+  std::unordered_map<assets::AssetId, GpuMaterial> extension_materials_;
 
   GpuTexture white_texture_;
   GpuTexture fallback_array_;

@@ -103,6 +103,10 @@ GLuint UiRenderer::texture_for(const ui::UiTexture& t, const GlRenderer* rendere
       return gpu.texture;
     }
     case Kind::Image: {
+      // The renderer uploads every image of the store (and may drop its CPU copy).
+      if (const GpuTexture* shared = renderer ? renderer->texture(t.image_id) : nullptr;
+          shared && shared->texture && !shared->array)
+        return shared->texture;
       ImageTexture& gpu = images_[t.image_id];
       if (gpu.source != t.image || gpu.width != t.image->width || gpu.height != t.image->height) {
         std::string error;
