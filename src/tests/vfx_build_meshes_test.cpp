@@ -15,7 +15,7 @@ namespace {
 
 using namespace kestrune::visuals::vfx;
 using engine::render::Mesh;
-using engine::render::RenderAssets;
+using MeshStore = engine::assets::Assets<Mesh>;
 using engine::transform::Transform;
 
 // A headless app with the effect assets built and a main camera at (0, 0, 10) looking at the
@@ -24,7 +24,9 @@ struct MeshFixture {
   engine::app::App app;
   MeshFixture() {
     app.add_plugins(engine::app::HeadlessPlugins{});
-    app.insert_resource(RenderAssets{});
+    app.insert_resource(engine::assets::Assets<engine::render::Image>{});
+    app.insert_resource(MeshStore{});
+    app.insert_resource(engine::assets::Assets<engine::render::StandardMaterial>{});
     app.add_systems(engine::app::Startup, build_vfx_assets);
     app.add_systems(engine::app::Update, build_vfx_meshes);
     app.update();
@@ -39,8 +41,7 @@ struct MeshFixture {
   Vfx& vfx() { return *app.world().resource_mut<Vfx>(); }
   const Mesh& mesh(bool blended) {
     const VfxAssets& assets = *app.world().resource<VfxAssets>();
-    return *app.world().resource<RenderAssets>()->meshes.get(blended ? assets.blended_mesh
-                                                                     : assets.additive_mesh);
+    return *app.world().resource<MeshStore>()->get(blended ? assets.blended_mesh : assets.additive_mesh);
   }
 };
 

@@ -6,7 +6,7 @@
 #include "visuals/vfx/mod/mesh_buffers.hpp"
 #include "visuals/vfx/mod/vfx.hpp"
 
-#include "engine/render/render_plugin.hpp"
+#include "engine/render/components.hpp"
 #include "engine/transform/transform.hpp"
 
 namespace kestrune::visuals::vfx {
@@ -15,7 +15,7 @@ namespace {
 
 using namespace engine::render;
 
-StandardMaterial effect_material(Handle<Image> atlas, AlphaMode mode, float depth_bias) {
+StandardMaterial effect_material(const Handle<Image>& atlas, AlphaMode mode, float depth_bias) {
   StandardMaterial m;
   m.base_color = Color::white();
   m.base_color_texture = atlas;
@@ -36,29 +36,31 @@ void spawn_effect_entity(engine::ecs::Commands& commands, Handle<Mesh> mesh,
 
 }  // namespace
 
-StandardMaterial additive_effect_material(Handle<Image> atlas) {
+StandardMaterial additive_effect_material(const Handle<Image>& atlas) {
   return effect_material(atlas, AlphaMode::Add, -1000.0f);
 }
 
-StandardMaterial blended_effect_material(Handle<Image> atlas) {
+StandardMaterial blended_effect_material(const Handle<Image>& atlas) {
   return effect_material(atlas, AlphaMode::Blend, -2000.0f);
 }
 
-void build_vfx_assets(engine::ecs::Commands commands, engine::ecs::ResMut<RenderAssets> assets) {
-  const Handle<Image> atlas = assets->images.add(sprite_atlas());
+void build_vfx_assets(engine::ecs::Commands commands,
+                      engine::ecs::ResMut<engine::assets::Assets<Image>> images,
+                      engine::ecs::ResMut<engine::assets::Assets<Mesh>> meshes,
+                      engine::ecs::ResMut<engine::assets::Assets<StandardMaterial>> materials) {
+  const Handle<Image> atlas = images->add(sprite_atlas());
   VfxAssets handles;
-  handles.additive_mesh = assets->meshes.add(vfx_mesh_attributes());
-  handles.blended_mesh = assets->meshes.add(vfx_mesh_attributes());
-  const Handle<StandardMaterial> blended = assets->materials.add(blended_effect_material(atlas));
-  const Handle<StandardMaterial> additive = assets->materials.add(additive_effect_material(atlas));
+  handles.additive_mesh = meshes->add(vfx_mesh_attributes());
+  handles.blended_mesh = meshes->add(vfx_mesh_attributes());
+  const Handle<StandardMaterial> blended = materials->add(blended_effect_material(atlas));
+  const Handle<StandardMaterial> additive = materials->add(additive_effect_material(atlas));
   spawn_effect_entity(commands, handles.blended_mesh, blended);
   spawn_effect_entity(commands, handles.additive_mesh, additive);
 
-  handles.debris_meshes = {assets->meshes.add(rock_mesh()), assets->meshes.add(shard_mesh()),
-                           assets->meshes.add(plank_mesh())};
-  handles.debris_materials = {assets->materials.add(stone_material()), assets->materials.add(ice_material()),
-                              assets->materials.add(wood_material())};
-  commands.insert_resource(handles);
+  handles.debris_meshes = {meshes->add(rock_mesh()), meshes->add(shard_mesh()), meshes->add(plank_mesh())};
+  handles.debris_materials = {materials->add(stone_material()), materials->add(ice_material()),
+                              materials->add(wood_material())};
+  commands.insert_resource(std::move(handles));
   commands.insert_resource(Vfx{});
 }
 

@@ -27,8 +27,8 @@ void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 }
 
-void write_mesh(engine::render::Store<engine::render::Mesh>& meshes,
-                engine::render::Handle<engine::render::Mesh> h, VfxMeshBuffers& buffers) {
+void write_mesh(engine::assets::Assets<engine::render::Mesh>& meshes,
+                const engine::render::Handle<engine::render::Mesh>& h, VfxMeshBuffers& buffers) {
   if (engine::render::Mesh* mesh = meshes.get_mut(h)) vfx_mesh(buffers, *mesh);
 }
 
@@ -56,7 +56,7 @@ void build_vfx_meshes(
     engine::ecs::Query<const engine::transform::GlobalTransform&, engine::ecs::With<input::MainCamera>>
         cameras,
     std::optional<engine::ecs::Res<terrain::TerrainShape>> terrain,
-    engine::ecs::ResMut<engine::render::RenderAssets> render_assets,
+    engine::ecs::ResMut<engine::assets::Assets<engine::render::Mesh>> meshes,
     engine::ecs::Local<VfxMeshScratch> scratch) {
   if (!assets) return;
   auto camera = cameras.single();
@@ -65,8 +65,8 @@ void build_vfx_meshes(
   const glm::vec3 right = meshgen::normalize_or(glm::vec3(view.matrix[0]), {1.0f, 0.0f, 0.0f});
   const glm::vec3 up = meshgen::normalize_or(glm::vec3(view.matrix[1]), {0.0f, 1.0f, 0.0f});
   fill_vfx_buffers(*vfx, right, up, view.translation(), terrain ? &**terrain : nullptr, *scratch);
-  write_mesh(render_assets->meshes, (*assets)->additive_mesh, scratch->additive);
-  write_mesh(render_assets->meshes, (*assets)->blended_mesh, scratch->blended);
+  write_mesh(*meshes, (*assets)->additive_mesh, scratch->additive);
+  write_mesh(*meshes, (*assets)->blended_mesh, scratch->blended);
 }
 
 }  // namespace kestrune::visuals::vfx

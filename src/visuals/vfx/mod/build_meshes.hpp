@@ -8,7 +8,8 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "engine/render/frame.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/transform/transform.hpp"
 
 #include <optional>
@@ -36,7 +37,7 @@ void build_vfx_meshes(
     engine::ecs::Query<const engine::transform::GlobalTransform&, engine::ecs::With<input::MainCamera>>
         cameras,
     std::optional<engine::ecs::Res<terrain::TerrainShape>> terrain,
-    engine::ecs::ResMut<engine::render::RenderAssets> render_assets,
+    engine::ecs::ResMut<engine::assets::Assets<engine::render::Mesh>> meshes,
     engine::ecs::Local<VfxMeshScratch> scratch);
 
 }  // namespace kestrune::visuals::vfx
