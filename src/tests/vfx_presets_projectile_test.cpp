@@ -236,7 +236,9 @@ TEST(PoolEffects, SplashLiesForThePoolsLife) {
 }
 
 TEST(PoolEffects, BubblesDrawTheirTwoChancesEvenWhenNothingCanRise) {
-  for (auto [radius, dt] : {std::pair{0.0f, 0.016f}, std::pair{2.0f, 0.0f}}) {
+  for (const auto& [r, step] : {std::pair{0.0f, 0.016f}, std::pair{2.0f, 0.0f}}) {
+    const float radius = r;
+    const float dt = step;
     Vfx vfx;
     pool_bubbles(vfx, {}, radius, dt);
     EXPECT_EQ(tally(vfx), Tally{});

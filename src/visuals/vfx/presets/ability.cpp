@@ -28,9 +28,6 @@ constexpr std::array<vec3, 4> firework_colors{{
     {3.0f, 5.0f, 2.5f},
 }};
 
-vec3 at_height(vec3 p, float y) { return {p.x, y, p.z}; }
-vec3 raised(vec3 p, float dy) { return {p.x, p.y + dy, p.z}; }
-
 void coins(Vfx& vfx, vec3 p, std::uint32_t count, glm::vec2 speed) {
   emit(vfx,
        {.ramp = gold_coins,
@@ -61,21 +58,6 @@ void glints(Vfx& vfx, vec3 p, std::uint32_t count, glm::vec2 speed) {
        p);
 }
 
-// One particle that hangs in place on the ground for a whole effect.
-void lying(Vfx& vfx, vec3 p, const ColorRamp& ramp, std::uint8_t cell, float lifetime, float size,
-           float end_size, float spin) {
-  emit(vfx,
-       {.ramp = ramp,
-        .lifetime = {lifetime, lifetime},
-        .size = {size, size},
-        .count = 1,
-        .end_size = end_size,
-        .spin = spin,
-        .cell = cell,
-        .kind = ParticleKind::Ground},
-       p);
-}
-
 // Still points scattered in the rift.
 void hanging(Vfx& vfx, vec3 p, const ColorRamp& ramp, std::uint8_t cell, std::uint32_t count, float lifetime,
              glm::vec2 size, float radius) {
@@ -87,23 +69,6 @@ void hanging(Vfx& vfx, vec3 p, const ColorRamp& ramp, std::uint8_t cell, std::ui
         .end_size = 1.0f,
         .radius = radius,
         .cell = cell},
-       p);
-}
-
-void breaking_dust(Vfx& vfx, vec3 p, std::uint32_t count, glm::vec2 lifetime, glm::vec2 size, glm::vec2 speed,
-                   float end_size) {
-  emit(vfx,
-       {.ramp = ramps::dust,
-        .lifetime = lifetime,
-        .size = size,
-        .speed = speed,
-        .count = count,
-        .end_size = end_size,
-        .drag = 3.0f,
-        .spin = 0.5f,
-        .shape = EmitShape::Ring,
-        .cell = 12,
-        .blended = true},
        p);
 }
 
@@ -139,9 +104,9 @@ void holy_strike_bolt(Vfx& vfx, vec3 p) {
 
 void meteor_warning(Vfx& vfx, vec3 p, float r, float d) {
   // Grows, turns and brightens until the impact.
-  lying(vfx, at_height(p, 0.23f),
-        make_ramp({3, 1.35, 0.36, 0}, {1.8, 0.81, 0.216, 0.6}, 0.4f, {4.8, 2.16, 0.576, 1}), 9, d + 0.15f,
-        1.2f * r, 1.75f, 1.2f);
+  lying_flat(vfx, at_height(p, 0.23f),
+             make_ramp({3, 1.35, 0.36, 0}, {1.8, 0.81, 0.216, 0.6}, 0.4f, {4.8, 2.16, 0.576, 1}), 9,
+             d + 0.15f, 1.2f * r, 1.75f, 1.2f);
   emit(vfx,
        {.ramp = make_ramp({0, 0, 0, 0}, {0, 0, 0, 0.35}, 0.5f, {0, 0, 0, 0.6}),
         .lifetime = {d + 0.1f, d + 0.1f},
@@ -250,7 +215,7 @@ void meteor_impact_burst(Vfx& vfx, vec3 p, float r) {
         .cell = 4,
         .blended = true},
        at_height(p, 0.81f));
-  breaking_dust(vfx, at_height(p, 0.46f), 26, {0.9f, 1.5f}, {0.8f, 1.2f}, {2.5f * r, 3.8f * r}, 2.4f);
+  dust_ring(vfx, at_height(p, 0.46f), 26, {0.9f, 1.5f}, {0.8f, 1.2f}, {2.5f * r, 3.8f * r}, 2.4f, 3.0f, 0.5f);
   add_debris(vfx, at_height(p, 0.51f), 16, 8.0f, 0.14f, 0);
   emit(vfx,
        {.ramp = ramps::ember,
@@ -280,9 +245,9 @@ void meteor_impact_burst(Vfx& vfx, vec3 p, float r) {
         .shape = EmitShape::Ring,
         .cell = 6},
        at_height(p, 0.36f));
-  lying(vfx, at_height(p, 0.24f),
-        make_ramp({1.56, 0.546, 0.1248, 1}, {1.2, 0.42, 0.096, 0.8}, 0.25f, {1.2, 0.42, 0.096, 0}), 0, 3.5f,
-        1.4f * r, 0.7f, 0.0f);
+  lying_flat(vfx, at_height(p, 0.24f),
+             make_ramp({1.56, 0.546, 0.1248, 1}, {1.2, 0.42, 0.096, 0.8}, 0.25f, {1.2, 0.42, 0.096, 0}), 0,
+             3.5f, 1.4f * r, 0.7f, 0.0f);
   vfx.shake += 0.5f;
 }
 
@@ -339,14 +304,14 @@ void gold_rush_glint(Vfx& vfx, vec3 p, float t, float phase, float dt) {
 void time_rift_field(Vfx& vfx, vec3 p, float r, float d) {
   const ColorRamp outer =
       make_ramp({1.364, 0.836, 2.2, 0}, {1.116, 0.684, 1.8, 0.85}, 0.08f, {0.7, 0.42, 1.4, 0});
-  lying(vfx, at_height(p, 0.34f), outer, 9, d, 2.1f * r, 1.0f, 0.35f);
-  lying(vfx, at_height(p, 0.35f),
-        make_ramp({1.92, 1.488, 2.4, 0}, {1.5, 1.1, 2, 0.75}, 0.08f, {0.9, 0.6, 1.5, 0}), 9, d, 1.1f * r,
-        1.0f, -0.9f);
-  lying(vfx, at_height(p, 0.36f), outer, 3, d, 2.25f * r, 1.0f, 0.0f);
-  lying(vfx, at_height(p, 0.38f),
-        make_ramp({0.36, 0.2, 0.8, 0}, {0.315, 0.175, 0.7, 0.3}, 0.1f, {0.315, 0.175, 0.7, 0}), 0, d,
-        2.4f * r, 1.0f, 0.0f);
+  lying_flat(vfx, at_height(p, 0.34f), outer, 9, d, 2.1f * r, 1.0f, 0.35f);
+  lying_flat(vfx, at_height(p, 0.35f),
+             make_ramp({1.92, 1.488, 2.4, 0}, {1.5, 1.1, 2, 0.75}, 0.08f, {0.9, 0.6, 1.5, 0}), 9, d, 1.1f * r,
+             1.0f, -0.9f);
+  lying_flat(vfx, at_height(p, 0.36f), outer, 3, d, 2.25f * r, 1.0f, 0.0f);
+  lying_flat(vfx, at_height(p, 0.38f),
+             make_ramp({0.36, 0.2, 0.8, 0}, {0.315, 0.175, 0.7, 0.3}, 0.1f, {0.315, 0.175, 0.7, 0}), 0, d,
+             2.4f * r, 1.0f, 0.0f);
   constexpr vec3 rift_violet{2.16f, 1.5f, 3.0f};
   flash_glow(vfx, raised(p, 0.8f), rift_violet, 0.5f * r, 0.2f);
   // Grows to 1.4 x r.
@@ -357,7 +322,7 @@ void time_rift_field(Vfx& vfx, vec3 p, float r, float d) {
 }
 
 void barricade_raise(Vfx& vfx, vec3 p) {
-  breaking_dust(vfx, at_height(p, 0.41f), 12, {0.6f, 1.0f}, {0.4f, 0.7f}, {2.0f, 3.5f}, 2.0f);
+  dust_ring(vfx, at_height(p, 0.41f), 12, {0.6f, 1.0f}, {0.4f, 0.7f}, {2.0f, 3.5f}, 2.0f, 3.0f, 0.5f);
   add_debris(vfx, at_height(p, 0.41f), 5, 3.5f, 0.05f, 0);
   vfx.shake += 0.08f;
 }
@@ -369,7 +334,7 @@ void barricade_chips(Vfx& vfx, vec3 p) {
 
 void barricade_break_burst(Vfx& vfx, vec3 p) {
   add_debris(vfx, at_height(p, 0.71f), 14, 5.0f, 0.05f, 2);
-  breaking_dust(vfx, at_height(p, 0.46f), 14, {0.7f, 1.2f}, {0.5f, 0.8f}, {2.5f, 4.5f}, 2.2f);
+  dust_ring(vfx, at_height(p, 0.46f), 14, {0.7f, 1.2f}, {0.5f, 0.8f}, {2.5f, 4.5f}, 2.2f, 3.0f, 0.5f);
   puff(vfx, at_height(p, 0.71f), ramps::grey_smoke, 4, 1.2f, 0.6f, 0.4f);
   vfx.shake += 0.15f;
 }

@@ -15,47 +15,11 @@ namespace {
 constexpr vec3 frost_blue{1.925f, 3.15f, 3.5f};
 constexpr vec4 void_cyan{0.525f, 2.975f, 3.325f, 1.0f};
 
-vec3 raised(vec3 p, float dy) { return {p.x, p.y + dy, p.z}; }
-vec3 at_height(vec3 p, float y) { return {p.x, y, p.z}; }
-
 // True once `acc` has reached `interval`, which starts it again from 0.
 bool paced(float& acc, float interval) {
   if (acc < interval) return false;
   acc = 0.0f;
   return true;
-}
-
-// A rune turning on the ground under an enemy.
-void ground_rune(Vfx& vfx, vec3 p, const ColorRamp& ramp, float lifetime, float size, float end_size,
-                 float spin) {
-  emit(vfx,
-       {.ramp = ramp,
-        .lifetime = {lifetime, lifetime},
-        .size = {size, size},
-        .count = 1,
-        .end_size = end_size,
-        .spin = spin,
-        .cell = 9,
-        .kind = ParticleKind::Ground},
-       p);
-}
-
-// A flat ring of dust thrown outward along the ground.
-void dust_ring(Vfx& vfx, vec3 p, std::uint32_t count, glm::vec2 lifetime, glm::vec2 size, glm::vec2 speed,
-               float end_size, float drag, float spin) {
-  emit(vfx,
-       {.ramp = ramps::dust,
-        .lifetime = lifetime,
-        .size = size,
-        .speed = speed,
-        .count = count,
-        .end_size = end_size,
-        .drag = drag,
-        .spin = spin,
-        .shape = EmitShape::Ring,
-        .cell = 12,
-        .blended = true},
-       p);
 }
 
 // Rising stretched embers.
@@ -198,9 +162,9 @@ void ghost_aura(Vfx& vfx, const Aura& a, float& acc) {
 
 void shaman_aura(Vfx& vfx, const Aura& a, float& acc) {
   if (!paced(acc, 0.35f)) return;
-  ground_rune(vfx, raised(a.p, 0.03f),
-              make_ramp({0.6825, 1.95, 1.17, 1}, {0.525, 1.5, 0.9, 0.7}, 0.25f, {0.525, 1.5, 0.9, 0}), 0.45f,
-              1.3f, 1.05f, 1.2f);
+  lying_flat(vfx, raised(a.p, 0.03f),
+             make_ramp({0.6825, 1.95, 1.17, 1}, {0.525, 1.5, 0.9, 0.7}, 0.25f, {0.525, 1.5, 0.9, 0}), 9,
+             0.45f, 1.3f, 1.05f, 1.2f);
   motes(vfx, a.q, venom({1.05f, 3.0f, 1.8f}), 2, 0.7f, 0.08f, {0.3f, 0.8f});
 }
 
@@ -236,7 +200,7 @@ void void_aura(Vfx& vfx, const Aura& a, float& acc) {
 }
 
 void boss_rune(Vfx& vfx, const Aura& a, const ColorRamp& ramp) {
-  ground_rune(vfx, raised(a.p, 0.03f), ramp, 0.9f, 1.1f * a.h, 1.3f, 0.6f);
+  lying_flat(vfx, raised(a.p, 0.03f), ramp, 9, 0.9f, 1.1f * a.h, 1.3f, 0.6f);
 }
 
 void boss_aura(Vfx& vfx, const Aura& a, float& acc) {
@@ -289,10 +253,10 @@ void frozen_loop(Vfx& vfx, vec3 p) {
 
 void void_bind_loop(Vfx& vfx, vec3 p) {
   add_sprite(vfx, p, {0.105f, 0.595f, 0.665f, 0.7f}, 2.0f);
-  ground_rune(vfx, at_height(p, 0.56f),
-              make_ramp({0.34125, 1.93375, 2.16125, 1}, {0.2625, 1.4875, 1.6625, 0.7}, 0.25f,
-                        {0.2625, 1.4875, 1.6625, 0}),
-              0.3f, 1.6f, 1.0f, 2.5f);
+  lying_flat(vfx, at_height(p, 0.56f),
+             make_ramp({0.34125, 1.93375, 2.16125, 1}, {0.2625, 1.4875, 1.6625, 0.7}, 0.25f,
+                       {0.2625, 1.4875, 1.6625, 0}),
+             9, 0.3f, 1.6f, 1.0f, 2.5f);
   vfx.emit_spark(p, 1.1f, 13, 0.1f, void_cyan, 0.4f);
 }
 

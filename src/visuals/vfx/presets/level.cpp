@@ -19,9 +19,6 @@ using glm::vec4;
 
 namespace {
 
-vec3 at_height(vec3 p, float y) { return {p.x, y, p.z}; }
-vec3 raised(vec3 p, float dy) { return {p.x, p.y + dy, p.z}; }
-
 // A steady glow that settles on `c` and fades.
 constexpr ColorRamp glow(vec3 c) {
   return make_ramp(vec4(1.3f * c, 1.0f), vec4(c, 1.0f), 0.25f, vec4(c, 0.0f));

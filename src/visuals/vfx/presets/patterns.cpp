@@ -16,8 +16,6 @@ namespace {
 
 constexpr float debris_floor = 0.2f;
 
-vec3 on_ground(vec3 p, float height) { return {p.x, height, p.z}; }
-
 }  // namespace
 
 ColorRamp venom(vec3 c) { return make_ramp(vec4(1.3f * c, 1.0f), vec4(c, 0.9f), 0.25f, vec4(c, 0.0f)); }
@@ -65,7 +63,7 @@ void ground_ring(Vfx& vfx, vec3 position, vec3 c, float alpha, float size, float
         .end_size = 7.0f,
         .cell = 3,
         .kind = ParticleKind::Ground},
-       on_ground(position, ground_height));
+       at_height(position, ground_height));
 }
 
 void ground_decal(Vfx& vfx, vec3 position, vec3 c, float alpha, std::uint8_t cell, float size, float lifetime,
@@ -79,7 +77,7 @@ void ground_decal(Vfx& vfx, vec3 position, vec3 c, float alpha, std::uint8_t cel
         .cell = cell,
         .kind = ParticleKind::Ground,
         .blended = blended},
-       on_ground(position, decal_height));
+       at_height(position, decal_height));
 }
 
 void puff(Vfx& vfx, vec3 position, const ColorRamp& ramp, std::uint32_t count, float lifetime, float size,
@@ -112,6 +110,37 @@ void motes(Vfx& vfx, vec3 position, const ColorRamp& ramp, std::uint32_t count, 
         .end_size = 0.2f,
         .drag = 3.0f,
         .cell = 13},
+       position);
+}
+
+void dust_ring(Vfx& vfx, vec3 position, std::uint32_t count, glm::vec2 lifetime, glm::vec2 size,
+               glm::vec2 speed, float end_size, float drag, float spin) {
+  emit(vfx,
+       {.ramp = ramps::dust,
+        .lifetime = lifetime,
+        .size = size,
+        .speed = speed,
+        .count = count,
+        .end_size = end_size,
+        .drag = drag,
+        .spin = spin,
+        .shape = EmitShape::Ring,
+        .cell = 12,
+        .blended = true},
+       position);
+}
+
+void lying_flat(Vfx& vfx, vec3 position, const ColorRamp& ramp, std::uint8_t cell, float lifetime, float size,
+                float end_size, float spin) {
+  emit(vfx,
+       {.ramp = ramp,
+        .lifetime = {lifetime, lifetime},
+        .size = {size, size},
+        .count = 1,
+        .end_size = end_size,
+        .spin = spin,
+        .cell = cell,
+        .kind = ParticleKind::Ground},
        position);
 }
 

@@ -18,6 +18,9 @@ inline constexpr glm::vec3 up_axis{0.0f, 1.0f, 0.0f};
 inline constexpr float ground_height = 0.21f;
 inline constexpr float decal_height = 0.215f;
 
+constexpr glm::vec3 raised(glm::vec3 p, float dy) { return {p.x, p.y + dy, p.z}; }
+constexpr glm::vec3 at_height(glm::vec3 p, float y) { return {p.x, y, p.z}; }
+
 constexpr ColorRamp make_ramp(glm::vec4 start, glm::vec4 middle, float middle_at, glm::vec4 end) {
   return {start, middle, end, middle_at};
 }
@@ -71,6 +74,12 @@ void puff(Vfx& vfx, glm::vec3 position, const ColorRamp& ramp, std::uint32_t cou
 // Small glowing points that slow down and shrink.
 void motes(Vfx& vfx, glm::vec3 position, const ColorRamp& ramp, std::uint32_t count, float lifetime,
            float size, glm::vec2 speed);
+// A flat ring of dust thrown outward along the ground.
+void dust_ring(Vfx& vfx, glm::vec3 position, std::uint32_t count, glm::vec2 lifetime, glm::vec2 size,
+               glm::vec2 speed, float end_size, float drag, float spin);
+// One particle lying flat (runes, rims, glows under an effect), turning at `spin`.
+void lying_flat(Vfx& vfx, glm::vec3 position, const ColorRamp& ramp, std::uint8_t cell, float lifetime,
+                float size, float end_size, float spin);
 // Falling, bouncing streaks; `axis` only matters for the Cone shape.
 void sparks(Vfx& vfx, glm::vec3 position, const ColorRamp& ramp, std::uint32_t count, float size,
             glm::vec2 speed, EmitShape shape, float cone_angle = 0.0f, glm::vec3 axis = up_axis);

@@ -292,16 +292,9 @@ void void_lance_impact(Vfx& vfx, vec3 p, bool airborne) {
   puff(vfx, p, ramps::void_smoke, 4, 0.8f, 0.5f, 0.3f);
   motes(vfx, p, ramps::arcane, 16, 0.6f, 0.15f, {3.0f, 6.0f});
   if (!airborne) {
-    emit(vfx,
-         {.ramp = make_ramp({3.12, 1.56, 5.2, 1}, {2.4, 1.2, 4, 0.9}, 0.25f, {2.4, 1.2, 4, 0}),
-          .lifetime = {0.9f, 0.9f},
-          .size = {1.0f, 1.0f},
-          .count = 1,
-          .end_size = 1.5f,
-          .spin = 1.5f,
-          .cell = 9,
-          .kind = ParticleKind::Ground},
-         {p.x, 0.22f, p.z});
+    lying_flat(vfx, {p.x, 0.22f, p.z},
+               make_ramp({3.12, 1.56, 5.2, 1}, {2.4, 1.2, 4, 0.9}, 0.25f, {2.4, 1.2, 4, 0}), 9, 0.9f, 1.0f,
+               1.5f, 1.5f);
   }
   vfx.push_light(p, Color::srgb(0.6f, 0.3f, 1.0f), 45000.0f, 4.0f, 0.25f);
 }
@@ -453,19 +446,8 @@ void stone_impact_burst(Vfx& vfx, std::uint8_t variant, vec3 p, float s) {
         .cell = 6},
        p);
   puff(vfx, p, firestorm ? ramps::black_smoke : ramps::grey_smoke, crusher ? 4 : 7, 1.9f, 0.9f, 0.9f);
-  emit(vfx,
-       {.ramp = ramps::dust,
-        .lifetime = {0.6f, 1.0f},
-        .size = {0.5f, 0.8f},
-        .speed = {1.8f * s, 2.8f * s},
-        .count = crusher ? 16u : 12u,
-        .end_size = 2.2f,
-        .drag = 3.5f,
-        .spin = 0.6f,
-        .shape = EmitShape::Ring,
-        .cell = 12,
-        .blended = true},
-       {p.x, 0.41f, p.z});
+  dust_ring(vfx, {p.x, 0.41f, p.z}, crusher ? 16u : 12u, {0.6f, 1.0f}, {0.5f, 0.8f}, {1.8f * s, 2.8f * s},
+            2.2f, 3.5f, 0.6f);
   emit(vfx,
        {.ramp = ramps::ember,
         .lifetime = {0.6f, 1.2f},

@@ -32,19 +32,7 @@ BeamColors beam_colors(std::uint8_t variant) {
 
 void tower_build_dust(Vfx& vfx, vec3 p) {
   ground_ring(vfx, p, {1.5f, 1.38f, 1.125f}, 0.55f, 0.33f, 0.5f);
-  emit(vfx,
-       {.ramp = ramps::dust,
-        .lifetime = {0.9f, 1.5f},
-        .size = {0.3f, 0.5f},
-        .speed = {1.8f, 3.2f},
-        .count = 16,
-        .end_size = 2.4f,
-        .drag = 3.2f,
-        .spin = 0.6f,
-        .shape = EmitShape::Ring,
-        .cell = 12,
-        .blended = true},
-       {p.x, 0.36f, p.z});
+  dust_ring(vfx, {p.x, 0.36f, p.z}, 16, {0.9f, 1.5f}, {0.3f, 0.5f}, {1.8f, 3.2f}, 2.4f, 3.2f, 0.6f);
   add_debris(vfx, {p.x, p.y + 0.25f, p.z}, 6, 3.0f, 0.05f, 0);
   vfx.shake += 0.1f;
 }
