@@ -30,7 +30,7 @@ export const enemies = [
       enrage: { below: 0.5, speed_mult: 1.9 } },
     { anim_speed: 1.7, model_scale: 1.15, aura: "rage", rage_anim: 2, rage_anim_speed: 3.2 }),
   walker("warlord", "Warlord of the Marches", "The raider king in his iron coat. He calls his guard when hurt.",
-    { health: 2400, speed: 1.1, gold_reward: 150, damage_to_base: 10, color_hex: "c9a045", armor: 8,
+    { health: 2100, speed: 1.1, gold_reward: 150, damage_to_base: 10, color_hex: "c9a045", armor: 8,
       immune: ["stun"],
       boss: { title: "Warlord of the Marches", phases: [
         { below: 0.6, speed_mult: 1.15, spawn: { enemy_id: "raider", count: 4 } },
@@ -97,7 +97,7 @@ export const enemies = [
       tower_disable: { radius: 5.0, duration: 3.0, interval: 6.0 } },
     { anim_speed: 2.0, aura: "void" }),
   walker("void_herald", "The Void Herald", "Speaks for the void. Shields itself, silences towers, calls stalkers.",
-    { health: 6200, speed: 0.85, gold_reward: 350, damage_to_base: 20, color_hex: "6a3aa0", shield: 800, armor: 4,
+    { health: 5200, speed: 0.85, gold_reward: 350, damage_to_base: 20, color_hex: "6a3aa0", shield: 600, armor: 4,
       magic_resist: 0.2, immune: ["stun"],
       tower_disable: { radius: 6.5, duration: 3.0, interval: 7.0 },
       boss: { title: "The Void Herald", phases: [

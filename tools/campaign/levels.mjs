@@ -47,7 +47,7 @@ export const levels = [
     ),
   },
   {
-    level_id: 2, name: "Borderlands: Redstone Gorge", hp_ramp: 0.25, max_tower_level: 3,
+    level_id: 2, name: "Borderlands: Redstone Gorge", enemy_hp_mult: 1.5, hp_ramp: 0.25, max_tower_level: 3,
     challenges: { heroic_hp: 1.35, iron_will_gold: 60, old_guard_gold: 40 },
     map: { grid_width: 18, grid_depth: 12, cell_size: 2.0, theme: "canyon",
       waypoints: [[0, 9], [4, 9], [4, 2], [10, 2], [10, 9], [14, 9], [14, 5], [17, 5]],
@@ -63,7 +63,7 @@ export const levels = [
     ),
   },
   {
-    level_id: 3, name: "Borderlands: Saltpan Crossing", hp_ramp: 0.25, max_tower_level: 3, bonus_gold: 40,
+    level_id: 3, name: "Borderlands: Saltpan Crossing", enemy_hp_mult: 1.2, hp_ramp: 0.25, max_tower_level: 3, bonus_gold: 40,
     challenges: { heroic_hp: 1.4, iron_will_gold: 60, old_guard_gold: 60 },
     map: { grid_width: 20, grid_depth: 12, cell_size: 2.0, theme: "desert",
       waypoints: [[0, 2], [7, 2], [7, 6], [19, 6]],
@@ -103,7 +103,7 @@ export const levels = [
 
   // ---- Act II: The Cursed Lands ----
   {
-    level_id: 5, name: "Cursed Lands: Fenmire", hp_ramp: 0.3, max_tower_level: 4, bonus_gold: 40,
+    level_id: 5, name: "Cursed Lands: Fenmire", enemy_hp_mult: 0.9, hp_ramp: 0.3, max_tower_level: 4, bonus_gold: 40,
     challenges: { heroic_hp: 1.35, iron_will_gold: 80, old_guard_gold: 80 },
     map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "swamp",
       waypoints: [[0, 2], [15, 2], [15, 6], [3, 6], [3, 10], [19, 10]],
@@ -123,7 +123,7 @@ export const levels = [
     ),
   },
   {
-    level_id: 6, name: "Cursed Lands: The Drowned Abbey", hp_ramp: 0.3, max_tower_level: 4, bonus_gold: 60,
+    level_id: 6, name: "Cursed Lands: The Drowned Abbey", enemy_hp_mult: 1.05, hp_ramp: 0.3, max_tower_level: 4, bonus_gold: 60,
     challenges: { heroic_hp: 1.3, iron_will_gold: 90, old_guard_gold: 90 },
     map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "sunken",
       waypoints: [[0, 3], [8, 3], [8, 10], [14, 10], [14, 4], [19, 4]],
@@ -142,7 +142,7 @@ export const levels = [
     ),
   },
   {
-    level_id: 7, name: "Cursed Lands: Cinder Gate", hp_ramp: 0.3, max_tower_level: 4, bonus_gold: 60,
+    level_id: 7, name: "Cursed Lands: Cinder Gate", enemy_hp_mult: 1.05, hp_ramp: 0.3, max_tower_level: 4, bonus_gold: 60,
     challenges: { heroic_hp: 1.35, iron_will_gold: 100, old_guard_gold: 100 },
     map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "hell",
       waypoints: [[0, 2], [10, 2], [10, 7], [19, 7]],
@@ -185,7 +185,7 @@ export const levels = [
 
   // ---- Act III: Into the Void ----
   {
-    level_id: 9, name: "Into the Void: Stormreach", hp_ramp: 0.3, max_tower_level: 5, bonus_gold: 80,
+    level_id: 9, name: "Into the Void: Stormreach", enemy_hp_mult: 1.45, hp_ramp: 0.3, max_tower_level: 5, bonus_gold: 80,
     challenges: { heroic_hp: 1.35, iron_will_gold: 120, old_guard_gold: 120 },
     map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "storm",
       waypoints: [[0, 6], [4, 6], [4, 1], [9, 1], [9, 11], [15, 11], [15, 6], [19, 6]],
@@ -227,7 +227,7 @@ export const levels = [
     ),
   },
   {
-    level_id: 11, name: "Into the Void: Cloudbreak Spire", hp_ramp: 0.3, max_tower_level: 5, bonus_gold: 100,
+    level_id: 11, name: "Into the Void: Cloudbreak Spire", enemy_hp_mult: 1.55, hp_ramp: 0.3, max_tower_level: 5, bonus_gold: 100,
     challenges: { heroic_hp: 1.3, iron_will_gold: 140, no_old_guard: true },
     map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "sky",
       waypoints: [[0, 1], [17, 1], [17, 5], [2, 5], [2, 9], [17, 9], [17, 12]],
@@ -273,7 +273,7 @@ export const levels = [
 
   // ---- Act IV: The Withered Crown ----
   {
-    level_id: 13, name: "Withered Crown: Rimeholt Pass", hp_ramp: 0.3, bonus_gold: 120,
+    level_id: 13, name: "Withered Crown: Rimeholt Pass", enemy_hp_mult: 1.65, hp_ramp: 0.3, bonus_gold: 120,
     challenges: { heroic_hp: 1.3, iron_will_gold: 150, old_guard_gold: 150 },
     map: { grid_width: 20, grid_depth: 13, cell_size: 2.0, theme: "frost",
       waypoints: [[0, 10], [6, 10], [6, 2], [13, 2], [13, 10], [19, 10]],
@@ -298,7 +298,7 @@ export const levels = [
     ),
   },
   {
-    level_id: 14, name: "Withered Crown: Ashfall", hp_ramp: 0.3, bonus_gold: 140,
+    level_id: 14, name: "Withered Crown: Ashfall", enemy_hp_mult: 1.65, hp_ramp: 0.3, bonus_gold: 140,
     challenges: { heroic_hp: 1.3, iron_will_gold: 160, old_guard_gold: 160 },
     map: { grid_width: 22, grid_depth: 14, cell_size: 2.0, theme: "volcano",
       waypoints: [[0, 4], [9, 4], [9, 9], [21, 9]],
@@ -321,7 +321,7 @@ export const levels = [
     ),
   },
   {
-    level_id: 15, name: "Withered Crown: The Last Bastion", hp_ramp: 0.3, bonus_gold: 160,
+    level_id: 15, name: "Withered Crown: The Last Bastion", enemy_hp_mult: 1.75, hp_ramp: 0.3, bonus_gold: 160,
     challenges: { heroic_hp: 1.25, iron_will_gold: 180, old_guard_gold: 180 },
     map: { grid_width: 22, grid_depth: 14, cell_size: 2.0, theme: "ruins",
       waypoints: [[0, 2], [18, 2], [18, 6], [4, 6], [4, 10], [21, 10]],
@@ -346,7 +346,7 @@ export const levels = [
     ),
   },
   {
-    level_id: 16, name: "Withered Crown: Throne of Ash", hp_ramp: 0.3, bonus_gold: 200,
+    level_id: 16, name: "Withered Crown: Throne of Ash", enemy_hp_mult: 0.9, hp_ramp: 0.3, bonus_gold: 200,
     challenges: { heroic_hp: 1.25, iron_will_gold: 200, old_guard_gold: 200 },
     map: { grid_width: 22, grid_depth: 14, cell_size: 2.0, theme: "hell",
       waypoints: [[0, 3], [6, 3], [6, 10], [13, 10], [13, 5], [21, 5]],

@@ -110,13 +110,13 @@ const synergies = [
   synergy("watchtower", "Watchtower", "A lit post sees further: +15% range.", "arbalest", "warding_beacon", { cells: 3, range_mult: 1.15 }),
 ];
 
-const config = {
+export const config = {
   player: { sell_refund_ratio: 0.7 },
   difficulties, towers, enemies, abilities, levels, codex, synergies, ranks,
 };
 
 // Pretty JSON with a two-space indent that keeps short arrays and objects on one line.
-function pretty(value, indent = "") {
+export function pretty(value, indent = "") {
   const flat = compact(value);
   if (value === null || typeof value !== "object" || flat.length + indent.length <= 100) return flat;
   const inner = indent + "  ";
@@ -155,9 +155,11 @@ function wrap_cells(cells, indent) {
   return `[\n${lines.map((l) => inner + l).join("\n")}\n${indent}]`;
 }
 
-for (const level of levels) {
-  for (const path of [level.map.waypoints, ...(level.map.extra_paths ?? [])]) path_cells(path);
+const here = fileURLToPath(import.meta.url);
+if (process.argv[1] === here) {
+  for (const level of levels) {
+    for (const path of [level.map.waypoints, ...(level.map.extra_paths ?? [])]) path_cells(path);
+  }
+  const out = process.argv[2] ?? join(dirname(here), "..", "..", "config.json");
+  writeFileSync(out, pretty(config) + "\n");
 }
-const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const out = process.argv[2] ?? join(root, "config.json");
-writeFileSync(out, pretty(config) + "\n");

@@ -71,7 +71,7 @@ export const towers = [
     id: "plague_mortar", name: "Plague Mortar",
     description: "Lobs jars of blight that leave a poisoned pool where they land.",
     cost: 130, range: 7.5, fire_rate: 0.4, damage: 22, splash_radius: 1.8, slow_factor: 0,
-    color_hex: "8fbf4a", projectile_speed: 10,
+    color_hex: "8fbf4a", projectile_speed: 10, damage_type: "magic",
     specials: [{ type: "pool", dps_fraction: 0.5, radius: 1.8, duration: 4.0 }], unlock_level: 5,
     branches: [
       branch("rot", "Rot", "A contagious blight: the dead leave new pools behind them.",
