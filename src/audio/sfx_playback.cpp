@@ -48,7 +48,8 @@ std::size_t choose_variant(std::size_t count, std::mt19937& rng) {
 }
 
 float jitter_speed(float jitter, std::mt19937& rng) {
-  const float r = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+  // 24 random bits give r exactly in [0, 1); a float distribution may round up to 1.
+  const float r = static_cast<float>(rng() >> 8) * 0x1p-24f;
   return 1.0f + jitter * (2.0f * r - 1.0f);
 }
 
