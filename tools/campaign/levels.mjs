@@ -47,7 +47,7 @@ export const levels = [
     ),
   },
   {
-    level_id: 2, name: "Borderlands: Redstone Gorge", enemy_hp_mult: 1.5, hp_ramp: 0.25, max_tower_level: 3,
+    level_id: 2, name: "Borderlands: Redstone Gorge", enemy_hp_mult: 1.25, hp_ramp: 0.25, max_tower_level: 3,
     challenges: { heroic_hp: 1.35, iron_will_gold: 60, old_guard_gold: 40 },
     map: { grid_width: 18, grid_depth: 12, cell_size: 2.0, theme: "canyon",
       waypoints: [[0, 9], [4, 9], [4, 2], [10, 2], [10, 9], [14, 9], [14, 5], [17, 5]],
