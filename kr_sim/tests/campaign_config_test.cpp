@@ -11,6 +11,7 @@
 
 #include "kr_sim/config/load.hpp"
 #include "kr_sim/json/reader.hpp"
+#include "kr_sim_run/play.hpp"
 
 namespace {
 
@@ -128,25 +129,11 @@ TEST(CampaignConfig, ActsNamesAndProgression) {
   }
 }
 
-// Every enemy a wave can bring, with what it releases, in play order.
+// Every enemy a wave can bring, with what it releases.
 std::set<std::string> wave_enemies(const GameConfig& c, const WaveConfig& wave) {
-  std::set<std::string> out;
-  std::vector<std::string> todo;
-  for (const auto& g : wave.groups) todo.push_back(g.enemy_id);
-  while (!todo.empty()) {
-    const std::string id = todo.back();
-    todo.pop_back();
-    const auto* e = c.enemy(id);
-    if (!e || !out.insert(id).second) continue;
-    if (e->brood) todo.push_back(e->brood->enemy_id);
-    if (e->on_death_spawn) todo.push_back(e->on_death_spawn->enemy_id);
-    if (e->boss) {
-      for (const auto& p : e->boss->phases) {
-        if (p.spawn) todo.push_back(p.spawn->enemy_id);
-      }
-    }
-  }
-  return out;
+  std::vector<std::string> ids;
+  for (const auto& g : wave.groups) ids.push_back(g.enemy_id);
+  return kr_sim_run::with_released(c, std::move(ids));
 }
 
 TEST(CampaignConfig, EachWaveIntroducesAtMostOneNewEnemy) {

@@ -10,6 +10,24 @@ namespace kr_sim_run {
 using kr_sim::sim::RunState;
 using kr_sim::sim::Sim;
 
+std::set<std::string> with_released(const kr_sim::config::GameConfig& config, std::vector<std::string> ids) {
+  std::set<std::string> out;
+  while (!ids.empty()) {
+    const std::string id = std::move(ids.back());
+    ids.pop_back();
+    const auto* enemy = config.enemy(id);
+    if (!enemy || !out.insert(id).second) continue;
+    if (enemy->brood) ids.push_back(enemy->brood->enemy_id);
+    if (enemy->on_death_spawn) ids.push_back(enemy->on_death_spawn->enemy_id);
+    if (enemy->boss) {
+      for (const auto& phase : enemy->boss->phases) {
+        if (phase.spawn) ids.push_back(phase.spawn->enemy_id);
+      }
+    }
+  }
+  return out;
+}
+
 void equip_default_loadout(Sim& sim) {
   constexpr std::size_t loadout_size = 3;
   sim.allowed_abilities = sim.config->level_abilities(sim.level_index, {}, loadout_size);

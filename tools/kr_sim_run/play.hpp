@@ -2,7 +2,9 @@
 // Playing a whole level headless, for the tool and for the campaign checks.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "kr_sim/config/game_config.hpp"
 #include "kr_sim/sim/sim.hpp"
@@ -22,6 +24,10 @@ struct Played {
   kr_sim::sim::Sim sim;
   std::uint64_t ticks = 0;
 };
+
+// The known enemy kinds among `ids` and every kind they release (broods, death spawns, boss
+// phases), however deep.
+std::set<std::string> with_released(const kr_sim::config::GameConfig& config, std::vector<std::string> ids);
 
 // The abilities a player who never chose a loadout has on the sim's level.
 void equip_default_loadout(kr_sim::sim::Sim& sim);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kr_sim/num.hpp"
+#include "play.hpp"
 
 namespace kr_sim_run {
 namespace {
@@ -49,26 +50,11 @@ std::optional<Vec2> densest_point(const Sim& sim) {
 
 // Enemy ids the level can bring: its wave groups and everything they release.
 std::set<std::string> level_enemy_ids(const cfg::GameConfig& config, const cfg::LevelConfig& level) {
-  std::set<std::string> ids;
-  std::vector<std::string> todo;
+  std::vector<std::string> ids;
   for (const auto& wave : level.waves) {
-    for (const auto& group : wave.groups) todo.push_back(group.enemy_id);
+    for (const auto& group : wave.groups) ids.push_back(group.enemy_id);
   }
-  while (!todo.empty()) {
-    const std::string id = todo.back();
-    todo.pop_back();
-    if (!ids.insert(id).second) continue;
-    const auto* enemy = config.enemy(id);
-    if (!enemy) continue;
-    if (enemy->brood) todo.push_back(enemy->brood->enemy_id);
-    if (enemy->on_death_spawn) todo.push_back(enemy->on_death_spawn->enemy_id);
-    if (enemy->boss) {
-      for (const auto& phase : enemy->boss->phases) {
-        if (phase.spawn) todo.push_back(phase.spawn->enemy_id);
-      }
-    }
-  }
-  return ids;
+  return with_released(config, std::move(ids));
 }
 
 std::set<Cell> flooding_cells(const cfg::LevelConfig& level) {
