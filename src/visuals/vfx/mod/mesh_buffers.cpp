@@ -30,8 +30,19 @@ std::uint32_t VfxMeshBuffers::vertex(glm::vec3 position, glm::vec2 uv, glm::vec4
   return index;
 }
 
-void VfxMeshBuffers::quad_indices(std::uint32_t i) {
-  indices.insert(indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+void VfxMeshBuffers::quad_indices(std::uint32_t i) { triangle_pair(i, i + 1, i + 2, i + 3); }
+
+void VfxMeshBuffers::triangle_pair(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  // Written through a pointer: a list insert per quad costs more than the quad itself.
+  const std::size_t at = indices.size();
+  indices.resize(at + 6);
+  std::uint32_t* out = indices.data() + at;
+  out[0] = a;
+  out[1] = b;
+  out[2] = c;
+  out[3] = a;
+  out[4] = c;
+  out[5] = d;
 }
 
 CellRect atlas_cell_rect(std::uint8_t cell) {

@@ -30,6 +30,8 @@ struct VfxMeshBuffers {
   std::uint32_t vertex(glm::vec3 position, glm::vec2 uv, glm::vec4 color);
   // Appends the two triangles (i, i+1, i+2), (i, i+2, i+3).
   void quad_indices(std::uint32_t i);
+  // Appends the two triangles (a, b, c), (a, c, d).
+  void triangle_pair(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);
 };
 
 // The UV rectangle of an atlas cell, half a texel inside its border.

@@ -78,7 +78,7 @@ void push_ground_ring(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec
   for (std::uint32_t i = 0; i < segments; ++i) {
     for (std::uint32_t j = 0; j < 3; ++j) {
       const std::uint32_t k = first + i * 4 + j;
-      b.indices.insert(b.indices.end(), {k, k + 4, k + 5, k, k + 5, k + 1});
+      b.triangle_pair(k, k + 4, k + 5, k + 1);
     }
   }
 }
@@ -102,7 +102,7 @@ void push_ground_grid(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 U, glm:
     for (std::uint32_t f = 0; f < n; ++f) {
       const std::uint32_t a = first + e * (n + 1) + f;
       const std::uint32_t below = a + n + 1;
-      b.indices.insert(b.indices.end(), {a, a + 1, below + 1, a, below + 1, below});
+      b.triangle_pair(a, a + 1, below + 1, below);
     }
   }
 }

@@ -1,0 +1,135 @@
+// A heavy effects frame: 6,000 live particles (half additive, half blended and sorted), 40 trails
+// and 20 beams, ticked and turned into the two effect meshes; and its parts alone.
+#include "input/main_camera.hpp"
+#include "visuals/environment/camera_shake.hpp"
+#include "visuals/vfx/mod/build_assets.hpp"
+#include "visuals/vfx/mod/build_meshes.hpp"
+#include "visuals/vfx/mod/integrate.hpp"
+#include "visuals/vfx/mod/tick.hpp"
+
+#include "engine/app/app.hpp"
+#include "engine/app/headless.hpp"
+#include "engine/app/schedules.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/time/time.hpp"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace kestrune::visuals::vfx;
+
+EmitterSpec heavy_spec(ParticleKind kind, bool blended, std::uint8_t cell) {
+  EmitterSpec spec;
+  spec.count = 3000;
+  spec.ramp = ColorRamp{{1.5f, 0.8f, 0.3f, 1.0f}, {1.0f, 0.6f, 0.2f, 1.0f}, {0.3f, 0.3f, 0.3f, 0.0f}, 0.3f};
+  // Long lives: the pools stay full for the whole run.
+  spec.lifetime = {1e6f, 2e6f};
+  spec.size = {0.1f, 0.6f};
+  spec.end_size = 2.0f;
+  spec.speed = {0.01f, 0.05f};
+  spec.radius = 6.0f;
+  spec.acceleration = {0.0f, -0.01f, 0.0f};
+  spec.drag = 0.1f;
+  spec.spin = 1.0f;
+  spec.stretch = 0.2f;
+  spec.cell = cell;
+  spec.kind = kind;
+  spec.blended = blended;
+  return spec;
+}
+
+// 6,000 particles, 40 trails of 24 points; beams are refilled every frame.
+Vfx heavy_vfx() {
+  Vfx vfx;
+  EmitterSpec billboards = heavy_spec(ParticleKind::Billboard, false, 0);
+  billboards.count = 2000;
+  vfx.emit_burst(billboards, {0, 1, 0}, {0, 1, 0});
+  EmitterSpec streaks = heavy_spec(ParticleKind::Stretched, false, 2);
+  streaks.count = 1000;
+  vfx.emit_burst(streaks, {0, 1, 0}, {0, 1, 0});
+  vfx.emit_burst(heavy_spec(ParticleKind::Billboard, true, 4), {0, 1, 0}, {0, 1, 0});
+  for (int t = 0; t < 40; ++t) {
+    const std::uint32_t id =
+        vfx.start_trail(TrailStyle{{1, 1, 1, 1}, {1, 0.5f, 0, 0}, 0.2f, 1e6f, t % 2 == 0},
+                        {static_cast<float>(t) * 0.3f - 6.0f, 1.0f, -4.0f});
+    for (int k = 1; k < 24; ++k) {
+      vfx.extend_trail(id, {static_cast<float>(t) * 0.3f - 6.0f, 1.0f + 0.1f * k, -4.0f + 0.3f * k});
+    }
+  }
+  return vfx;
+}
+
+void add_beams(Vfx& vfx) {
+  for (int b = 0; b < 20; ++b) {
+    const float x = static_cast<float>(b) * 0.5f - 5.0f;
+    vfx.beams.push_back(VfxBeam{{2, 2, 3, 1}, {x, 0.5f, 3}, {x + 1.0f, 2.5f, -3}, 0.15f});
+  }
+}
+
+// Injects the heavy frame's beams between the tick and the mesh build, as a tower would.
+void draw_beams(engine::ecs::ResMut<Vfx> vfx) { add_beams(*vfx); }
+
+void BM_HeavyFrame(benchmark::State& state) {
+  engine::app::App app;
+  app.add_plugins(engine::app::HeadlessPlugins{});
+  engine::render::init_render_assets(app);
+  app.insert_resource(engine::time::TimeUpdateStrategy::manual_duration(engine::time::seconds(1.0 / 60)));
+  app.insert_resource(kestrune::visuals::environment::CameraShake{});
+  app.add_systems(engine::app::Startup, build_vfx_assets);
+  app.add_systems(engine::app::Update, engine::ecs::chain(tick_vfx, draw_beams, build_vfx_meshes));
+  app.world().spawn(engine::transform::Transform::from_xyz(0, 8, 14).looking_at(glm::vec3(0)),
+                    kestrune::input::MainCamera{});
+  app.update();
+  *app.world().resource_mut<Vfx>() = heavy_vfx();
+  app.update();
+  for (auto _ : state) app.update();
+  const Vfx& vfx = *app.world().resource<Vfx>();
+  state.counters["particles"] =
+      static_cast<double>(vfx.additive_particles.size() + vfx.blended_particles.size());
+  state.counters["trails"] = static_cast<double>(vfx.trails.size());
+}
+BENCHMARK(BM_HeavyFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_IntegratePools(benchmark::State& state) {
+  Vfx vfx = heavy_vfx();
+  for (auto _ : state) {
+    integrate_particles(vfx.additive_particles, 1.0f / 60);
+    integrate_particles(vfx.blended_particles, 1.0f / 60);
+    age_trails(vfx.trails, 1.0f / 60);
+    benchmark::DoNotOptimize(vfx.additive_particles.data());
+  }
+}
+BENCHMARK(BM_IntegratePools)->Unit(benchmark::kMicrosecond);
+
+void BM_FillBuffers(benchmark::State& state) {
+  Vfx vfx = heavy_vfx();
+  add_beams(vfx);
+  VfxMeshScratch scratch;
+  engine::render::Mesh additive;
+  engine::render::Mesh blended;
+  for (auto _ : state) {
+    fill_vfx_buffers(vfx, {1, 0, 0}, {0, 1, 0}, {0, 8, 14}, nullptr, scratch);
+    vfx_mesh(scratch.additive, additive);
+    vfx_mesh(scratch.blended, blended);
+    benchmark::DoNotOptimize(additive.positions.data());
+  }
+  state.counters["vertices"] = static_cast<double>(additive.positions.size() + blended.positions.size());
+}
+BENCHMARK(BM_FillBuffers)->Unit(benchmark::kMicrosecond);
+
+// A burst of 50 into a full pool: 50 of the oldest make room.
+void BM_BurstIntoFullPool(benchmark::State& state) {
+  Vfx vfx = heavy_vfx();
+  EmitterSpec spark = heavy_spec(ParticleKind::Billboard, false, 13);
+  spark.count = 50;
+  for (auto _ : state) {
+    vfx.emit_burst(spark, {0, 1, 0}, {0, 1, 0});
+    benchmark::DoNotOptimize(vfx.additive_particles.data());
+  }
+}
+BENCHMARK(BM_BurstIntoFullPool)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
