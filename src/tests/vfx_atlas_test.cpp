@@ -1,9 +1,13 @@
 #include "visuals/vfx/mod/atlas.hpp"
 
+#include "engine/render/renderer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -37,6 +41,10 @@ void for_each_pixel(F&& f) {
 
 TEST(VfxAtlas, IsAGreyImageOfTheAtlasSize) {
   ASSERT_EQ(atlas().size(), std::size_t{1280} * 1280 * 4);
+  if (const char* dir = std::getenv("OV_RENDER_TEST_PNG")) {
+    std::filesystem::create_directories(dir);
+    engine::render::write_png(std::string(dir) + "/vfx_atlas.png", atlas_size, atlas_size, atlas());
+  }
   for (std::uint32_t cell = 0; cell < 25; ++cell) {
     for_each_pixel([&](std::uint32_t px, std::uint32_t py) {
       const auto p = pixel(cell, px, py);
