@@ -31,6 +31,13 @@ layout(binding = 8) uniform sampler2DArray ext_array0;
 layout(binding = 9) uniform sampler2DArray ext_array1;
 layout(binding = 10) uniform sampler2DArray ext_array2;
 #define EXT_UNIFORM_BINDING 3
+// Screen masks of the post-processing prepass, when the camera has those effects.
+#ifdef SCREEN_OCCLUSION
+layout(binding = 11) uniform sampler2D screen_occlusion_texture;
+#endif
+#ifdef CONTACT_SHADOWS
+layout(binding = 12) uniform sampler2D contact_shadow_texture;
+#endif
 
 layout(location = 1) uniform uint mesh_flags;  // bit 0: the mesh has tangents
 
@@ -183,6 +190,22 @@ float sun_shadow(StandardInput s) {
 #endif
 }
 
+float screen_occlusion() {
+#ifdef SCREEN_OCCLUSION
+  return texture(screen_occlusion_texture, gl_FragCoord.xy / (vec2(textureSize(screen_occlusion_texture, 0)) * 2.0)).r;
+#else
+  return 1.0;
+#endif
+}
+
+float contact_shadow() {
+#ifdef CONTACT_SHADOWS
+  return texelFetch(contact_shadow_texture, ivec2(gl_FragCoord.xy), 0).r;
+#else
+  return 1.0;
+#endif
+}
+
 vec3 env_brdf_approx(vec3 f0, float perceptual_roughness, float nov) {
   const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
   const vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
@@ -227,7 +250,7 @@ vec4 standard_shade(StandardInput s) {
     vec3 f0 = 0.16 * s.reflectance * s.reflectance * (1.0 - s.metallic) + s.base_color.rgb * s.metallic;
     vec3 light = vec3(0.0);
     vec3 to_sun = -sun_direction.xyz;
-    light += shade_light(s, diffuse_color, f0, roughness, v, to_sun, sun_color.rgb) * sun_shadow(s);
+    light += shade_light(s, diffuse_color, f0, roughness, v, to_sun, sun_color.rgb) * sun_shadow(s) * contact_shadow();
     uvec2 tiles = uvec2(view_misc.zw);
     uvec2 tile = min(uvec2(gl_FragCoord.xy) / LIGHT_TILE_SIZE, tiles - 1u);
     uint cell = (tile.y * tiles.x + tile.x) * 2u;
@@ -247,7 +270,7 @@ vec4 standard_shade(StandardInput s) {
     }
     float nov = max(dot(s.normal, v), 1e-4);
     vec3 ambient = (env_brdf_approx(diffuse_color, 1.0, nov) + env_brdf_approx(f0, perceptual, nov)) *
-                   ambient_color.rgb * s.occlusion;
+                   ambient_color.rgb * s.occlusion * screen_occlusion();
     // Emissive is not scaled by the exposure: it is authored as on-screen HDR colour.
     color = (light + ambient) * exposure + s.emissive * alpha;
   }

@@ -27,6 +27,32 @@ class PostFixture : public RenderFixture {
     return {static_cast<std::uint32_t>(p.x), static_cast<std::uint32_t>(p.y)};
   }
 
+  // Neighbouring pixel pairs (across and down) that jump almost the whole way from the
+  // darkest to the brightest: the stair steps anti-aliasing should soften.
+  static int hard_edges(const Pixels& p) {
+    float lo = 255.0f, hi = 0.0f;
+    for (std::uint32_t y = 0; y < p.height; ++y)
+      for (std::uint32_t x = 0; x < p.width; ++x) {
+        lo = std::min(lo, p.luma(x, y));
+        hi = std::max(hi, p.luma(x, y));
+      }
+    const float jump = 0.8f * (hi - lo);
+    int n = 0;
+    for (std::uint32_t y = 0; y + 1 < p.height; ++y)
+      for (std::uint32_t x = 0; x + 1 < p.width; ++x) {
+        if (std::abs(p.luma(x, y) - p.luma(x + 1, y)) > jump) ++n;
+        if (std::abs(p.luma(x, y) - p.luma(x, y + 1)) > jump) ++n;
+      }
+    return n;
+  }
+
+  // Sum of absolute channel differences.
+  static long difference(const Pixels& a, const Pixels& b) {
+    long d = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) d += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+    return d;
+  }
+
   std::size_t post_textures() { return renderer->backend().post().texture_count(); }
 };
 

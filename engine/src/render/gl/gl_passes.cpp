@@ -19,12 +19,6 @@ namespace {
 
 constexpr std::size_t max_point_lights = 1024;
 
-// Post-processing history is kept per image drawn into; the surface is key 0.
-std::uint64_t target_key(const Frame& frame) {
-  if (!frame.target) return 0;
-  return (std::uint64_t{frame.target->id().generation} << 32 | frame.target->id().index) + 1;
-}
-
 glm::mat4 reversed_projection(const Perspective& p, float aspect) {
   // Swapping near and far maps near to depth 1 and far to 0.
   return glm::perspectiveRH_ZO(p.fov_y, aspect, p.far, p.near);
@@ -291,6 +285,7 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
 }
 
 void GlRenderer::draw_prepass_geometry(GLint first_instance_location) {
+  glBindBufferBase(GL_UNIFORM_BUFFER, binding::view, view_buffer_.id());
   for (const DrawGroup& g : batches_.opaque) {
     const auto traits = material(g.material);
     if (!traits || traits->alpha_mode != AlphaMode::Opaque) continue;
@@ -366,7 +361,8 @@ FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
 
   const auto prepare_start = std::chrono::steady_clock::now();
   fit_shadow_cascades(frame, aspect);
-  PostView post_view{&frame.camera.post, target_key(frame), target.width, target.height, view, projection};
+  PostView post_view{&frame.camera.post, post_target_key(frame.target), target.width, target.height, view,
+                     projection};
   if (!frame.suns.empty()) {
     post_view.to_sun = -glm::normalize(frame.suns.front().direction);
     post_view.sun_contact_shadows = frame.suns.front().light.contact_shadows_enabled;

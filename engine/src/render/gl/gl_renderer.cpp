@@ -232,7 +232,10 @@ void GlRenderer::sync(const RenderStores& assets) {
   std::string error;
   const auto removed_images = assets.images.take_removed();
   const auto changed_images = assets.images.take_changed();
-  for (assets::AssetId h : removed_images) textures_.erase(h);
+  for (assets::AssetId h : removed_images) {
+    textures_.erase(h);
+    post_->forget(post_target_key(h));
+  }
   for (assets::AssetId h : changed_images) {
     Image& image = *assets.images.get_untracked(h);
     GpuTexture gpu;

@@ -73,6 +73,15 @@ glm::mat4 PostChain::begin(const PostView& view) {
   ao_on_ = e.ambient_occlusion.has_value();
   contact_on_ = e.contact_shadows && view.sun_contact_shadows && e.contact_shadows->steps > 0;
   prepass_on_ = velocity_on_ || ao_on_ || contact_on_;
+  // An effect whose shaders do not compile is skipped, so the main pass never samples a mask
+  // that was not drawn.
+  if (prepass_on_ && !program("post_prepass.frag.glsl"))
+    velocity_on_ = ao_on_ = contact_on_ = prepass_on_ = false;
+  if (ao_on_ && (!program("post_ssao.frag.glsl", occlusion_defines(e.ambient_occlusion->quality_level)) ||
+                 !program("post_ssao_blur.frag.glsl"))) {
+    ao_on_ = false;
+  }
+  if (contact_on_ && !program("post_contact_shadows.frag.glsl")) contact_on_ = false;
   view_projection_ = view.projection * view.view;
 
   state_ = &views_[view.target_key];
@@ -80,6 +89,16 @@ glm::mat4 PostChain::begin(const PostView& view) {
   if (!h.has_previous) h.previous_view_projection = view_projection_;
   glm::mat4 projection = view.projection;
   glm::vec2 jitter(0.0f);
+  if (e.taa && velocity_on_) {
+    const bool resized = h.history[0].allocated() &&
+                         (h.history[0].width() != view.width || h.history[0].height() != view.height);
+    if (e.taa->reset || resized) {
+      h.history_valid = false;
+      h.jitter_index = 0;
+    }
+    jitter = taa_jitter_ndc(h.jitter_index, view.width, view.height);
+    projection = glm::translate(glm::mat4(1.0f), glm::vec3(jitter, 0.0f)) * projection;
+  }
   release_unused();
 
   PostBlock block{};
@@ -121,12 +140,13 @@ void PostChain::release_unused() {
 }
 
 void PostChain::before_main(const Frame& frame, const DrawBatches& batches, const DrawOpaque& draw) {
-  (void)frame;
-  (void)batches;
-  (void)draw;
+  if (!prepass_on_) return;
+  glBindBufferBase(GL_UNIFORM_BUFFER, post_binding::view_block, view_buffer_.id());
+  prepass(frame, batches, draw);
+  glDisable(GL_DEPTH_TEST);
+  if (ao_on_) ambient_occlusion_pass();
+  if (contact_on_) contact_shadow_pass();
 }
-
-void PostChain::bind_main_inputs() const {}
 
 GLuint PostChain::after_main(GLuint hdr) {
   current_ = hdr;
@@ -136,6 +156,12 @@ GLuint PostChain::after_main(GLuint hdr) {
   glDisable(GL_FRAMEBUFFER_SRGB);
   glBindBufferBase(GL_UNIFORM_BUFFER, post_binding::view_block, view_buffer_.id());
   const PostEffects& e = effects_;
+  if (e.taa && velocity_on_) taa_pass();
+  if (e.fxaa && e.fxaa->enabled) {
+    fxaa_pass(*e.fxaa);
+  }
+  if (e.sharpening && e.sharpening->enabled) sharpen_pass(*e.sharpening);
+  if (e.motion_blur && velocity_on_) motion_blur_pass(*e.motion_blur);
   if (e.bloom) bloom_pass(*e.bloom);
 
   state_->previous_view_projection = view_projection_;

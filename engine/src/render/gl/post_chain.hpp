@@ -52,6 +52,20 @@ struct PostView {
   bool sun_contact_shadows = false;
 };
 
+// The key of the post-processing state of a target image; none (the surface) is 0.
+inline std::uint64_t post_target_key(assets::AssetId image) {
+  return (std::uint64_t{image.generation} << 32 | image.index) + 1;
+}
+inline std::uint64_t post_target_key(const std::optional<Handle<Image>>& target) {
+  return target ? post_target_key(target->id()) : 0;
+}
+
+// The sub-pixel offset, in NDC units, of a frame of temporal anti-aliasing.
+glm::vec2 taa_jitter_ndc(std::uint32_t frame_index, std::uint32_t width, std::uint32_t height);
+
+// The shader defines of an ambient-occlusion quality level (its sample count).
+std::string occlusion_defines(SsaoQuality quality);
+
 // Draws the opaque groups with the bound program; sets `first_instance_location` per group.
 using DrawOpaque = std::function<void(GLint first_instance_location)>;
 
@@ -73,6 +87,9 @@ class PostChain {
   void bind_main_inputs() const;
   // After the main pass: the effects on `hdr`. Returns the texture to tone map.
   GLuint after_main(GLuint hdr);
+
+  // Drops what was kept for a target image that no longer exists.
+  void forget(std::uint64_t target_key) { views_.erase(target_key); }
 
   // Textures held now, for checking that removed effects free theirs.
   std::size_t texture_count() const;

@@ -1,0 +1,32 @@
+// The depth and motion prepass: opaque geometry drawn once more, before the main pass, into
+// a depth buffer and a motion texture of its own.
+#include "render/gl/post_chain.hpp"
+
+namespace engine::render::gl {
+
+void PostChain::prepass(const Frame& frame, const DrawBatches& batches, const DrawOpaque& draw) {
+  ViewState& v = *state_;
+  const GLuint p = program("post_prepass.frag.glsl");
+  if (!p || !v.prepass.ensure(view_.width, view_.height, GL_RG16F, true)) return;
+  std::vector<glm::mat4> previous(std::max<std::size_t>(batches.instances.size(), 1), glm::mat4(1.0f));
+  for (std::size_t i = 0; i < batches.instances.size(); ++i) {
+    const DrawItem& item = frame.draws[batches.instance_items[i]];
+    previous[i] = item.previous_world.value_or(item.world);
+  }
+  previous_models_.upload(previous.data(), previous.size() * sizeof(glm::mat4));
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, post_binding::previous_models, previous_models_.id());
+
+  v.prepass.bind();
+  glDepthMask(GL_TRUE);  // clears obey the mask
+  const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  glClearNamedFramebufferfv(v.prepass.framebuffer(), GL_COLOR, 0, zero);
+  glClearNamedFramebufferfv(v.prepass.framebuffer(), GL_DEPTH, 0, zero);  // reversed depth: far is 0
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_GREATER);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(p);
+  draw(2);
+}
+
+}  // namespace engine::render::gl

@@ -1,0 +1,30 @@
+#include "post_fixture.hpp"
+
+using namespace render_test;
+
+TEST_F(PostFixture, SharpeningRaisesTheContrastAcrossAnEdge) {
+  Frame f = flat_frame();
+  f.camera.clear_color = Color::linear(0.15f, 0.15f, 0.15f);
+  f.draws.push_back(square(Color::linear(0.5f, 0.5f, 0.5f), {0, 0, 0}, 1.0f));
+  const glm::uvec2 size(160, 90);
+  const glm::uvec2 edge = pixel_of(f, {1.0f, 0, 0}, size);
+  // The range of luma across the edge: sharpening overshoots on both sides.
+  auto contrast = [&](const Pixels& p) {
+    float lo = 255.0f, hi = 0.0f;
+    for (std::uint32_t x = edge.x - 4; x <= edge.x + 4; ++x) {
+      lo = std::min(lo, p.luma(x, edge.y));
+      hi = std::max(hi, p.luma(x, edge.y));
+    }
+    return hi - lo;
+  };
+  const Pixels off = draw(f, size.x, size.y, "sharpen_off");
+  float previous = contrast(off);
+  for (float strength : {0.3f, 0.6f}) {
+    f.camera.post.sharpening = ContrastAdaptiveSharpening{true, strength, false};
+    const Pixels on = draw(f, size.x, size.y, strength > 0.5f ? "sharpen_high" : "sharpen_low");
+    EXPECT_GT(contrast(on), previous + 1.0f) << "strength " << strength;
+    previous = contrast(on);
+    // Flat areas stay as they were.
+    EXPECT_NEAR(on.luma(80, 45), off.luma(80, 45), 1.0f);
+  }
+}
