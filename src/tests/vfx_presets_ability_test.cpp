@@ -214,6 +214,17 @@ TEST(TimeRift, EverythingButTheFlashLastsTheRift) {
   }
 }
 
+TEST(WarHornGlow, GlowsEveryFrameAndSparksByChance) {
+  Vfx paused;
+  war_horn_glow(paused, spot, 0.0f);
+  EXPECT_EQ(tally(paused), (Tally{.sprites = 1}));
+  Vfx vfx;
+  for (int i = 0; i < 600; ++i) war_horn_glow(vfx, spot, 1.0f / 60.0f);
+  // Ten seconds at twelve rising sparks a second.
+  EXPECT_NEAR(static_cast<double>(vfx.additive_particles.size()), 120.0, 35.0);
+  for (const VfxParticle& p : vfx.additive_particles) EXPECT_GT(p.acceleration.y, 0.0f);
+}
+
 TEST(FinaleFirework, ColourIndexWrapsAndTheLightIsLinear) {
   Vfx vfx;
   finale_firework(vfx, spot, 5);
