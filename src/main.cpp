@@ -1,8 +1,4 @@
-// Ostra Vane. Until the application shell lands the executable says that the game is not
-// assembled yet and exits cleanly.
-#include <cstdio>
+// Ostra Vane.
+#include "app/startup.hpp"
 
-int main() {
-  std::puts("Ostra Vane: the game is not assembled yet.");
-  return 0;
-}
+int main() { return kestrune::app::run_game(); }

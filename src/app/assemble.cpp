@@ -1,0 +1,134 @@
+#include "app/assemble.hpp"
+
+#include "app/interface_surface.hpp"
+#include "app/window_env.hpp"
+#include "audio/setup_audio.hpp"
+#include "audio/sfx.hpp"
+#include "audio/sfx_limiter.hpp"
+#include "audio/sfx_playback.hpp"
+#include "autopilot/autopilot.hpp"
+#include "balance_lab/balance_lab.hpp"
+#include "debug_capture/debug_capture.hpp"
+#include "engine/animation/animation_plugin.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/audio/audio_plugin.hpp"
+#include "engine/prelude.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/scene/scene_plugin.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "engine/window/window_plugin.hpp"
+#include "game_center/game_center_plugin.hpp"
+#include "godmode/godmode.hpp"
+#include "graphics/graphics_settings.hpp"
+#include "graphics/theme_bloom.hpp"
+#include "graphics/window_settings.hpp"
+#include "render_scale/render_scale.hpp"
+#include "sim_bridge/sim_bridge.hpp"
+#include "state/game_state.hpp"
+#include "visuals/animate/spin_bob.hpp"
+#include "visuals/environment/camera_shake.hpp"
+
+namespace kestrune::app {
+
+using namespace engine::prelude;
+using state::GameState;
+
+FirstRun first_run(const std::shared_ptr<const kr_sim::config::GameConfig>& config,
+                   const save::SaveData& save) {
+  const auto difficulty = static_cast<std::uint8_t>(save.difficulty);
+  auto run =
+      std::make_shared<const kr_sim::config::GameConfig>(config->for_run(save.codex, state::no_challenge));
+  kr_sim::sim::Sim sim = kr_sim::sim::Sim::create(std::move(run), 0, difficulty);
+  state::LevelState level{save.codex, 0, state::GameMode::campaign(), difficulty, state::no_challenge};
+  const state::HudStats hud{sim.lives, sim.max_lives, sim.gold, 0};
+  return {std::move(sim), std::move(level), hud};
+}
+
+namespace {
+
+// The engine's services; only the window and the asset folder differ from their defaults.
+void add_engine_services(App& app, const std::filesystem::path& asset_root, const AssembleOptions& options) {
+  app.add_plugins(HeadlessPlugins{});
+  // First, so that the render stores share the game's asset folder.
+  app.add_plugins(engine::assets::AssetPlugin{asset_root / "assets"});
+  if (options.surface == Surface::Window) {
+    app.add_plugins(engine::window::WindowPlugin{options.window},
+                    engine::render::RenderPlugin{engine::render::RenderPlugin::Surface::Window});
+  } else if (options.surface == Surface::Offscreen) {
+    app.add_plugins(engine::render::RenderPlugin{engine::render::RenderPlugin::Surface::Offscreen});
+  } else {
+    engine::render::init_render_assets(app);
+    app.init_resource<engine::render::RendererSettings>();
+  }
+  app.add_plugins(engine::ui::UiPlugin{}, engine::audio::AudioPlugin{}, engine::scene::ScenePlugin{},
+                  engine::animation::AnimationPlugin{});
+  app.add_plugins(FrameTimeDiagnosticsPlugin{120, 2.0 / 121.0});
+  app.add_systems(Startup, system(attach_interface, "attach_interface"));
+  app.add_systems(PostUpdate, system(sync_ui_target, "sync_ui_target").before(engine::ui::UiSystems::Layout));
+}
+
+void add_game_plugins(App& app) {
+  // The interface plugin (with its codex, field guide, synergy and gauntlet parts) joins after the
+  // achievements once it exists.
+  app.add_plugins(sim_bridge::SimBridgePlugin{}, GameCenterPlugin{}, debug_capture::DebugCapturePlugin{},
+                  godmode::GodModePlugin{}, autopilot::AutopilotPlugin{}, balance_lab::BalanceLabPlugin{});
+}
+
+void insert_shared_resources(App& app, StartupData& data, const AssembleOptions& options) {
+  FirstRun run = first_run(data.config, data.save);
+  app.insert_resource(data.save.settings);
+  app.insert_resource(std::move(data.save));
+  app.insert_resource(state::LoadedConfig{data.config});
+  app.insert_resource(std::move(run.sim));
+  app.insert_resource(run.hud);
+  app.insert_resource(std::move(run.level));
+  app.insert_resource(state::WaveStatus{});
+  app.insert_resource(state::GameSpeed{});
+  app.insert_resource(state::FpsCounter{});
+  app.insert_resource(state::SelectedBuild{});
+  app.insert_resource(state::SelectedEntity{});
+  app.insert_resource(state::HoverCell{});
+  app.insert_resource(options.modes);
+  app.insert_resource(options.save_target);
+  app.insert_resource(save::SaveWriteState{});
+}
+
+void add_audio(App& app) {
+  app.add_message<audio::PlaySfx>().add_message<audio::PlaySfxAt>().init_resource<audio::SfxLimiter>();
+  app.add_systems(Update, system(audio::play_sfx, "play_sfx"));
+  app.add_systems(Startup, system(audio::setup_audio, "setup_audio"));
+}
+
+void add_shell_systems(App& app) {
+  app.add_systems(Startup, system(render_scale::setup_scene_view, "setup_scene_view"));
+  app.add_systems(Update, system(render_scale::update_scene_view, "update_scene_view"));
+  app.add_systems(Update, chain(system(graphics::fullscreen_hotkeys, "fullscreen_hotkeys"),
+                                system(graphics::apply_fullscreen, "apply_fullscreen"),
+                                system(graphics::pause_on_focus_loss, "pause_on_focus_loss")));
+  // Both run after the theme lighting once the battlefield registers it.
+  app.init_resource<graphics::ThemeBloom>();
+  app.add_systems(Update, system(graphics::apply_graphics_settings, "apply_graphics_settings"));
+  app.add_systems(Update, system(graphics::apply_vsync, "apply_vsync"));
+  app.add_systems(Last, system(graphics::limit_frame_rate, "limit_frame_rate"));
+  app.add_systems(Update, chain(system(save::sync_settings_into_save, "sync_settings_into_save"),
+                                system(save::write_save, "write_save")));
+}
+
+void add_visuals(App& app) {
+  app.init_resource<visuals::environment::CameraShake>();
+  app.add_systems(Update, system(visuals::animate::spin_and_bob, "spin_and_bob"));
+}
+
+}  // namespace
+
+void assemble_app(App& app, StartupData data, const AssembleOptions& options) {
+  add_engine_services(app, data.asset_root, options);
+  add_game_plugins(app);
+  app.init_state(GameState::MainMenu);
+  insert_shared_resources(app, data, options);
+  add_audio(app);
+  add_shell_systems(app);
+  add_visuals(app);
+}
+
+}  // namespace kestrune::app

@@ -1,0 +1,92 @@
+#include "app/assemble.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/prelude.hpp"
+#include "kr_sim/config/load.hpp"
+#include "sim_bridge/frame_events.hpp"
+#include "state/game_state.hpp"
+
+namespace kestrune::app {
+namespace {
+
+using namespace engine::prelude;
+using state::GameState;
+
+std::shared_ptr<const kr_sim::config::GameConfig> fixture_config() {
+  auto loaded = kr_sim::config::load_game_config(OV_TEST_DATA "/shell/config.json");
+  EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().to_string());
+  return std::make_shared<const kr_sim::config::GameConfig>(std::move(loaded).value());
+}
+
+// The whole game without a window or a GPU, saving nowhere.
+std::unique_ptr<App> headless_game(save::SaveData save) {
+  auto app = std::make_unique<App>();
+  AssembleOptions options;
+  options.surface = Surface::Headless;
+  options.save_target = save::SaveTarget{std::nullopt, false};
+  assemble_app(*app, StartupData{fixture_config(), std::move(save), OV_SOURCE_DIR}, options);
+  app->insert_resource(TimeUpdateStrategy::manual_duration(seconds(1.0 / 60)));
+  return app;
+}
+
+TEST(Assemble, TheFirstFrameStartsInTheMainMenuWithTheSavedRun) {
+  save::SaveData save;
+  save.difficulty = save::Difficulty::easy;
+  save.codex = {1};
+  save.settings.music_volume = 0.25f;
+  auto app = headless_game(save);
+  app->update();
+  World& world = app->world();
+
+  EXPECT_EQ(world.resource<State<GameState>>()->get(), GameState::MainMenu);
+  EXPECT_EQ(world.resource<state::GameSpeed>()->speed, 1.0f);
+  EXPECT_EQ(world.resource<state::FpsCounter>()->fps, 60.0f);
+  EXPECT_FALSE(world.resource<state::SelectedBuild>()->tower);
+  EXPECT_FALSE(world.resource<state::SelectedEntity>()->entity);
+  EXPECT_FALSE(world.resource<state::HoverCell>()->cell);
+  EXPECT_FALSE(world.resource<state::HoverCell>()->point);
+  EXPECT_EQ(world.resource<save::GameSettings>()->music_volume, 0.25f);
+  EXPECT_EQ(*world.resource<save::SaveData>(), save);
+  EXPECT_TRUE(world.contains_resource<sim_bridge::FrameEvents>());
+  EXPECT_TRUE(world.contains_resource<state::GodMode>());
+  EXPECT_FALSE(world.resource<state::GodMode>()->on);
+  EXPECT_FALSE(world.resource<state::Autopilot>()->active);
+
+  // Level 0 at the saved difficulty (easy: 300 gold, 30 lives) with the bought rank (+25, +2).
+  const auto& sim = *world.resource<kr_sim::sim::Sim>();
+  EXPECT_EQ(sim.level_index, 0u);
+  EXPECT_EQ(sim.difficulty_index, 0u);
+  EXPECT_EQ(sim.gold, 325);
+  EXPECT_EQ(sim.lives, 32);
+  const auto& hud = *world.resource<state::HudStats>();
+  EXPECT_EQ(hud.gold, 325);
+  EXPECT_EQ(hud.lives, 32);
+  EXPECT_EQ(hud.max_lives, sim.max_lives);
+  EXPECT_EQ(hud.score, 0);
+  const auto& level = *world.resource<state::LevelState>();
+  EXPECT_EQ(level.level, 0u);
+  EXPECT_EQ(level.mode, state::GameMode::campaign());
+  EXPECT_EQ(level.difficulty, 0u);
+  EXPECT_EQ(level.challenge, state::no_challenge);
+  EXPECT_EQ(level.codex, std::vector<std::uint8_t>{1});
+  // The shared configuration is the one loaded, without the run's bonuses.
+  EXPECT_EQ(world.resource<state::LoadedConfig>()->config->difficulties.easy.starting_gold, 300);
+}
+
+TEST(Assemble, ALevelPlaysAtTheFixedStepOnlyInGameplay) {
+  auto app = headless_game({});
+  app->update();
+  World& world = app->world();
+  world.resource_mut<kr_sim::sim::Sim>()->start_wave(0);
+  for (int i = 0; i < 10; ++i) app->update();
+  EXPECT_EQ(world.resource<kr_sim::sim::Sim>()->elapsed, 0.0f) << "the menu freezes the battle";
+
+  world.resource_mut<NextState<GameState>>()->set(GameState::Gameplay);
+  for (int i = 0; i < 120; ++i) app->update();
+  EXPECT_GT(world.resource<kr_sim::sim::Sim>()->elapsed, 1.9f);
+  EXPECT_TRUE(world.resource<state::WaveStatus>()->wave_active);
+}
+
+}  // namespace
+}  // namespace kestrune::app
