@@ -6,6 +6,7 @@
 
 #include "engine/prelude.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/post.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
 #include "graphics/theme_bloom.hpp"
@@ -29,15 +30,25 @@ ShadowQuality shadow_quality(save::QualityLevel level);
 // The cascades of a row: from 0.1 to 90 with an overlap of 0.2.
 engine::render::CascadeShadowConfig shadow_cascades(const ShadowQuality& quality);
 
+// The main camera's effects for the settings, with the theme's bloom intensity. The motion-vector
+// prepass is never asked for: temporal anti-aliasing and motion blur bring their own.
+engine::render::PostEffects camera_effects(const save::GameSettings& settings, float bloom_intensity);
+
+using MainCameras =
+    engine::prelude::Query<engine::prelude::Entity, engine::render::Camera3d&,
+                           engine::prelude::Optional<const engine::render::TemporalAntiAliasing&>,
+                           engine::prelude::With<input::MainCamera>>;
+
 // Runs when the settings or the theme's bloom changed, a main camera was added, or a directional
 // light appeared that it has not seen; sets the shadow-map size, every directional light's
-// shadows and cascades, and the main camera's shadow filtering.
+// shadows, contact shadows and cascades, and the main camera's shadow filtering and effects.
 void apply_graphics_settings(
     engine::prelude::Res<save::GameSettings> settings, engine::prelude::Res<ThemeBloom> bloom,
     engine::prelude::Query<engine::prelude::Entity, engine::prelude::Added<input::MainCamera>> added_cameras,
-    engine::prelude::Query<engine::render::Camera3d&, engine::prelude::With<input::MainCamera>> cameras,
+    MainCameras cameras,
     engine::prelude::Query<engine::prelude::Entity, engine::render::DirectionalLight&> lights,
     engine::prelude::ResMut<engine::render::RendererSettings> renderer,
-    engine::prelude::Local<std::vector<engine::prelude::Entity>> seen_lights);
+    engine::prelude::Local<std::vector<engine::prelude::Entity>> seen_lights,
+    engine::prelude::Commands commands);
 
 }  // namespace kestrune::graphics
