@@ -2,6 +2,8 @@
 
 #include "app/interface_surface.hpp"
 #include "app/window_env.hpp"
+#include "audio/event_sounds.hpp"
+#include "audio/music.hpp"
 #include "audio/setup_audio.hpp"
 #include "audio/sfx.hpp"
 #include "audio/sfx_limiter.hpp"
@@ -26,11 +28,13 @@
 #include "sim_bridge/sim_bridge.hpp"
 #include "state/game_state.hpp"
 #include "visuals/animate/spin_bob.hpp"
-#include "visuals/environment/camera_shake.hpp"
+#include "visuals/vfx/mod/register.hpp"
 
 namespace kestrune::app {
 
 using namespace engine::prelude;
+using sim_bridge::SimVisualsGroup;
+using sim_bridge::SimVisualsSet;
 using state::GameState;
 
 FirstRun first_run(const std::shared_ptr<const kr_sim::config::GameConfig>& config,
@@ -95,8 +99,13 @@ void insert_shared_resources(App& app, StartupData& data, const AssembleOptions&
 
 void add_audio(App& app) {
   app.add_message<audio::PlaySfx>().add_message<audio::PlaySfxAt>().init_resource<audio::SfxLimiter>();
-  app.add_systems(Update, system(audio::play_sfx, "play_sfx"));
+  app.add_systems(OnEnter(GameState::Victory), system(audio::play_victory_stinger, "play_victory_stinger"));
+  app.add_systems(OnEnter(GameState::GameOver), system(audio::play_defeat_stinger, "play_defeat_stinger"));
+  app.add_systems(Update,
+                  group(system(audio::update_music, "update_music"), system(audio::play_sfx, "play_sfx")));
   app.add_systems(Startup, system(audio::setup_audio, "setup_audio"));
+  app.add_systems(Update,
+                  system(audio::sim_events_to_sfx, "sim_events_to_sfx").in_set(SimVisualsGroup::first));
 }
 
 void add_shell_systems(App& app) {
@@ -114,8 +123,17 @@ void add_shell_systems(App& app) {
                                 system(save::write_save, "write_save")));
 }
 
+// The presentation's sets: the groups of SimVisualsSet in their order.
+void configure_sim_visuals(App& app) {
+  app.configure_sets(Update, set(SimVisualsGroup::first).in_set(SimVisualsSet{}));
+  app.configure_sets(Update,
+                     set(SimVisualsGroup::second).in_set(SimVisualsSet{}).after(SimVisualsGroup::first));
+  app.configure_sets(Update,
+                     set(SimVisualsGroup::markers).in_set(SimVisualsSet{}).after(SimVisualsGroup::second));
+}
+
 void add_visuals(App& app) {
-  app.init_resource<visuals::environment::CameraShake>();
+  visuals::vfx::register_vfx(app);
   app.add_systems(Update, system(visuals::animate::spin_and_bob, "spin_and_bob"));
 }
 
@@ -126,6 +144,7 @@ void assemble_app(App& app, StartupData data, const AssembleOptions& options) {
   add_game_plugins(app);
   app.init_state(GameState::MainMenu);
   insert_shared_resources(app, data, options);
+  configure_sim_visuals(app);
   add_audio(app);
   add_shell_systems(app);
   add_visuals(app);

@@ -31,4 +31,8 @@ struct SimEntities {
 // The presentation systems that consume FrameEvents; the bridge runs before them.
 struct SimVisualsSet {};
 
+// The groups inside SimVisualsSet, run in this order: views spawned and shots seen, then views
+// moved and aimed, then the status markers.
+enum class SimVisualsGroup { first, second, markers };
+
 }  // namespace kestrune::sim_bridge
