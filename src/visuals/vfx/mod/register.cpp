@@ -17,11 +17,13 @@ void register_vfx(engine::app::App& app) {
   using engine::ecs::system;
   using sim_bridge::SimVisualsSet;
   app.init_resource<environment::CameraShake>();
-  app.add_systems(engine::app::Startup, build_vfx_assets);
-  app.add_systems(engine::app::Update, system(tick_vfx).before(SimVisualsSet{}));
+  app.add_systems(engine::app::Startup, system(build_vfx_assets, "build_vfx_assets"));
+  app.add_systems(engine::app::Update, system(tick_vfx, "tick_vfx").before(SimVisualsSet{}));
   app.add_systems(engine::app::Update,
-                  chain(update_flash_lights_and_debris, build_vfx_meshes).after(SimVisualsSet{}));
-  app.add_systems(engine::app::Update, particles::update_particles);
+                  chain(system(update_flash_lights_and_debris, "update_flash_lights_and_debris"),
+                        system(build_vfx_meshes, "build_vfx_meshes"))
+                      .after(SimVisualsSet{}));
+  app.add_systems(engine::app::Update, system(particles::update_particles, "update_particles"));
 }
 
 }  // namespace kestrune::visuals::vfx
