@@ -1,8 +1,18 @@
 layout(location = 0) in vec3 a_position;
 layout(location = 7) in mat4 i_model;
+layout(location = 12) in vec4 i_normal1;  // w: first joint matrix
+layout(location = 13) in vec4 i_normal2;  // w: joint matrix count
 
 layout(location = 0) uniform mat4 light_view_projection;
 
+#ifdef SKINNED
+#include "skinning.glsl"
+#endif
+
 void main() {
-  gl_Position = light_view_projection * (i_model * vec4(a_position, 1.0));
+  vec4 local = vec4(a_position, 1.0);
+#ifdef SKINNED
+  local = skin_matrix(i_normal1.w, i_normal2.w) * local;
+#endif
+  gl_Position = light_view_projection * (i_model * local);
 }

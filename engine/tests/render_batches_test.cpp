@@ -24,6 +24,8 @@ class FakeSource final : public BatchSource {
     if (it == modes.end()) return std::nullopt;
     return MaterialTraits{it->second, 0.0f, 1};
   }
+  // Meshes below 10 have joints and weights.
+  bool mesh_skinned(const Handle<Mesh>& mesh) const override { return mesh.id().index < 10; }
 };
 
 // Handles numbered by their index: the n-th handle a store hands out has index n.
@@ -85,6 +87,36 @@ TEST(RenderBatches, GroupsByMeshMaterialAndWindingAndCulls) {
   }
   EXPECT_EQ(plain, 6u);
   EXPECT_EQ(mirrored, 1u);
+}
+
+TEST(RenderBatches, SkinnedDrawsShareAGroupAndEachPointsAtItsPalette) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Opaque}};
+  Scene s;
+  const std::vector<glm::mat4> two(2, glm::mat4(2.0f)), three(3, glm::mat4(3.0f));
+  s.add(0, 0, {-1, 0, 0});
+  s.frame.draws.back().joint_matrices = two;
+  s.add(0, 0, {1, 0, 0});
+  s.frame.draws.back().joint_matrices = three;
+  s.add(0, 0, {0, 1, 0});    // same mesh, no palette: drawn at rest, in its own group
+  s.add(20, 0, {0, -1, 0});  // a palette on a mesh without joints is ignored
+  s.frame.draws.back().joint_matrices = two;
+  DrawBatches out;
+  build_batches(s.frame, s.view, s.view_projection, {}, source, out);
+  ASSERT_EQ(out.joints.size(), 5u);
+  std::vector<glm::vec2> palettes;  // (first, count) of each skinned instance
+  for (const DrawGroup& g : out.opaque) {
+    if (!g.skinned) continue;
+    EXPECT_EQ(g.instance_count, 2u);
+    for (std::uint32_t k = 0; k < g.instance_count; ++k) {
+      const auto& inst = out.instances[g.first_instance + k];
+      palettes.emplace_back(inst.normal[1].w, inst.normal[2].w);
+      EXPECT_EQ(out.joints[static_cast<std::size_t>(inst.normal[1].w)][0][0], inst.normal[2].w)
+          << "each palette's first matrix is its own";
+    }
+  }
+  EXPECT_EQ(palettes, (std::vector<glm::vec2>{{0, 2}, {2, 3}}));
+  EXPECT_EQ(out.opaque.size(), 3u);
 }
 
 TEST(RenderBatches, TransparentDrawsRunBackToFrontAndCastNoShadow) {

@@ -36,6 +36,7 @@ struct Entry {
   std::size_t material_key;
   std::uint64_t mesh_key;
   bool mirrored;
+  bool skinned;
   float depth;  // transparent sorting
   float bias;
   std::uint32_t item;
@@ -52,19 +53,25 @@ std::size_t material_key(const MaterialRef& m) {
       m);
 }
 
-gl::InstanceGpu make_instance(const DrawItem& item) {
+// Where an item's skinning palette sits in DrawBatches::joints.
+struct Palette {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+};
+
+gl::InstanceGpu make_instance(const DrawItem& item, Palette palette) {
   gl::InstanceGpu inst;
   inst.model = item.world;
   const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.world)));
   inst.normal[0] = glm::vec4(normal[0], item.receives_shadows ? 1.0f : 0.0f);
-  inst.normal[1] = glm::vec4(normal[1], 0.0f);
-  inst.normal[2] = glm::vec4(normal[2], 0.0f);
+  inst.normal[1] = glm::vec4(normal[1], static_cast<float>(palette.first));
+  inst.normal[2] = glm::vec4(normal[2], static_cast<float>(palette.count));
   return inst;
 }
 
 bool same_group(const Entry& a, const Entry& b) {
   return a.mesh_key == b.mesh_key && a.material_key == b.material_key && a.mirrored == b.mirrored &&
-         a.state_key == b.state_key;
+         a.skinned == b.skinned && a.state_key == b.state_key;
 }
 
 }  // namespace
@@ -85,6 +92,9 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   for (std::size_t c = 0; c < cascade_count; ++c) cascade_planes[c] = frustum_planes(cascades[c]);
   thread_local std::vector<Entry> opaque, transparent;
   thread_local std::array<std::vector<Entry>, gl::max_cascades> casters;
+  thread_local std::vector<Palette> palettes;
+  out.joints.clear();
+  palettes.assign(frame.draws.size(), Palette{});
   opaque.clear();
   transparent.clear();
   for (auto& c : casters) c.clear();
@@ -98,11 +108,18 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       continue;
     }
     const bool mirrored = glm::determinant(glm::mat3(item.world)) < 0.0f;
+    const bool skinned = !item.joint_matrices.empty() && source.mesh_skinned(item.mesh);
+    if (skinned) {
+      const auto joints = item.joint_matrices.first(std::min(item.joint_matrices.size(), max_joints));
+      palettes[i] = {static_cast<std::uint32_t>(out.joints.size()),
+                     static_cast<std::uint32_t>(joints.size())};
+      out.joints.insert(out.joints.end(), joints.begin(), joints.end());
+    }
     const bool blended = traits->alpha_mode == AlphaMode::Blend || traits->alpha_mode == AlphaMode::Add;
     if (item.casts_shadows && !blended) {
       for (std::size_t c = 0; c < cascade_count; ++c) {
         if (!item.frustum_cull || aabb_in_frustum(cascade_planes[c], item.world, *bounds)) {
-          casters[c].push_back({0, 0, mesh_key(item.mesh), false, 0.0f, 0.0f, i});
+          casters[c].push_back({0, 0, mesh_key(item.mesh), false, skinned, 0.0f, 0.0f, i});
         }
       }
     }
@@ -114,6 +131,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
             material_key(item.material),
             mesh_key(item.mesh),
             mirrored,
+            skinned,
             0.0f,
             traits->depth_bias,
             i};
@@ -127,8 +145,8 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   }
 
   auto by_state = [](const Entry& a, const Entry& b) {
-    return std::tie(a.state_key, a.material_key, a.mesh_key, a.mirrored, a.item) <
-           std::tie(b.state_key, b.material_key, b.mesh_key, b.mirrored, b.item);
+    return std::tie(a.state_key, a.material_key, a.mesh_key, a.mirrored, a.skinned, a.item) <
+           std::tie(b.state_key, b.material_key, b.mesh_key, b.mirrored, b.skinned, b.item);
   };
   std::sort(opaque.begin(), opaque.end(), by_state);
   for (std::size_t c = 0; c < cascade_count; ++c) std::sort(casters[c].begin(), casters[c].end(), by_state);
@@ -144,10 +162,10 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       const Entry& e = entries[k];
       const DrawItem& item = frame.draws[e.item];
       if (!merge || groups.empty() || k == 0 || !same_group(entries[k - 1], e)) {
-        groups.push_back(
-            {item.mesh, item.material, e.mirrored, static_cast<std::uint32_t>(out.instances.size()), 0});
+        groups.push_back({item.mesh, item.material, e.mirrored,
+                          static_cast<std::uint32_t>(out.instances.size()), 0, e.skinned});
       }
-      out.instances.push_back(make_instance(item));
+      out.instances.push_back(make_instance(item, palettes[e.item]));
       out.instance_items.push_back(e.item);
       ++groups.back().instance_count;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Turns a frame's draw list into instanced groups: culled, keyed by mesh and material, opaque
 // groups in state order, transparent draws back to front, and the shadow casters. No GL here.
+#include "engine/render/components.hpp"
 #include "engine/render/frame.hpp"
 #include "render/gl/gpu_layout.hpp"
 
@@ -25,6 +26,8 @@ class BatchSource {
   virtual ~BatchSource() = default;
   // Null when the mesh is not ready to draw.
   virtual const Aabb* mesh_bounds(const Handle<Mesh>& mesh) const = 0;
+  // True when the mesh has joints and weights to skin with.
+  virtual bool mesh_skinned(const Handle<Mesh>&) const { return false; }
   virtual std::optional<MaterialTraits> material(const MaterialRef& material) const = 0;
 };
 
@@ -35,10 +38,14 @@ struct DrawGroup {
   bool mirrored = false;
   std::uint32_t first_instance = 0;
   std::uint32_t instance_count = 0;
+  // Instances carry their palette's place in DrawBatches::joints.
+  bool skinned = false;
 };
 
 struct DrawBatches {
   std::vector<gl::InstanceGpu> instances;
+  // The skinning palettes of the frame's skinned draws, one after another.
+  std::vector<glm::mat4> joints;
   // The frame draw each instance came from, in step with `instances`.
   std::vector<std::uint32_t> instance_items;
   std::vector<DrawGroup> opaque;       // opaque and mask, sorted by state

@@ -56,9 +56,10 @@ std::vector<std::pair<Entity, PostEffects>> extract_post_effects(PostQuery& quer
   return out;
 }
 
-using DrawQuery = Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
-                        Optional<const InheritedVisibility&>, Optional<const NotShadowCaster&>,
-                        Optional<const NotShadowReceiver&>, Optional<const NoFrustumCulling&>>;
+using DrawQuery =
+    Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&, Optional<const InheritedVisibility&>,
+          Optional<const NotShadowCaster&>, Optional<const NotShadowReceiver&>,
+          Optional<const NoFrustumCulling&>, Optional<const JointMatrices&>>;
 
 // Extracts the frame from the world and draws it with every active camera, lowest order first;
 // the interface overlays go over the last one only.
@@ -86,10 +87,12 @@ void render_frame(
   for (auto [light, global] : suns) frame.suns.push_back({light, global.forward()});
   for (auto [light, global] : point_lights) frame.point_lights.push_back({light, global.translation()});
   frame.draws.reserve(draws.count());
-  for (auto [mesh, material, global, visibility, no_cast, no_receive, no_cull] : draws) {
+  for (auto [mesh, material, global, visibility, no_cast, no_receive, no_cull, joints] : draws) {
     if (visibility && !visibility->get()) continue;
-    frame.draws.push_back({mesh.mesh, material.material, global.matrix, no_cast == nullptr,
-                           no_receive == nullptr, no_cull == nullptr});
+    DrawItem& item =
+        frame.draws.emplace_back(DrawItem{mesh.mesh, material.material, global.matrix, no_cast == nullptr,
+                                          no_receive == nullptr, no_cull == nullptr});
+    if (joints) item.joint_matrices = joints->matrices;
   }
 
   const RenderStores stores{meshes.bypass_change_detection(), images.bypass_change_detection(),

@@ -2,6 +2,11 @@
 // The components that make an entity drawn; shared by spawned scenes and the game.
 #include "engine/render/frame.hpp"
 
+#include <glm/mat4x4.hpp>
+
+#include <cstddef>
+#include <vector>
+
 namespace engine::render {
 
 // An entity with Mesh3d, MeshMaterial3d, a GlobalTransform and (inherited) visibility is drawn.
@@ -18,5 +23,13 @@ struct NotShadowCaster {};
 struct NotShadowReceiver {};
 // For geometry rewritten every frame whose bounds are not kept up to date.
 struct NoFrustumCulling {};
+
+// Skinning input of a mesh with joints and weights: for joint j, inverse(mesh world) * joint
+// world * inverse bind, so the mesh's own GlobalTransform still places the skinned result.
+// At most `max_joints` entries are used; a vertex naming a joint past the end uses the last.
+struct JointMatrices {
+  std::vector<glm::mat4> matrices;
+};
+inline constexpr std::size_t max_joints = 256;
 
 }  // namespace engine::render

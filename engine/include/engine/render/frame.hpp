@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct DrawItem {
   bool frustum_cull = true;
   // Where it was drawn in the previous frame, for motion vectors; none = it did not move.
   std::optional<glm::mat4> previous_world = std::nullopt;
+  // The skinning palette of a mesh with joints and weights (see JointMatrices); it must stay
+  // valid until render() returns. Empty: drawn unskinned.
+  std::span<const glm::mat4> joint_matrices = {};
 };
 
 struct SunLight {

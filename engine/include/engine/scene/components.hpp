@@ -41,12 +41,8 @@ struct SkinnedMesh {
   std::shared_ptr<const std::vector<glm::mat4>> inverse_bind;
 };
 
-// The renderer's skinning input, written after transform propagation: for joint j,
-// inverse(mesh world) * joint world * inverse bind, so the mesh's own world matrix still
-// places the skinned result. At most `max_joints` entries.
-struct JointMatrices {
-  std::vector<glm::mat4> matrices;
-};
-inline constexpr std::size_t max_joints = 256;
+// The renderer's skinning input, written after transform propagation.
+using render::JointMatrices;
+using render::max_joints;
 
 }  // namespace engine::scene

@@ -161,7 +161,6 @@ void GlRenderer::shadow_pass(std::uint32_t& draw_calls) {
   if (cascade_count_ == 0) return;
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_);
   glViewport(0, 0, static_cast<GLsizei>(shadow_map_size_), static_cast<GLsizei>(shadow_map_size_));
-  glUseProgram(depth_program_.id());
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -173,8 +172,14 @@ void GlRenderer::shadow_pass(std::uint32_t& draw_calls) {
                                    static_cast<GLint>(i));
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glUniformMatrix4fv(location::light_matrix_uniform, 1, GL_FALSE, &cascade_matrices_[i][0][0]);
+    GLuint current = 0;
     for (const DrawGroup& g : batches_.shadow[i]) {
+      const GLuint program = depth_program(g.skinned);
+      if (program != current) {
+        glUseProgram(program);
+        glUniformMatrix4fv(location::light_matrix_uniform, 1, GL_FALSE, &cascade_matrices_[i][0][0]);
+        current = program;
+      }
       draw_group(g, true);
       ++draw_calls;
     }
@@ -247,7 +252,7 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
     } else {
       m = &extension_materials_.at(std::get<Handle<ExtensionMaterial>>(g.material).id());
     }
-    const GLuint program = program_for(*m);
+    const GLuint program = program_for(*m, g.skinned);
     if (program != current_program) {
       glUseProgram(program);
       current_program = program;
@@ -381,6 +386,13 @@ FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
   stats.prepare_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - prepare_start).count();
   instance_buffer_.upload(batches_.instances.data(), batches_.instances.size() * sizeof(InstanceGpu));
+  // One matrix at least, so that the binding is never empty.
+  const glm::mat4 identity(1.0f);
+  if (batches_.joints.empty())
+    joint_buffer_.upload(&identity, sizeof identity);
+  else
+    joint_buffer_.upload(batches_.joints.data(), batches_.joints.size() * sizeof(glm::mat4));
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::joints, joint_buffer_.id());
   shadow_pass(stats.shadow_draw_calls);
   post_->before_main(frame, batches_, [this](GLint location) { draw_prepass_geometry(location); });
   main_pass(frame, stats);

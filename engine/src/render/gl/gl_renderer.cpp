@@ -59,7 +59,7 @@ bool GlRenderer::init(std::string& error) {
   };
   const ProgramSource programs[] = {
       {&standard_program_, "standard", "standard.vert.glsl", "standard.frag.glsl"},
-      {&depth_program_, "depth", "depth.vert.glsl", "depth.frag.glsl"},
+      {&depth_programs_[0], "depth", "depth.vert.glsl", "depth.frag.glsl"},
       {&tonemap_program_, "tonemap", "fullscreen.vert.glsl", "tonemap.frag.glsl"},
   };
   for (const ProgramSource& p : programs) {
@@ -113,6 +113,25 @@ const Aabb* GlRenderer::mesh_bounds(const Handle<Mesh>& mesh) const {
   return it == meshes_.end() ? nullptr : &it->second.bounds;
 }
 
+bool GlRenderer::mesh_skinned(const Handle<Mesh>& mesh) const {
+  auto it = meshes_.find(mesh.id());
+  return it != meshes_.end() && it->second.has_skin;
+}
+
+GLuint GlRenderer::depth_program(bool skinned) {
+  Program& program = depth_programs_[skinned ? 1 : 0];
+  if (!program) {
+    std::string error;
+    program = Program(compile_program("depth skinned", engine_shader("depth.vert.glsl"),
+                                      engine_shader("depth.frag.glsl"), error, "#define SKINNED\n"));
+    if (!program) {
+      logger()->error("skinned shadow shader failed, skinned meshes cast unskinned shadows: {}", error);
+      return depth_programs_[0].id();
+    }
+  }
+  return program.id();
+}
+
 std::optional<MaterialTraits> GlRenderer::material(const MaterialRef& ref) const {
   const GpuMaterial* m = nullptr;
   if (auto h = std::get_if<Handle<StandardMaterial>>(&ref)) {
@@ -133,6 +152,7 @@ constexpr std::uint32_t unlit = 1u << 5, fog = 1u << 6, shadows = 1u << 7;
 constexpr int alpha_shift = 8;
 constexpr std::uint32_t alpha_mask = 0xFF;
 constexpr std::uint32_t occlusion = 1u << 16, contact_shadows = 1u << 17;
+constexpr std::uint32_t skinned = 1u << 24;
 }  // namespace variant_bit
 
 std::string variant_defines(std::uint32_t variant) {
@@ -146,6 +166,7 @@ std::string variant_defines(std::uint32_t variant) {
       {variant_bit::unlit, "UNLIT"},
       {variant_bit::fog, "FOG"},
       {variant_bit::shadows, "SHADOWS"},
+      {variant_bit::skinned, "SKINNED"},
       {variant_bit::occlusion, "SCREEN_OCCLUSION"},
       {variant_bit::contact_shadows, "CONTACT_SHADOWS"},
   };
@@ -201,8 +222,8 @@ GLuint GlRenderer::compile_variant(const GpuMaterial* extension, std::uint32_t v
   return shader ? compile_variant(nullptr, variant) : standard_program_.id();
 }
 
-GLuint GlRenderer::program_for(const GpuMaterial& m) const {
-  return compile_variant(m.extension ? &m : nullptr, variant_of(m));
+GLuint GlRenderer::program_for(const GpuMaterial& m, bool skinned) const {
+  return compile_variant(m.extension ? &m : nullptr, variant_of(m) | (skinned ? variant_bit::skinned : 0u));
 }
 
 void GlRenderer::sync_material(GpuMaterial& gpu, const StandardMaterial& m) {

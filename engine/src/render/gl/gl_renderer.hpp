@@ -66,6 +66,7 @@ class GlRenderer final : public BatchSource {
 
   // BatchSource
   const Aabb* mesh_bounds(const Handle<Mesh>& mesh) const override;
+  bool mesh_skinned(const Handle<Mesh>& mesh) const override;
   std::optional<MaterialTraits> material(const MaterialRef& material) const override;
 
  private:
@@ -73,7 +74,9 @@ class GlRenderer final : public BatchSource {
   void sync(const RenderStores& assets);
   void sync_material(GpuMaterial& gpu, const StandardMaterial& m);
   // The program of the material's variant for this frame, compiled on first use.
-  GLuint program_for(const GpuMaterial& m) const;
+  GLuint program_for(const GpuMaterial& m, bool skinned = false) const;
+  // The shadow pass's program, compiled on first use.
+  GLuint depth_program(bool skinned);
   std::uint32_t variant_of(const GpuMaterial& m) const;
   GLuint compile_variant(const GpuMaterial* extension, std::uint32_t variant) const;
   bool ensure_targets(std::uint32_t width, std::uint32_t height);
@@ -94,7 +97,7 @@ class GlRenderer final : public BatchSource {
   float max_anisotropy_ = 1.0f;
 
   Program standard_program_;
-  Program depth_program_;
+  std::array<Program, 2> depth_programs_;  // plain, skinned
   Program tonemap_program_;
   struct ProgramKey {
     std::uint32_t shader_index = UINT32_MAX;  // UINT32_MAX: the standard fragment stage
@@ -127,6 +130,7 @@ class GlRenderer final : public BatchSource {
   LightTiles light_tiles_;
   std::vector<LightSphere> light_spheres_;
   Buffer instance_buffer_;
+  Buffer joint_buffer_;
 
   // HDR colour and depth at the size of the current target.
   GLuint hdr_framebuffer_ = 0, hdr_color_ = 0, hdr_depth_ = 0;

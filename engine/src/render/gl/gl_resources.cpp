@@ -66,6 +66,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& o) noexcept {
     has_uv = o.has_uv;
     has_colors = o.has_colors;
     has_tangents = o.has_tangents;
+    has_skin = o.has_skin;
     bounds = o.bounds;
   }
   return *this;
@@ -145,6 +146,7 @@ bool upload_mesh(const Mesh& mesh, GpuMesh& gpu, std::string& error) {
   gpu.has_uv = !mesh.uv0.empty();
   gpu.has_colors = !mesh.colors.empty();
   gpu.has_tangents = !mesh.tangents.empty();
+  gpu.has_skin = !mesh.joints.empty() && !mesh.weights.empty();
   gpu.bounds = mesh.bounds();
   return true;
 }

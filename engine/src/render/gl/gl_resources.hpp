@@ -38,6 +38,7 @@ struct GpuMesh {
   std::uint32_t element_count = 0;
   bool indexed = false;
   bool has_normals = false, has_uv = false, has_colors = false, has_tangents = false;
+  bool has_skin = false;  // joints and weights
   Aabb bounds;
 
   GpuMesh() = default;

@@ -12,7 +12,7 @@ inline constexpr int max_cascades = 4;
 // Uniform and storage binding points, texture units and vertex locations.
 namespace binding {
 inline constexpr unsigned view = 0, material = 1, extension = 3, grading = 4;
-inline constexpr unsigned point_lights = 0, light_grid = 1;  // storage buffers
+inline constexpr unsigned point_lights = 0, light_grid = 1, joints = 2;  // storage buffers
 inline constexpr unsigned base_color = 0, emissive = 1, metallic_roughness = 2, normal_map = 3, occlusion = 4,
                           shadow_map = 5, ext_array0 = 8;
 }  // namespace binding
