@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/music_tracks.hpp"
+#include "audio/sfx_library.hpp"
+#include "engine/assets/server.hpp"
+#include "engine/audio/audio_plugin.hpp"
 #include "engine/prelude.hpp"
 #include "kr_sim/config/load.hpp"
 #include "sim_bridge/frame_events.hpp"
@@ -86,6 +90,27 @@ TEST(Assemble, ALevelPlaysAtTheFixedStepOnlyInGameplay) {
   for (int i = 0; i < 120; ++i) app->update();
   EXPECT_GT(world.resource<kr_sim::sim::Sim>()->elapsed, 1.9f);
   EXPECT_TRUE(world.resource<state::WaveStatus>()->wave_active);
+}
+
+TEST(Assemble, TheMenuMusicPlaysAndAVictorySoundsItsStinger) {
+  auto app = headless_game({});
+  app->update();
+  World& world = app->world();
+  world.find_resource<engine::assets::AssetServer>()->wait_idle();
+  for (int i = 0; i < 3; ++i) app->update();
+  QueryState<const audio::MusicTrack&, const engine::audio::AudioSink&> music(world);
+  ASSERT_EQ(music.query(world).count(), 1u);
+  for (auto [track, sink] : music.query(world)) EXPECT_EQ(track.mood, audio::MusicMood::Menu);
+
+  world.resource_mut<NextState<GameState>>()->set(GameState::Gameplay);
+  app->update();
+  world.resource_mut<NextState<GameState>>()->set(GameState::Victory);
+  app->update();
+  const auto& stinger = world.resource<audio::SfxLibrary>()->of(audio::Sfx::victory).front();
+  QueryState<const engine::audio::AudioPlayer&, Without<audio::MusicTrack>> sounds(world);
+  std::size_t stingers = 0;
+  for (const auto& player : sounds.query(world)) stingers += player.source == stinger;
+  EXPECT_EQ(stingers, 1u);
 }
 
 }  // namespace
