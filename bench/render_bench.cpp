@@ -1,6 +1,8 @@
 // Renders a standard scene offscreen and reports frame times, our CPU time and draw calls.
 //   render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] [--lights N] [--png
-//   FILE]
+//   FILE] [--post low|medium|high|ultra|all]
+// --post also times the graphics quality presets' post-processing and shadows, each against the
+// frame with every effect off.
 #include "engine/render/renderer.hpp"
 
 #include <fmt/format.h>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,72 @@ double percentile(std::vector<double> v, double q) {
   return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
+// The graphics quality presets: post-processing on the camera and the sun's shadows.
+struct PostPreset {
+  const char* name;
+  bool fxaa;
+  std::optional<SmaaPreset> smaa;
+  float sharpening;  // 0 = off
+  std::optional<SsaoQuality> ambient_occlusion;
+  bool contact_shadows;
+  std::uint32_t shadow_map_size;
+  std::uint32_t cascades;
+  float first_cascade_far;
+};
+
+const PostPreset post_presets[] = {
+    {"low", true, std::nullopt, 0.0f, std::nullopt, false, 1024, 1, 90.0f},
+    {"medium", false, SmaaPreset::High, 0.0f, SsaoQuality::Low, false, 1024, 2, 30.0f},
+    {"high", false, SmaaPreset::High, 0.0f, SsaoQuality::Medium, false, 2048, 2, 30.0f},
+    {"ultra", false, SmaaPreset::Ultra, 0.3f, SsaoQuality::High, true, 4096, 3, 30.0f},
+};
+
+void apply_preset(const PostPreset& p, Frame& frame, Renderer& renderer) {
+  PostEffects& e = frame.camera.post;
+  e = {};
+  if (p.fxaa) e.fxaa = Fxaa{};
+  if (p.smaa) e.smaa = Smaa{*p.smaa};
+  if (p.sharpening > 0.0f) e.sharpening = ContrastAdaptiveSharpening{true, p.sharpening, false};
+  if (p.ambient_occlusion)
+    e.ambient_occlusion = ScreenSpaceAmbientOcclusion{*p.ambient_occlusion, 0.7285f, 0.25f};
+  if (p.contact_shadows) e.contact_shadows = ContactShadows{16, 0.1f, 0.3f};
+  e.bloom = Bloom{};
+  DirectionalLight& sun = frame.suns[0].light;
+  sun.shadows_enabled = true;
+  sun.contact_shadows_enabled = p.contact_shadows;
+  sun.cascades = build_cascades(p.cascades, 0.1f, 90.0f, p.first_cascade_far, 0.2f);
+  frame.camera.shadow_filter = ShadowFilter::Gaussian;
+  renderer.set_settings({p.shadow_map_size});
+}
+
+struct Timings {
+  std::vector<double> frame_ms, cpu_ms, ours_ms, work_ms;
+  FrameStats last;
+};
+
+Timings measure(Renderer& renderer, Scene& scene, int frames) {
+  // Warm-up: uploads and shader compiles are not what is measured.
+  for (int i = 0; i < 3; ++i) renderer.render(scene.assets, scene.frame);
+  (void)renderer.read_pixels(*scene.frame.target);
+  Timings t;
+  for (int i = 0; i < frames; ++i) {
+    // Turn the camera a little so culling and cascades work every frame.
+    const float yaw = 0.01f * static_cast<float>(i);
+    const glm::vec3 eye(std::sin(yaw) * 16.0f, 22.0f, std::cos(yaw) * 17.4f);
+    scene.frame.camera.world = glm::inverse(glm::lookAt(eye, glm::vec3(0), glm::vec3(0, 1, 0)));
+    const auto start = std::chrono::steady_clock::now();
+    const double work_start = process_cpu_ms();
+    t.last = renderer.render(scene.assets, scene.frame);
+    renderer.finish();
+    t.work_ms.push_back(process_cpu_ms() - work_start);
+    t.frame_ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    t.cpu_ms.push_back(t.last.cpu_ms);
+    t.ours_ms.push_back(t.last.prepare_ms);
+  }
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +224,7 @@ int main(int argc, char** argv) {
   std::uint32_t shadow_map = 2048;
   bool shadows = true;
   int lights = 32;
+  std::string post;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--frames" && i + 1 < argc)
@@ -171,12 +241,22 @@ int main(int argc, char** argv) {
       shadows = false;
     else if (arg == "--lights" && i + 1 < argc)
       lights = std::clamp(std::atoi(argv[++i]), 0, 32);
+    else if (arg == "--post" && i + 1 < argc)
+      post = argv[++i];
     else {
       fmt::print(stderr,
                  "usage: render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] "
-                 "[--lights N] [--png FILE]\n");
+                 "[--lights N] [--png FILE] [--post low|medium|high|ultra|all]\n");
       return 2;
     }
+  }
+  const bool known_post = post.empty() || post == "all" ||
+                          std::any_of(std::begin(post_presets), std::end(post_presets),
+                                      [&](const PostPreset& p) { return post == p.name; });
+  if (!known_post) {
+    fmt::print(stderr, "render_bench: unknown --post preset \"{}\" (low, medium, high, ultra or all)\n",
+               post);
+    return 2;
   }
   std::string error;
   auto context = GpuContext::create_offscreen(error);
@@ -194,27 +274,10 @@ int main(int argc, char** argv) {
   build(scene, width, height);
   scene.frame.suns[0].light.shadows_enabled = shadows;
   scene.frame.point_lights.resize(static_cast<std::size_t>(lights));
-  // Warm-up: uploads and shader compiles are not what is measured.
-  for (int i = 0; i < 3; ++i) renderer->render(scene.assets, scene.frame);
-  (void)renderer->read_pixels(*scene.frame.target);
-
-  std::vector<double> frame_ms, cpu_ms, ours_ms, work_ms;
-  FrameStats last;
-  for (int i = 0; i < frames; ++i) {
-    // Turn the camera a little so culling and cascades work every frame.
-    const float yaw = 0.01f * static_cast<float>(i);
-    const glm::vec3 eye(std::sin(yaw) * 16.0f, 22.0f, std::cos(yaw) * 17.4f);
-    scene.frame.camera.world = glm::inverse(glm::lookAt(eye, glm::vec3(0), glm::vec3(0, 1, 0)));
-    const auto start = std::chrono::steady_clock::now();
-    const double work_start = process_cpu_ms();
-    last = renderer->render(scene.assets, scene.frame);
-    renderer->finish();
-    work_ms.push_back(process_cpu_ms() - work_start);
-    frame_ms.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    cpu_ms.push_back(last.cpu_ms);
-    ours_ms.push_back(last.prepare_ms);
-  }
+  const Timings base = measure(*renderer, scene, frames);
+  const std::vector<double>&frame_ms = base.frame_ms, &cpu_ms = base.cpu_ms, &ours_ms = base.ours_ms,
+        &work_ms = base.work_ms;
+  const FrameStats& last = base.last;
   std::size_t triangles = 0;
   for (const DrawItem& d : scene.frame.draws)
     triangles += scene.assets.meshes.get(d.mesh)->indices.size() / 3;
@@ -232,6 +295,26 @@ int main(int argc, char** argv) {
   if (!png.empty()) {
     if (!write_png(png, width, height, renderer->read_pixels(*scene.frame.target))) return 1;
     fmt::print("wrote {}\n", png);
+  }
+  if (!post.empty()) {
+    const double off_frame = percentile(frame_ms, 0.5), off_work = percentile(work_ms, 0.5);
+    fmt::print("post presets against effects off ({:.2f} ms a frame, {:.1f} ms CPU work):\n", off_frame,
+               off_work);
+    for (const PostPreset& p : post_presets) {
+      if (post != "all" && post != p.name) continue;
+      apply_preset(p, scene.frame, *renderer);
+      const Timings t = measure(*renderer, scene, frames);
+      const double f = percentile(t.frame_ms, 0.5), w = percentile(t.work_ms, 0.5);
+      fmt::print(
+          "  {:<6} frame median {:.2f} ms ({:.2f}x of off), CPU work {:.1f} ms ({:.2f}x); shadow map {}, {} "
+          "cascade(s)\n",
+          p.name, f, f / off_frame, w, w / off_work, p.shadow_map_size, p.cascades);
+      if (!png.empty()) {
+        const std::string file = png.substr(0, png.rfind('.')) + "_" + p.name + ".png";
+        if (write_png(file, width, height, renderer->read_pixels(*scene.frame.target)))
+          fmt::print("wrote {}\n", file);
+      }
+    }
   }
   return 0;
 }

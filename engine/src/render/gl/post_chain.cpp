@@ -157,7 +157,9 @@ GLuint PostChain::after_main(GLuint hdr) {
   glBindBufferBase(GL_UNIFORM_BUFFER, post_binding::view_block, view_buffer_.id());
   const PostEffects& e = effects_;
   if (e.taa && velocity_on_) taa_pass();
-  if (e.fxaa && e.fxaa->enabled) {
+  if (e.smaa) {
+    smaa_pass(*e.smaa);
+  } else if (e.fxaa && e.fxaa->enabled) {
     fxaa_pass(*e.fxaa);
   }
   if (e.sharpening && e.sharpening->enabled) sharpen_pass(*e.sharpening);
