@@ -8,6 +8,12 @@ layout(location = 0) uniform mat4 light_view_projection;
 #ifdef SKINNED
 #include "skinning.glsl"
 #endif
+#ifdef MASKED
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+out vec2 v_uv;
+out vec4 v_color;
+#endif
 
 void main() {
   vec4 local = vec4(a_position, 1.0);
@@ -15,4 +21,8 @@ void main() {
   local = skin_matrix(i_normal1.w, i_normal2.w) * local;
 #endif
   gl_Position = light_view_projection * (i_model * local);
+#ifdef MASKED
+  v_uv = a_uv;
+  v_color = a_color;
+#endif
 }

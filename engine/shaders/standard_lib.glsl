@@ -2,14 +2,7 @@
 // may change the StandardInput, then write standard_shade(input) to frag_color.
 #include "view.glsl"
 
-layout(std140, binding = 1) uniform Material {
-  vec4 material_base_color;
-  vec4 material_emissive;
-  vec4 material_pbr;      // perceptual roughness, metallic, reflectance, alpha cutoff
-  vec4 material_uv_row0;  // uv transform rows
-  vec4 material_uv_row1;
-  uvec4 material_flags;   // x: texture bits, y: alpha mode, z: option bits
-};
+#include "material_block.glsl"
 
 struct PointLightData {
   vec4 position_range;
@@ -77,8 +70,7 @@ struct StandardInput {
 StandardInput standard_input() {
   StandardInput s;
   uint opt = material_flags.z;
-  vec3 uvw = vec3(v_uv, 1.0);
-  s.uv = vec2(dot(material_uv_row0.xyz, uvw), dot(material_uv_row1.xyz, uvw));
+  s.uv = material_uv(v_uv);
   s.base_color = material_base_color * v_color;
 #ifdef HAS_BASE_TEXTURE
   s.base_color *= texture(base_color_texture, s.uv);
@@ -155,19 +147,9 @@ float sample_shadow_tap(vec3 uv_depth, float layer, vec2 offset) {
   return texture(shadow_map, vec4(uv_depth.xy + offset, layer, uv_depth.z));
 }
 
-// 1 where lit, 0 in full shadow.
-float sun_shadow(StandardInput s) {
-#ifndef SHADOWS
-  return 1.0;
-#else
-  int count = int(shadow_params.z);
-  if (sun_direction.w < 0.5 || count == 0 || !s.receives_shadows) return 1.0;
-  float depth = -(view * vec4(s.world_position, 1.0)).z;
-  int cascade = count;
-  for (int i = 0; i < count; ++i) {
-    if (depth < cascade_far[i]) { cascade = i; break; }
-  }
-  if (cascade >= count) return 1.0;
+#ifdef SHADOWS
+// 1 where lit, 0 in full shadow, as one cascade sees it.
+float cascade_shadow(StandardInput s, int cascade) {
   vec3 to_light = -sun_direction.xyz;
   vec3 n = s.normal;
   float facing = dot(n, to_light);
@@ -187,6 +169,30 @@ float sun_shadow(StandardInput s) {
     }
   }
   return sum * 0.25;
+}
+#endif
+
+// 1 where lit, 0 in full shadow. Where two cascades overlap the shadow fades from the nearer
+// to the farther one, so the change of resolution leaves no seam.
+float sun_shadow(StandardInput s) {
+#ifndef SHADOWS
+  return 1.0;
+#else
+  int count = int(shadow_params.z);
+  if (sun_direction.w < 0.5 || count == 0 || !s.receives_shadows) return 1.0;
+  float depth = -(view * vec4(s.world_position, 1.0)).z;
+  int cascade = count;
+  for (int i = 0; i < count; ++i) {
+    if (depth < cascade_far[i]) { cascade = i; break; }
+  }
+  if (cascade >= count) return 1.0;
+  float shadow = cascade_shadow(s, cascade);
+  int next = cascade + 1;
+  if (next < count && depth > cascade_near[next]) {
+    float t = (depth - cascade_near[next]) / max(cascade_far[cascade] - cascade_near[next], 1e-4);
+    shadow = mix(shadow, cascade_shadow(s, next), clamp(t, 0.0, 1.0));
+  }
+  return shadow;
 #endif
 }
 

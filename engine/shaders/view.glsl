@@ -14,4 +14,5 @@ layout(std140, binding = 0) uniform View {
   vec4 cascade_texel;     // world size of one texel of each cascade
   vec4 shadow_params;     // depth bias, normal bias, cascade count, filter (0 hardware, 1 Gaussian)
   vec4 view_misc;         // point light count, shadow map size, light tiles across and up
+  vec4 cascade_near;      // near bound of each cascade: from there to the previous far it overlaps
 };

@@ -231,6 +231,85 @@ TEST_F(RenderFixture, HalfRenderScaleGivesHalfThePixelsOfTheSameView) {
   EXPECT_LT(far_off, 60) << "only silhouette pixels may differ";
 }
 
+// A thin rod's shadow runs away from the camera through the band where the fine first cascade
+// and the coarse second one overlap: there it fades from the one to the other, with no step
+// at the first cascade's far bound.
+TEST_F(RenderFixture, CascadesBlendInTheirOverlap) {
+  RendererSettings settings;
+  settings.shadow_map_size = 256;
+  renderer->set_settings(settings);
+  Frame f = basic_frame({2.5f, 1.5f, 3}, {2.5f, 0, -10});
+  f.camera.shadow_filter = ShadowFilter::Hardware2x2;
+  f.suns.push_back(sun({0.0f, -1.0f, 0.0001f}, 10000.0f, true));
+  f.suns[0].light.cascades = build_cascades(2, 0.1f, 40.0f, 10.0f, 0.5f);  // overlap from 5 to 10
+  const auto grey = material(Color::srgb(0.7f, 0.7f, 0.7f));
+  f.draws.push_back({assets.meshes.add(plane_mesh(40)), grey, glm::mat4(1.0f)});
+  const glm::mat4 rod = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0.6f, -10}), {0.15f, 0.15f, 30});
+  f.draws.push_back({assets.meshes.add(cube_mesh()), grey, rod});
+  constexpr std::uint32_t w = 640, h = 360;
+  Pixels p = draw(f, w, h, "cascade_blend");
+  const glm::vec3 eye(2.5f, 1.5f, 3), forward = glm::normalize(glm::vec3(0, -1.5f, -13));
+  // The darkest pixel across the shadow line where it lies `depth` in front of the camera.
+  auto shadow_at = [&](float depth) {
+    // The ground point (0, 0, z) whose view depth dot(p - eye, forward) is `depth`.
+    const float z = eye.z + (depth - glm::dot(glm::vec3(-eye.x, -eye.y, 0), forward)) / forward.z;
+    const auto px = world_to_viewport(f.camera, glm::vec2(w, h), {0, 0, z});
+    if (!px || px->x < 3 || px->x >= w - 3 || px->y < 0 || px->y >= h) {
+      ADD_FAILURE() << "depth " << depth << " is off the image";
+      return 0.0f;
+    }
+    float darkest = 255.0f;
+    for (int dx = -3; dx <= 3; ++dx)
+      darkest = std::min(darkest,
+                         p.luma(static_cast<std::uint32_t>(px->x + dx), static_cast<std::uint32_t>(px->y)));
+    return darkest;
+  };
+  const float fine = shadow_at(4.0f), coarse = shadow_at(14.0f);
+  ASSERT_GT(coarse, fine + 40.0f) << "the coarse cascade all but loses the thin shadow";
+  // Without blending the whole change would be one step at the first cascade's far bound (10).
+  float largest_step = 0.0f, previous = fine;
+  for (float depth = 4.5f; depth <= 12.0f; depth += 0.5f) {
+    const float v = shadow_at(depth);
+    largest_step = std::max(largest_step, std::abs(v - previous));
+    previous = v;
+  }
+  EXPECT_LT(largest_step, 0.5f * (coarse - fine)) << "the shadow fades through the band";
+  EXPECT_GT(shadow_at(9.5f), fine + 0.5f * (coarse - fine))
+      << "near the far bound it is mostly the coarse one";
+}
+
+// A horizontal mask-material board above the ground, opaque on its -X half and cut out on its
+// +X half, seen from below its level: only the opaque half shades the ground.
+TEST_F(RenderFixture, MaskMaterialsCastCutOutShadows) {
+  Frame f = basic_frame({0, 0.5f, 6}, {0, 0.3f, 0});
+  f.suns.push_back(sun({0.0f, -1.0f, 0.0001f}, 10000.0f, true));
+  f.suns[0].light.cascades = build_cascades(1, 0.1f, 15.0f, 15.0f, 0.2f);
+  f.draws.push_back(
+      {assets.meshes.add(plane_mesh(4)), material(Color::srgb(0.7f, 0.7f, 0.7f)), glm::mat4(1.0f)});
+  Image texture;
+  texture.width = 2;
+  texture.height = 1;
+  texture.format = ImageFormat::Rgba8Srgb;
+  texture.data = {255, 255, 255, 255, 255, 255, 255, 0};
+  texture.sampler.mag_filter = FilterMode::Nearest;
+  texture.sampler.address_u = AddressMode::ClampToEdge;
+  StandardMaterial m;
+  m.base_color_texture = assets.images.add(texture);
+  m.alpha_mode = AlphaMode::Mask;
+  m.alpha_cutoff = 0.5f;
+  m.double_sided = true;
+  f.draws.push_back({assets.meshes.add(plane_mesh(1)), assets.materials.add(m),
+                     glm::translate(glm::mat4(1.0f), glm::vec3(0, 1, 0))});
+  Pixels p = draw(f, 200, 120, "mask_shadow");
+  auto ground = [&](float x) {
+    auto px = world_to_viewport(f.camera, glm::vec2(200, 120), {x, 0, 0});
+    return p.luma(static_cast<std::uint32_t>(px->x), static_cast<std::uint32_t>(px->y));
+  };
+  const float under_opaque = ground(-0.5f), under_cut = ground(0.5f), open = ground(2.5f);
+  EXPECT_LT(under_opaque, open - 40.0f) << "the opaque half casts";
+  EXPECT_NEAR(under_cut, open, 6.0f) << "the cut-out half lets the sun through";
+}
+
 TEST_F(RenderFixture, BaseTextureMultipliesAndMaskCutsOut) {
   Frame f = basic_frame({0, 0, 3});
   f.camera.tonemapping = Tonemapping::None;

@@ -48,7 +48,7 @@ std::vector<Cascade> fit_cascades(const Camera& camera, float aspect, glm::vec3 
     const glm::mat4 light_view = glm::lookAt(eye, centre, up);
     const glm::mat4 light_projection =
         glm::orthoRH_ZO(-radius, radius, -radius, radius, 0.0f, 2.0f * radius + reach);
-    out.push_back({light_projection * light_view, far, texel});
+    out.push_back({light_projection * light_view, near, far, texel});
   }
   return out;
 }

@@ -11,7 +11,8 @@ namespace engine::render {
 
 struct Cascade {
   glm::mat4 view_projection{1.0f};  // world to light clip space, depth 0..1
-  float far_bound = 0.0f;           // view distance where the next cascade takes over
+  float near_bound = 0.0f;          // view distance where it starts (inside the previous one)
+  float far_bound = 0.0f;           // view distance where it ends
   float texel_size = 0.0f;          // world size of one shadow texel
 };
 

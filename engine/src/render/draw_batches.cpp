@@ -37,6 +37,7 @@ struct Entry {
   std::uint64_t mesh_key;
   bool mirrored;
   bool skinned;
+  bool masked;
   float depth;  // transparent sorting
   float bias;
   std::uint32_t item;
@@ -71,7 +72,7 @@ gl::InstanceGpu make_instance(const DrawItem& item, Palette palette) {
 
 bool same_group(const Entry& a, const Entry& b) {
   return a.mesh_key == b.mesh_key && a.material_key == b.material_key && a.mirrored == b.mirrored &&
-         a.skinned == b.skinned && a.state_key == b.state_key;
+         a.skinned == b.skinned && a.masked == b.masked && a.state_key == b.state_key;
 }
 
 }  // namespace
@@ -116,10 +117,14 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       out.joints.insert(out.joints.end(), joints.begin(), joints.end());
     }
     const bool blended = traits->alpha_mode == AlphaMode::Blend || traits->alpha_mode == AlphaMode::Add;
+    const bool masked = traits->alpha_mode == AlphaMode::Mask;
     if (item.casts_shadows && !blended) {
+      // Opaque casters of one mesh share a group whatever their material; masked ones need it.
+      const std::size_t caster_material = masked ? material_key(item.material) : 0;
       for (std::size_t c = 0; c < cascade_count; ++c) {
         if (!item.frustum_cull || aabb_in_frustum(cascade_planes[c], item.world, *bounds)) {
-          casters[c].push_back({0, 0, mesh_key(item.mesh), false, skinned, 0.0f, 0.0f, i});
+          casters[c].push_back(
+              {0, caster_material, mesh_key(item.mesh), false, skinned, masked, 0.0f, 0.0f, i});
         }
       }
     }
@@ -132,6 +137,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
             mesh_key(item.mesh),
             mirrored,
             skinned,
+            masked,
             0.0f,
             traits->depth_bias,
             i};
@@ -145,8 +151,8 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   }
 
   auto by_state = [](const Entry& a, const Entry& b) {
-    return std::tie(a.state_key, a.material_key, a.mesh_key, a.mirrored, a.skinned, a.item) <
-           std::tie(b.state_key, b.material_key, b.mesh_key, b.mirrored, b.skinned, b.item);
+    return std::tie(a.state_key, a.material_key, a.mesh_key, a.mirrored, a.skinned, a.masked, a.item) <
+           std::tie(b.state_key, b.material_key, b.mesh_key, b.mirrored, b.skinned, b.masked, b.item);
   };
   std::sort(opaque.begin(), opaque.end(), by_state);
   for (std::size_t c = 0; c < cascade_count; ++c) std::sort(casters[c].begin(), casters[c].end(), by_state);
@@ -163,7 +169,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       const DrawItem& item = frame.draws[e.item];
       if (!merge || groups.empty() || k == 0 || !same_group(entries[k - 1], e)) {
         groups.push_back({item.mesh, item.material, e.mirrored,
-                          static_cast<std::uint32_t>(out.instances.size()), 0, e.skinned});
+                          static_cast<std::uint32_t>(out.instances.size()), 0, e.skinned, e.masked});
       }
       out.instances.push_back(make_instance(item, palettes[e.item]));
       out.instance_items.push_back(e.item);

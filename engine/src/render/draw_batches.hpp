@@ -40,6 +40,8 @@ struct DrawGroup {
   std::uint32_t instance_count = 0;
   // Instances carry their palette's place in DrawBatches::joints.
   bool skinned = false;
+  // A mask material: its shadow is cut out like its image.
+  bool masked = false;
 };
 
 struct DrawBatches {

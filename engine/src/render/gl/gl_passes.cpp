@@ -66,6 +66,7 @@ void GlRenderer::ensure_shadow_map() {
 void GlRenderer::fit_shadow_cascades(const Frame& frame, float aspect) {
   cascade_count_ = 0;
   cascade_matrices_.clear();
+  cascade_near_.clear();
   cascade_far_.clear();
   cascade_texel_.clear();
   if (frame.suns.empty() || !frame.suns.front().light.shadows_enabled) return;
@@ -76,6 +77,7 @@ void GlRenderer::fit_shadow_cascades(const Frame& frame, float aspect) {
   cascade_count_ = static_cast<std::uint32_t>(cascades.size());
   for (const Cascade& c : cascades) {
     cascade_matrices_.push_back(c.view_projection);
+    cascade_near_.push_back(c.near_bound);
     cascade_far_.push_back(c.far_bound);
     cascade_texel_.push_back(c.texel_size);
   }
@@ -95,6 +97,7 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
     v.sun_color = glm::vec4(glm::vec3(sun.light.color.to_vec4()) * sun.light.illuminance, 0.0f);
     for (std::uint32_t i = 0; i < cascade_count_; ++i) {
       v.cascade_matrices[i] = cascade_matrices_[i];
+      v.cascade_near[static_cast<int>(i)] = cascade_near_[i];
       v.cascade_far[static_cast<int>(i)] = cascade_far_[i];
       v.cascade_texel[static_cast<int>(i)] = cascade_texel_[i];
     }
@@ -138,11 +141,13 @@ void GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
   glBindVertexArray(mesh.vao);
   glVertexArrayVertexBuffer(mesh.vao, location::instance_model, instance_buffer_.id(), 0,
                             sizeof(InstanceGpu));
-  if (!shadow) {
-    // Constant values for the attributes this mesh does not have.
-    if (!mesh.has_normals) glVertexAttrib3f(location::normal, 0.0f, 1.0f, 0.0f);
+  // Constant values for the attributes this mesh does not have.
+  if (!shadow || group.masked) {
     if (!mesh.has_uv) glVertexAttrib2f(location::uv0, 0.0f, 0.0f);
     if (!mesh.has_colors) glVertexAttrib4f(location::color, 1.0f, 1.0f, 1.0f, 1.0f);
+  }
+  if (!shadow) {
+    if (!mesh.has_normals) glVertexAttrib3f(location::normal, 0.0f, 1.0f, 0.0f);
     if (!mesh.has_tangents) glVertexAttrib4f(location::tangent, 1.0f, 0.0f, 0.0f, 1.0f);
     glUniform1ui(location::mesh_flags_uniform, mesh.has_tangents ? 1u : 0u);
     glFrontFace(group.mirrored ? GL_CW : GL_CCW);
@@ -174,17 +179,26 @@ void GlRenderer::shadow_pass(std::uint32_t& draw_calls) {
     glClear(GL_DEPTH_BUFFER_BIT);
     GLuint current = 0;
     for (const DrawGroup& g : batches_.shadow[i]) {
-      const GLuint program = depth_program(g.skinned);
+      const GLuint program = depth_program(g.skinned, g.masked);
       if (program != current) {
         glUseProgram(program);
         glUniformMatrix4fv(location::light_matrix_uniform, 1, GL_FALSE, &cascade_matrices_[i][0][0]);
         current = program;
       }
+      if (g.masked) bind_mask(*gpu_material(g.material));
       draw_group(g, true);
       ++draw_calls;
     }
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlRenderer::bind_mask(const GpuMaterial& m) {
+  glBindBufferBase(GL_UNIFORM_BUFFER, binding::material, m.uniforms.id());
+  const GpuTexture* t = m.base.base_color_texture ? texture(*m.base.base_color_texture) : nullptr;
+  if (!t) t = &white_texture_;
+  glBindTextureUnit(binding::base_color, t->texture);
+  glBindSampler(binding::base_color, t->sampler);
 }
 
 void GlRenderer::bind_material(const GpuMaterial& m) {

@@ -118,29 +118,33 @@ bool GlRenderer::mesh_skinned(const Handle<Mesh>& mesh) const {
   return it != meshes_.end() && it->second.has_skin;
 }
 
-GLuint GlRenderer::depth_program(bool skinned) {
-  Program& program = depth_programs_[skinned ? 1 : 0];
+GLuint GlRenderer::depth_program(bool skinned, bool masked) {
+  Program& program = depth_programs_[(skinned ? 1 : 0) + (masked ? 2 : 0)];
   if (!program) {
     std::string error;
-    program = Program(compile_program("depth skinned", engine_shader("depth.vert.glsl"),
-                                      engine_shader("depth.frag.glsl"), error, "#define SKINNED\n"));
+    const std::string defines =
+        std::string(skinned ? "#define SKINNED\n" : "") + (masked ? "#define MASKED\n" : "");
+    program = Program(compile_program("depth variant", engine_shader("depth.vert.glsl"),
+                                      engine_shader("depth.frag.glsl"), error, defines));
     if (!program) {
-      logger()->error("skinned shadow shader failed, skinned meshes cast unskinned shadows: {}", error);
+      logger()->error("shadow shader variant failed, its casters use the plain one: {}", error);
       return depth_programs_[0].id();
     }
   }
   return program.id();
 }
 
-std::optional<MaterialTraits> GlRenderer::material(const MaterialRef& ref) const {
-  const GpuMaterial* m = nullptr;
+const GpuMaterial* GlRenderer::gpu_material(const MaterialRef& ref) const {
   if (auto h = std::get_if<Handle<StandardMaterial>>(&ref)) {
     auto it = materials_.find(h->id());
-    if (it != materials_.end()) m = &it->second;
-  } else {
-    auto it = extension_materials_.find(std::get<Handle<ExtensionMaterial>>(ref).id());
-    if (it != extension_materials_.end()) m = &it->second;
+    return it == materials_.end() ? nullptr : &it->second;
   }
+  auto it = extension_materials_.find(std::get<Handle<ExtensionMaterial>>(ref).id());
+  return it == extension_materials_.end() ? nullptr : &it->second;
+}
+
+std::optional<MaterialTraits> GlRenderer::material(const MaterialRef& ref) const {
+  const GpuMaterial* m = gpu_material(ref);
   if (!m) return std::nullopt;
   return MaterialTraits{m->base.alpha_mode, m->base.depth_bias, program_for(*m)};
 }

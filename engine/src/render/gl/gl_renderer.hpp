@@ -76,7 +76,8 @@ class GlRenderer final : public BatchSource {
   // The program of the material's variant for this frame, compiled on first use.
   GLuint program_for(const GpuMaterial& m, bool skinned = false) const;
   // The shadow pass's program, compiled on first use.
-  GLuint depth_program(bool skinned);
+  GLuint depth_program(bool skinned, bool masked);
+  const GpuMaterial* gpu_material(const MaterialRef& material) const;
   std::uint32_t variant_of(const GpuMaterial& m) const;
   GLuint compile_variant(const GpuMaterial* extension, std::uint32_t variant) const;
   bool ensure_targets(std::uint32_t width, std::uint32_t height);
@@ -88,6 +89,8 @@ class GlRenderer final : public BatchSource {
   void main_pass(const Frame& frame, FrameStats& stats);
   void draw_group(const DrawGroup& group, bool shadow);
   void bind_material(const GpuMaterial& m);
+  // What a mask material's shadow needs: its uniforms and base texture.
+  void bind_mask(const GpuMaterial& m);
   void draw_prepass_geometry(GLint first_instance_location);
   void tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays, GLuint source);
   void warn_once(std::uint64_t key, const std::string& message);
@@ -97,7 +100,7 @@ class GlRenderer final : public BatchSource {
   float max_anisotropy_ = 1.0f;
 
   Program standard_program_;
-  std::array<Program, 2> depth_programs_;  // plain, skinned
+  std::array<Program, 4> depth_programs_;  // by skinned + 2 * masked
   Program tonemap_program_;
   struct ProgramKey {
     std::uint32_t shader_index = UINT32_MAX;  // UINT32_MAX: the standard fragment stage
@@ -141,7 +144,7 @@ class GlRenderer final : public BatchSource {
   std::uint32_t shadow_map_size_ = 0;
   std::uint32_t cascade_count_ = 0;
   std::vector<glm::mat4> cascade_matrices_;
-  std::vector<float> cascade_far_, cascade_texel_;
+  std::vector<float> cascade_near_, cascade_far_, cascade_texel_;
 
   DrawBatches batches_;
   std::vector<std::pair<std::uint32_t, OverlayPass>> overlays_;

@@ -39,6 +39,7 @@ struct ViewBlock {
   glm::vec4 cascade_texel;
   glm::vec4 shadow_params;
   glm::vec4 view_misc;
+  glm::vec4 cascade_near;
 };
 
 struct MaterialBlock {
