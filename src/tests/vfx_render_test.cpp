@@ -1,4 +1,5 @@
 #include "input/main_camera.hpp"
+#include "visuals/terrain/shape.hpp"
 #include "visuals/vfx/mod/build_meshes.hpp"
 #include "visuals/vfx/mod/register.hpp"
 #include "visuals/vfx/mod/tick.hpp"
@@ -121,6 +122,8 @@ void emit_scene(Vfx& vfx) {
 void draw_each_frame(engine::ecs::ResMut<Vfx> vfx) {
   vfx->push_sprite({0.0f, 0.05f, 3.0f}, 9, 2.4f, {0.4f, 1.6f, 1.2f, 0.9f}, 0.0f);
   vfx->push_sprite({3.0f, 0.05f, 0.0f}, 3, 2.0f, {1.8f, 0.5f, 1.6f, 1.0f}, 0.0f);
+  // A selection ring: on a level's terrain it follows the ground.
+  vfx->push_sprite({-2.5f, 0.3f, 2.8f}, 17, 2.0f, {0.4f, 1.2f, 2.0f, 1.0f}, 0.0f);
   vfx->beams.push_back(VfxBeam{{1.5f, 0.3f, 2.0f, 1.0f}, {-4.0f, 0.4f, -2.0f}, {4.0f, 0.4f, -2.0f}, 0.25f});
 }
 
@@ -129,6 +132,7 @@ TEST(VfxRender, AFrameOfParticlesTrailsSpritesAndBeamsDrawsOffscreen) {
   if (!f.ready) GTEST_SKIP() << "no offscreen GPU context";
   f.app.add_systems(engine::app::Update,
                     engine::ecs::system(draw_each_frame).after(tick_vfx).before(build_vfx_meshes));
+  f.app.insert_resource(kestrune::visuals::terrain::TerrainShape{});
   emit_scene(f.vfx());
   f.app.update();
   f.app.update();
@@ -146,6 +150,8 @@ TEST(VfxRender, AFrameOfParticlesTrailsSpritesAndBeamsDrawsOffscreen) {
   EXPECT_GT(brightest(px, project({1.08f, 0.05f, 3.0f}), 1), 150);
   EXPECT_GT(brightest(px, project({0.0f, 0.4f, -2.0f}), 0), 200);
   EXPECT_GT(brightest(px, project({0.0f, 2.5f, 2.5f}), 1), 150);
+  // The ground ring's line, lifted just above the ground.
+  EXPECT_GT(brightest(px, project({-2.5f + 0.97f, 0.34f, 2.8f}), 2), 120);
   // Far from every effect only the ground shows.
   EXPECT_LT(brightest(px, {8, height - 8}, 0), 80);
 }
