@@ -192,12 +192,12 @@ struct Timings {
   FrameStats last;
 };
 
-Timings measure(Renderer& renderer, Scene& scene, int frames) {
-  // Warm-up: uploads and shader compiles are not what is measured.
+// Renders `frames` frames of the turning camera starting at `first`, after a warm-up (uploads,
+// shader compiles and target allocations are not what is measured), adding to `t`.
+void measure(Renderer& renderer, Scene& scene, int first, int frames, Timings& t) {
   for (int i = 0; i < 3; ++i) renderer.render(scene.assets, scene.frame);
   (void)renderer.read_pixels(*scene.frame.target);
-  Timings t;
-  for (int i = 0; i < frames; ++i) {
+  for (int i = first; i < first + frames; ++i) {
     // Turn the camera a little so culling and cascades work every frame.
     const float yaw = 0.01f * static_cast<float>(i);
     const glm::vec3 eye(std::sin(yaw) * 16.0f, 22.0f, std::cos(yaw) * 17.4f);
@@ -212,7 +212,6 @@ Timings measure(Renderer& renderer, Scene& scene, int frames) {
     t.cpu_ms.push_back(t.last.cpu_ms);
     t.ours_ms.push_back(t.last.prepare_ms);
   }
-  return t;
 }
 
 }  // namespace
@@ -274,7 +273,8 @@ int main(int argc, char** argv) {
   build(scene, width, height);
   scene.frame.suns[0].light.shadows_enabled = shadows;
   scene.frame.point_lights.resize(static_cast<std::size_t>(lights));
-  const Timings base = measure(*renderer, scene, frames);
+  Timings base;
+  measure(*renderer, scene, 0, frames, base);
   const std::vector<double>&frame_ms = base.frame_ms, &cpu_ms = base.cpu_ms, &ours_ms = base.ours_ms,
         &work_ms = base.work_ms;
   const FrameStats& last = base.last;
@@ -297,24 +297,40 @@ int main(int argc, char** argv) {
     fmt::print("wrote {}\n", png);
   }
   if (!post.empty()) {
-    const double off_frame = percentile(frame_ms, 0.5), off_work = percentile(work_ms, 0.5);
-    fmt::print("post presets against effects off ({:.2f} ms a frame, {:.1f} ms CPU work):\n", off_frame,
-               off_work);
+    // Effects off and the preset take turns in short blocks, so a busy machine slows both alike.
+    const Frame off_frame = scene.frame;
+    const std::uint32_t off_shadow_map = renderer->settings().shadow_map_size;
+    Frame preset_frame = scene.frame;
+    preset_frame.target = scene.assets.images.add(Image::target(width, height));
+    const int block = 8, rounds = std::max(1, frames / block);
+    fmt::print("post presets against effects off (medians of {} frames each, in blocks of {}):\n",
+               rounds * block, block);
     for (const PostPreset& p : post_presets) {
       if (post != "all" && post != p.name) continue;
-      apply_preset(p, scene.frame, *renderer);
-      const Timings t = measure(*renderer, scene, frames);
-      const double f = percentile(t.frame_ms, 0.5), w = percentile(t.work_ms, 0.5);
+      apply_preset(p, preset_frame, *renderer);
+      Timings on, off;
+      for (int r = 0; r < rounds; ++r) {
+        scene.frame = off_frame;
+        renderer->set_settings({off_shadow_map});
+        measure(*renderer, scene, r * block, block, off);
+        scene.frame = preset_frame;
+        apply_preset(p, scene.frame, *renderer);
+        measure(*renderer, scene, r * block, block, on);
+      }
+      const double f = percentile(on.frame_ms, 0.5), f0 = percentile(off.frame_ms, 0.5);
+      const double w = percentile(on.work_ms, 0.5), w0 = percentile(off.work_ms, 0.5);
       fmt::print(
-          "  {:<6} frame median {:.2f} ms ({:.2f}x of off), CPU work {:.1f} ms ({:.2f}x); shadow map {}, {} "
-          "cascade(s)\n",
-          p.name, f, f / off_frame, w, w / off_work, p.shadow_map_size, p.cascades);
+          "  {:<6} frame {:.2f} ms against {:.2f} ms off: {:.2f}x; CPU work {:.1f} ms against {:.1f}: "
+          "{:.2f}x "
+          "(shadow map {}, {} cascade(s))\n",
+          p.name, f, f0, f / f0, w, w0, w / w0, p.shadow_map_size, p.cascades);
       if (!png.empty()) {
         const std::string file = png.substr(0, png.rfind('.')) + "_" + p.name + ".png";
         if (write_png(file, width, height, renderer->read_pixels(*scene.frame.target)))
           fmt::print("wrote {}\n", file);
       }
     }
+    scene.frame = off_frame;
   }
   return 0;
 }

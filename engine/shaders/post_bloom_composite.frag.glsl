@@ -6,13 +6,10 @@ layout(binding = 1) uniform sampler2D bloom;
 layout(location = 0) uniform vec4 params;  // weight, 1 energy-conserving / 0 additive, scale x, y
 
 void main() {
-  vec2 t = params.zw / vec2(textureSize(bloom, 0));
-  vec3 b = texture(bloom, v_uv).rgb * 4.0;
-  b += (texture(bloom, v_uv + vec2(t.x, 0)).rgb + texture(bloom, v_uv - vec2(t.x, 0)).rgb +
-        texture(bloom, v_uv + vec2(0, t.y)).rgb + texture(bloom, v_uv - vec2(0, t.y)).rgb) * 2.0;
-  b += texture(bloom, v_uv + t).rgb + texture(bloom, v_uv - t).rgb + texture(bloom, v_uv + vec2(t.x, -t.y)).rgb +
-       texture(bloom, v_uv + vec2(-t.x, t.y)).rgb;
-  b /= 16.0;
+  // A tent from four bilinear taps half a texel off the centre.
+  vec2 h = params.zw * 0.5 / vec2(textureSize(bloom, 0));
+  vec3 b = (texture(bloom, v_uv + h).rgb + texture(bloom, v_uv - h).rgb + texture(bloom, v_uv + vec2(h.x, -h.y)).rgb +
+            texture(bloom, v_uv + vec2(-h.x, h.y)).rgb) * 0.25;
   vec4 s = texture(scene, v_uv);
   vec3 c = params.y > 0.5 ? mix(s.rgb, b, params.x) : s.rgb + b * params.x;
   frag_color = vec4(c, s.a);

@@ -1,16 +1,14 @@
-// One step up the bloom chain: a 3x3 tent of the smaller level, blended by the caller.
+// One step up the bloom chain: a tent of the smaller level, blended by the caller.
 in vec2 v_uv;
 layout(location = 0) out vec4 frag_color;
 layout(binding = 0) uniform sampler2D source;
 layout(location = 0) uniform vec2 scale;
 
+// A 3x3 tent from four bilinear taps half a texel off the centre.
 vec3 tent(sampler2D s, vec2 uv, vec2 t) {
-  vec3 sum = texture(s, uv).rgb * 4.0;
-  sum += (texture(s, uv + vec2(t.x, 0)).rgb + texture(s, uv - vec2(t.x, 0)).rgb +
-          texture(s, uv + vec2(0, t.y)).rgb + texture(s, uv - vec2(0, t.y)).rgb) * 2.0;
-  sum += texture(s, uv + t).rgb + texture(s, uv - t).rgb + texture(s, uv + vec2(t.x, -t.y)).rgb +
-         texture(s, uv + vec2(-t.x, t.y)).rgb;
-  return sum / 16.0;
+  vec2 h = t * 0.5;
+  return (texture(s, uv + h).rgb + texture(s, uv - h).rgb + texture(s, uv + vec2(h.x, -h.y)).rgb +
+          texture(s, uv + vec2(-h.x, h.y)).rgb) * 0.25;
 }
 
 void main() {

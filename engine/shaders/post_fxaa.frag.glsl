@@ -6,16 +6,18 @@ layout(location = 0) out vec4 frag_color;
 layout(binding = 0) uniform sampler2D source;
 layout(location = 0) uniform vec4 params;  // edge threshold, minimum edge threshold
 
-vec3 rgb(vec2 uv) { return post_compress(textureLod(source, uv, 0.0).rgb); }
-float luma(vec2 uv) { return sqrt(post_luma(rgb(uv))); }
+// Luma squashed into 0..1 and brought near perceptual steps.
+float squash(float l) { return sqrt(l / (1.0 + l)); }
+float luma(vec2 uv) { return squash(post_luma(textureLod(source, uv, 0.0).rgb)); }
 
-const int STEPS = 12;
-const float STEP_SIZE[12] = float[12](1.0, 1.0, 1.0, 1.0, 1.0, 1.5, 2.0, 2.0, 2.0, 2.0, 4.0, 8.0);
+// Growing steps along the edge: long edges are found in few fetches.
+const int STEPS = 5;
+const float STEP_SIZE[5] = float[5](1.0, 1.5, 2.0, 4.0, 12.0);
 
 void main() {
   vec2 t = post_size.zw;
   vec4 centre = textureLod(source, v_uv, 0.0);
-  float m = sqrt(post_luma(post_compress(centre.rgb)));
+  float m = squash(post_luma(centre.rgb));
   float n = luma(v_uv + vec2(0, t.y)), s = luma(v_uv - vec2(0, t.y));
   float e = luma(v_uv + vec2(t.x, 0)), w = luma(v_uv - vec2(t.x, 0));
   float lo = min(m, min(min(n, s), min(e, w))), hi = max(m, max(max(n, s), max(e, w)));

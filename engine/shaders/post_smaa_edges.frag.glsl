@@ -5,9 +5,10 @@ layout(location = 0) out vec2 frag_edges;
 layout(binding = 0) uniform sampler2D source;
 layout(location = 0) uniform vec4 params;  // threshold
 
+// Luma squashed into 0..1 and brought near perceptual steps.
 float luma_at(ivec2 p) {
-  p = clamp(p, ivec2(0), textureSize(source, 0) - 1);
-  return sqrt(post_luma(post_compress(texelFetch(source, p, 0).rgb)));
+  float l = post_luma(texelFetch(source, clamp(p, ivec2(0), textureSize(source, 0) - 1), 0).rgb);
+  return sqrt(l / (1.0 + l));
 }
 
 void main() {
@@ -20,10 +21,11 @@ void main() {
     frag_edges = vec2(0.0);
     return;
   }
+  float l = luma_at(p - ivec2(1, 0)), t = luma_at(p + ivec2(0, 1));
   float right = abs(c - luma_at(p + ivec2(1, 0)));
   float bottom = abs(c - luma_at(p - ivec2(0, 1)));
-  float left2 = abs(luma_at(p - ivec2(1, 0)) - luma_at(p - ivec2(2, 0)));
-  float top2 = abs(luma_at(p + ivec2(0, 1)) - luma_at(p + ivec2(0, 2)));
+  float left2 = abs(l - luma_at(p - ivec2(2, 0)));
+  float top2 = abs(t - luma_at(p + ivec2(0, 2)));
   float strongest = max(max(max(left, top), max(right, bottom)), max(left2, top2));
   edges *= step(vec2(strongest), 2.0 * vec2(left, top));
   frag_edges = edges;

@@ -20,7 +20,7 @@ class PostComponentsFixture : public ::testing::Test {
     app.add_plugins(app::HeadlessPlugins{}, RenderPlugin(RenderPlugin::Surface::Offscreen));
     ASSERT_TRUE(app.world().resource<RenderBackend>()->renderer) << "no offscreen GPU context";
     const RenderStores assets = *find_render_stores(app.world());
-    target = assets.images.add(Image::target(96, 64));
+    target = assets.images.add(Image::target(192, 128));
     StandardMaterial m;
     m.base_color = Color::linear(6, 6, 6);
     m.unlit = true;
@@ -35,7 +35,7 @@ class PostComponentsFixture : public ::testing::Test {
   int beside_cube() {
     auto& backend = *app.world().resource_mut<RenderBackend>();
     const auto px = backend.renderer->read_pixels(target);
-    const std::size_t i = (32 * 96 + 30) * 4;
+    const std::size_t i = (64 * 192 + 76) * 4;
     return px[i + 1];
   }
   std::size_t post_textures() {

@@ -35,7 +35,8 @@ void PostChain::bloom_pass(const Bloom& bloom) {
   std::uint32_t h =
       std::max(1u, static_cast<std::uint32_t>(std::lround(static_cast<float>(view_.height) * fit)));
   std::size_t levels = 0;
-  for (std::uint32_t s = std::max(w, h); s >= 8 && levels < 10; s /= 2) ++levels;
+  // Down to about 16 pixels: smaller levels add little but each costs a pass.
+  for (std::uint32_t s = std::max(w, h); s >= 16 && levels < 10; s /= 2) ++levels;
   levels = std::max<std::size_t>(levels, 1);
   std::vector<PostTarget>& mips = state_->bloom_mips;
   mips.resize(levels);

@@ -27,7 +27,7 @@ void PostChain::ambient_occlusion_pass() {
   draw_fullscreen(p);
   v.ao_blurred.bind();
   glBindTextureUnit(0, v.ao.texture());
-  glBindSampler(0, nearest_sampler_);
+  glBindSampler(0, linear_sampler_);
   draw_fullscreen(blur);
 }
 

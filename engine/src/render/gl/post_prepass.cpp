@@ -6,15 +6,18 @@ namespace engine::render::gl {
 
 void PostChain::prepass(const Frame& frame, const DrawBatches& batches, const DrawOpaque& draw) {
   ViewState& v = *state_;
-  const GLuint p = program("post_prepass.frag.glsl");
+  const GLuint p = program("post_prepass.frag.glsl", velocity_on_ ? "#define MOTION\n" : "");
   if (!p || !v.prepass.ensure(view_.width, view_.height, GL_RG16F, true)) return;
-  std::vector<glm::mat4> previous(std::max<std::size_t>(batches.instances.size(), 1), glm::mat4(1.0f));
-  for (std::size_t i = 0; i < batches.instances.size(); ++i) {
-    const DrawItem& item = frame.draws[batches.instance_items[i]];
-    previous[i] = item.previous_world.value_or(item.world);
+  glNamedFramebufferDrawBuffer(v.prepass.framebuffer(), velocity_on_ ? GL_COLOR_ATTACHMENT0 : GL_NONE);
+  if (velocity_on_) {
+    std::vector<glm::mat4> previous(std::max<std::size_t>(batches.instances.size(), 1), glm::mat4(1.0f));
+    for (std::size_t i = 0; i < batches.instances.size(); ++i) {
+      const DrawItem& item = frame.draws[batches.instance_items[i]];
+      previous[i] = item.previous_world.value_or(item.world);
+    }
+    previous_models_.upload(previous.data(), previous.size() * sizeof(glm::mat4));
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, post_binding::previous_models, previous_models_.id());
   }
-  previous_models_.upload(previous.data(), previous.size() * sizeof(glm::mat4));
-  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, post_binding::previous_models, previous_models_.id());
 
   v.prepass.bind();
   glDepthMask(GL_TRUE);  // clears obey the mask
