@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,10 +25,13 @@ struct Outcome {
 // below `dir`, and a video driver that does not exist, so that any window it tried to open would
 // fail loudly.
 Outcome run_game_process(const fs::path& dir) {
-  const std::string command = "env -i OV_ASSET_ROOT='" + dir.string() + "' XDG_DATA_HOME='" + dir.string() +
-                              "/data' XDG_CONFIG_HOME='" + dir.string() +
-                              "/config' SDL_VIDEODRIVER=no_such_driver " + "ALSOFT_DRIVERS=null '" +
-                              OV_GAME_EXECUTABLE + "' 2>&1";
+  std::string command = "env -i OV_ASSET_ROOT='" + dir.string() + "' XDG_DATA_HOME='" + dir.string() +
+                        "/data' XDG_CONFIG_HOME='" + dir.string() +
+                        "/config' SDL_VIDEODRIVER=no_such_driver " + "ALSOFT_DRIVERS=null ";
+  // A sanitized build keeps its sanitizer settings.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) command += std::string(name) + "='" + value + "' ";
+  command += std::string("'") + OV_GAME_EXECUTABLE + "' 2>&1";
   Outcome out;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return out;
