@@ -42,7 +42,7 @@ class WindowSystems : public ::testing::Test {
   }
   World& world() { return app_->world(); }
   // One frame in which `pressed` go down while `held` stay down.
-  void frame_with_keys(std::initializer_list<KeyCode> held, std::initializer_list<KeyCode> pressed) {
+  void frame_with_keys(const std::vector<KeyCode>& held, const std::vector<KeyCode>& pressed) {
     auto input = world().resource_mut<InputState>();
     input->keys.reset_all();
     for (KeyCode k : held) input->keys.press(k);
@@ -66,8 +66,8 @@ class WindowSystems : public ::testing::Test {
 
 TEST_F(WindowSystems, HotkeysToggleFullscreenOncePerFrame) {
   struct Case {
-    std::initializer_list<KeyCode> held;
-    std::initializer_list<KeyCode> pressed;
+    std::vector<KeyCode> held;
+    std::vector<KeyCode> pressed;
     bool toggles;
   };
   const std::vector<Case> cases = {

@@ -14,7 +14,7 @@ using namespace engine::prelude;
 using kr_sim::sim::Sim;
 using state::GameState;
 
-// One level, a path along a row and a single wave of slow enemies that never reach the end
+// Two levels, each with a path along a row and two waves of slow enemies that never reach the end
 // within a test, so the run keeps producing events.
 kr_sim::config::GameConfig small_config() {
   kr_sim::config::GameConfig cfg;
@@ -36,6 +36,7 @@ kr_sim::config::GameConfig small_config() {
   wave.wave_number = 1;
   wave.groups = {group};
   level.waves = {wave, wave};
+  cfg.levels.push_back(level);
   cfg.levels.push_back(level);
   kr_sim::config::EnemyConfig grunt;
   grunt.id = "grunt";
@@ -173,9 +174,9 @@ TEST_F(Bridge, HudChangesEveryFrameButLevelStateAndAFrozenSimDoNot) {
   EXPECT_FALSE(world().resource<Seen>()->level);
   EXPECT_FALSE(world().resource<Seen>()->sim);
 
-  world().resource_mut<Sim>()->level_index = 3;
+  world().resource_mut<Sim>()->level_index = 1;
   app_.update();
-  EXPECT_EQ(world().resource<state::LevelState>()->level, 3u);
+  EXPECT_EQ(world().resource<state::LevelState>()->level, 1u);
   EXPECT_TRUE(world().resource<Seen>()->level);
 }
 
