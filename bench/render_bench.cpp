@@ -1,6 +1,6 @@
 // Renders a standard scene offscreen and reports frame times, our CPU time and draw calls.
-//   render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] [--lights N] [--png
-//   FILE] [--post low|medium|high|ultra|all]
+//   render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] [--no-prepass]
+//   [--lights N] [--png FILE] [--post low|medium|high|ultra|all]
 // --post also times the graphics quality presets' post-processing and shadows, each against the
 // frame with every effect off.
 #include "engine/render/renderer.hpp"
@@ -184,7 +184,7 @@ void apply_preset(const PostPreset& p, Frame& frame, Renderer& renderer) {
   sun.contact_shadows_enabled = p.contact_shadows;
   sun.cascades = build_cascades(p.cascades, 0.1f, 90.0f, p.first_cascade_far, 0.2f);
   frame.camera.shadow_filter = ShadowFilter::Gaussian;
-  renderer.set_settings({p.shadow_map_size});
+  renderer.set_settings({p.shadow_map_size, renderer.settings().depth_prepass});
 }
 
 struct Timings {
@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
   std::string png;
   std::uint32_t shadow_map = 2048;
   bool shadows = true;
+  bool prepass = true;
   int lights = 32;
   std::string post;
   for (int i = 1; i < argc; ++i) {
@@ -238,6 +239,8 @@ int main(int argc, char** argv) {
       shadow_map = static_cast<std::uint32_t>(std::atoi(argv[++i]));
     else if (arg == "--no-shadows")
       shadows = false;
+    else if (arg == "--no-prepass")
+      prepass = false;
     else if (arg == "--lights" && i + 1 < argc)
       lights = std::clamp(std::atoi(argv[++i]), 0, 32);
     else if (arg == "--post" && i + 1 < argc)
@@ -245,6 +248,7 @@ int main(int argc, char** argv) {
     else {
       fmt::print(stderr,
                  "usage: render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] "
+                 "[--no-prepass] "
                  "[--lights N] [--png FILE] [--post low|medium|high|ultra|all]\n");
       return 2;
     }
@@ -268,7 +272,7 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "render_bench: {}\n", error);
     return 1;
   }
-  renderer->set_settings({shadow_map});
+  renderer->set_settings({shadow_map, prepass});
   Scene scene;
   build(scene, width, height);
   scene.frame.suns[0].light.shadows_enabled = shadows;

@@ -4,6 +4,8 @@ layout(location = 12) in vec4 i_normal1;  // w: first joint matrix
 layout(location = 13) in vec4 i_normal2;  // w: joint matrix count
 
 layout(location = 0) uniform mat4 light_view_projection;
+// The depth prepass must land exactly where the main pass does.
+invariant gl_Position;
 
 #ifdef SKINNED
 #include "skinning.glsl"

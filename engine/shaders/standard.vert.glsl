@@ -10,6 +10,7 @@ layout(location = 11) in vec4 i_normal0;    // w: receives shadows
 layout(location = 12) in vec4 i_normal1;    // w: first joint matrix
 layout(location = 13) in vec4 i_normal2;    // w: joint matrix count
 
+invariant gl_Position;  // equal to the depth prepass's
 out vec3 v_world_position;
 out vec3 v_normal;
 out vec2 v_uv;

@@ -210,6 +210,41 @@ TEST_F(RenderFixture, SharedMeshAndMaterialDrawInstancedWithTheSameImage) {
   EXPECT_EQ(differing, 0);
 }
 
+// The depth prepass changes which fragments are shaded, never the image: mirrored, scaled,
+// front-culled and double-sided surfaces and overlapping boxes come out the same. (Only exactly
+// coplanar surfaces may swap which one shows.)
+TEST_F(RenderFixture, DepthPrepassGivesTheSameImage) {
+  Frame f = basic_frame({1, 3, 5});
+  f.suns.push_back(sun({-0.4f, -1, -0.3f}, 10000.0f, true));
+  f.draws.push_back(
+      {assets.meshes.add(plane_mesh(4)), material(Color::srgb(0.5f, 0.5f, 0.5f)), glm::mat4(1.0f)});
+  const auto box = assets.meshes.add(cube_mesh(0.5f));
+  const auto orange = material(Color::srgb(0.9f, 0.4f, 0.2f));
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec3 scale = i % 2 ? glm::vec3(-1, 1, 1) : glm::vec3(1.5f, 0.7f, 1);
+    f.draws.push_back(
+        {box, orange,
+         glm::scale(glm::translate(glm::mat4(1.0f), {-1.2f + 0.7f * i, 0.6f, -0.3f * i}), scale)});
+  }
+  StandardMaterial inside;
+  inside.base_color = Color::srgb(0.2f, 0.6f, 0.9f);
+  inside.cull_mode = CullMode::Front;  // an open box seen from within: only its far walls
+  f.draws.push_back({box, assets.materials.add(inside), glm::translate(glm::mat4(1.0f), {1.5f, 0.7f, 1.0f})});
+  StandardMaterial sheet;
+  sheet.base_color = Color::srgb(0.3f, 0.9f, 0.3f);
+  sheet.double_sided = true;
+  f.draws.push_back(
+      {assets.meshes.add(quad_mesh(0.6f)), assets.materials.add(sheet),
+       glm::rotate(glm::translate(glm::mat4(1.0f), {0, 1.2f, 1.2f}), 2.5f, glm::vec3(0, 1, 0))});
+  const Pixels with = draw(f, 200, 120, "prepass");
+  renderer->set_settings({2048, false});
+  const Pixels without = draw(f, 200, 120);
+  int differing = 0;
+  for (std::size_t i = 0; i < with.rgba.size(); ++i)
+    differing += std::abs(with.rgba[i] - without.rgba[i]) > 2;
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(RenderFixture, HalfRenderScaleGivesHalfThePixelsOfTheSameView) {
   Frame f = basic_frame({3, 2.5f, 3});
   f.suns.push_back(sun({-1, -0.5f, -0.2f}));

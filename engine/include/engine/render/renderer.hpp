@@ -17,6 +17,9 @@ class GlRenderer;
 struct RendererSettings {
   // Texels per side of each shadow cascade: 1024, 2048 or 4096.
   std::uint32_t shadow_map_size = 2048;
+  // Lays down the depth of opaque surfaces before shading them (a software rasteriser then
+  // shades each pixel once).
+  bool depth_prepass = true;
 };
 
 class Renderer {

@@ -89,6 +89,7 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
   ViewBlock v{};
   v.view = view;
   v.view_projection = projection * view;
+  view_projection_ = v.view_projection;
   v.camera_position = glm::vec4(glm::vec3(cam.world[3]), exposure_from_ev100(cam.exposure_ev100));
   v.sun_direction = {0.0f, -1.0f, 0.0f, 0.0f};
   if (!frame.suns.empty()) {
@@ -193,6 +194,32 @@ void GlRenderer::shadow_pass(std::uint32_t& draw_calls) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
+void GlRenderer::depth_prepass() {
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  GLuint current = 0;
+  for (const DrawGroup& g : batches_.opaque) {
+    const GpuMaterial* m = gpu_material(g.material);
+    if (m->base.alpha_mode != AlphaMode::Opaque) continue;
+    const GLuint program = depth_program(g.skinned, false);
+    if (program != current) {
+      glUseProgram(program);
+      glUniformMatrix4fv(location::light_matrix_uniform, 1, GL_FALSE, &view_projection_[0][0]);
+      current = program;
+    }
+    // The main pass's culling, or the faces it drops would hide what lies behind them.
+    const StandardMaterial& s = m->base;
+    if (s.double_sided || s.cull_mode == CullMode::None) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      glEnable(GL_CULL_FACE);
+      glCullFace(s.cull_mode == CullMode::Front ? GL_FRONT : GL_BACK);
+    }
+    glFrontFace(g.mirrored ? GL_CW : GL_CCW);
+    draw_group(g, true);
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 void GlRenderer::bind_mask(const GpuMaterial& m) {
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::material, m.uniforms.id());
   const GpuTexture* t = m.base.base_color_texture ? texture(*m.base.base_color_texture) : nullptr;
@@ -277,12 +304,20 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
     }
     return true;
   };
+  const bool prepass = settings_.depth_prepass;
+  if (prepass) depth_prepass();
   for (const DrawGroup& g : batches_.opaque) {
     prepare(g);
+    // Opaque surfaces are in the depth buffer already: each pixel is shaded once.
+    const bool predrawn = prepass && current_material->base.alpha_mode == AlphaMode::Opaque;
+    glDepthFunc(predrawn ? GL_GEQUAL : GL_GREATER);
+    glDepthMask(predrawn ? GL_FALSE : GL_TRUE);
     draw_group(g, false);
     ++stats.draw_calls;
     stats.instances += g.instance_count;
   }
+  glDepthFunc(GL_GREATER);
+  glDepthMask(GL_TRUE);
   if (!batches_.transparent.empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -89,6 +89,8 @@ class GlRenderer final : public BatchSource {
   void main_pass(const Frame& frame, FrameStats& stats);
   void draw_group(const DrawGroup& group, bool shadow);
   void bind_material(const GpuMaterial& m);
+  // Depth of the opaque groups, so that the main pass shades each pixel once.
+  void depth_prepass();
   // What a mask material's shadow needs: its uniforms and base texture.
   void bind_mask(const GpuMaterial& m);
   void draw_prepass_geometry(GLint first_instance_location);
@@ -127,6 +129,7 @@ class GlRenderer final : public BatchSource {
   GLuint empty_vao_ = 0;
 
   Buffer view_buffer_;
+  glm::mat4 view_projection_{1.0f};  // of the view being drawn
   Buffer grading_buffer_;
   Buffer point_light_buffer_;
   Buffer light_grid_buffer_;
