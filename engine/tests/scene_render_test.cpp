@@ -39,25 +39,13 @@ tinygltf::Model make_quad() {
   m.meshes.push_back({});
   m.meshes[0].primitives.push_back(prim);
 
-  tinygltf::Image image;
-  image.width = 2;
-  image.height = 1;
-  image.component = 4;
-  image.bits = 8;
-  image.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-  image.mimeType = "image/png";
-  image.image = {255, 0, 0, 255, 0, 255, 0, 255};
-  m.images.push_back(image);
   tinygltf::Sampler sampler;
   sampler.magFilter = TINYGLTF_TEXTURE_FILTER_NEAREST;
   sampler.minFilter = TINYGLTF_TEXTURE_FILTER_NEAREST;
   m.samplers.push_back(sampler);
-  tinygltf::Texture texture;
-  texture.source = 0;
-  texture.sampler = 0;
-  m.textures.push_back(texture);
   tinygltf::Material mat;
-  mat.pbrMetallicRoughness.baseColorTexture.index = 0;
+  mat.pbrMetallicRoughness.baseColorTexture.index =
+      test_rig::add_texture(m, 2, 1, {255, 0, 0, 255, 0, 255, 0, 255}, 0);
   mat.pbrMetallicRoughness.metallicFactor = 0.0;
   mat.pbrMetallicRoughness.roughnessFactor = 1.0;
   m.materials.push_back(mat);

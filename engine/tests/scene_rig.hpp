@@ -33,6 +33,25 @@ inline int push_data(tinygltf::Model& m, const void* data, std::size_t bytes, in
   return static_cast<int>(m.accessors.size() - 1);
 }
 
+// Adds an RGBA8 image (stored as PNG) and a texture of it; returns the texture's index.
+inline int add_texture(tinygltf::Model& m, int width, int height, std::vector<unsigned char> rgba,
+                       int sampler = -1) {
+  tinygltf::Image image;
+  image.width = width;
+  image.height = height;
+  image.component = 4;
+  image.bits = 8;
+  image.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+  image.mimeType = "image/png";
+  image.image = std::move(rgba);
+  m.images.push_back(image);
+  tinygltf::Texture texture;
+  texture.source = static_cast<int>(m.images.size() - 1);
+  texture.sampler = sampler;
+  m.textures.push_back(texture);
+  return static_cast<int>(m.textures.size() - 1);
+}
+
 inline tinygltf::Model make_rig() {
   tinygltf::Model m;
   m.asset.version = "2.0";
@@ -60,18 +79,7 @@ inline tinygltf::Model make_rig() {
   mesh.primitives.push_back(prim);
   m.meshes.push_back(mesh);
 
-  tinygltf::Image image;
-  image.width = 2;
-  image.height = 2;
-  image.component = 4;
-  image.bits = 8;
-  image.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-  image.mimeType = "image/png";
-  image.image = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-  m.images.push_back(image);
-  tinygltf::Texture texture;
-  texture.source = 0;
-  m.textures.push_back(texture);
+  add_texture(m, 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
 
   tinygltf::Material mat;
   mat.name = "Skin";
