@@ -28,6 +28,7 @@
 #include "sim_bridge/sim_bridge.hpp"
 #include "state/game_state.hpp"
 #include "visuals/animate/spin_bob.hpp"
+#include "visuals/mod/glow_cache.hpp"
 #include "visuals/vfx/mod/register.hpp"
 
 namespace kestrune::app {
@@ -134,6 +135,7 @@ void configure_sim_visuals(App& app) {
 
 void add_visuals(App& app) {
   visuals::vfx::register_vfx(app);
+  app.init_resource<visuals::GlowCache>();
   app.add_systems(Update, system(visuals::animate::spin_and_bob, "spin_and_bob"));
 }
 

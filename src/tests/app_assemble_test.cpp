@@ -10,6 +10,7 @@
 #include "kr_sim/config/load.hpp"
 #include "sim_bridge/frame_events.hpp"
 #include "state/game_state.hpp"
+#include "visuals/mod/glow_cache.hpp"
 
 namespace kestrune::app {
 namespace {
@@ -53,6 +54,7 @@ TEST(Assemble, TheFirstFrameStartsInTheMainMenuWithTheSavedRun) {
   EXPECT_EQ(world.resource<save::GameSettings>()->music_volume, 0.25f);
   EXPECT_EQ(*world.resource<save::SaveData>(), save);
   EXPECT_TRUE(world.contains_resource<sim_bridge::FrameEvents>());
+  EXPECT_TRUE(world.contains_resource<visuals::GlowCache>());
   EXPECT_TRUE(world.contains_resource<state::GodMode>());
   EXPECT_FALSE(world.resource<state::GodMode>()->on);
   EXPECT_FALSE(world.resource<state::Autopilot>()->active);
