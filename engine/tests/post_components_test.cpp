@@ -24,8 +24,9 @@ class PostComponentsFixture : public ::testing::Test {
     StandardMaterial m;
     m.base_color = Color::linear(6, 6, 6);
     m.unlit = true;
-    app.world().spawn(Mesh3d{assets.meshes.add(render_test::cube_mesh(0.5f))},
-                      MeshMaterial3d{assets.materials.add(m)}, Transform::from_xyz(0, 0, 0));
+    cube_material = assets.materials.add(m);
+    app.world().spawn(Mesh3d{assets.meshes.add(render_test::cube_mesh(0.5f))}, MeshMaterial3d{cube_material},
+                      Transform::from_xyz(0, 0, 0));
     app.world().resource_mut<ClearColor>()->color = Color::black();
     Camera3d camera;
     camera.target = target;
@@ -43,6 +44,7 @@ class PostComponentsFixture : public ::testing::Test {
   }
   app::App app;
   Handle<Image> target;
+  Handle<StandardMaterial> cube_material;
   ecs::Entity camera;
 };
 
@@ -67,4 +69,34 @@ TEST_F(PostComponentsFixture, TemporalResetIsUsedForOneFrame) {
   app.world().insert(camera, TemporalAntiAliasing{true});
   app.update();
   EXPECT_FALSE(app.world().get<TemporalAntiAliasing>(camera)->reset);
+}
+
+TEST_F(PostComponentsFixture, MovedEntitiesBlurUnderMotionBlur) {
+  ecs::Entity cube = ecs::Entity::placeholder();
+  ecs::QueryState<ecs::Entity, const Mesh3d&> meshes(app.world());
+  for (auto [e, mesh] : meshes.query(app.world())) cube = e;
+  // Dim enough that a mix with the background shows after tone mapping.
+  find_render_stores(app.world())->materials.get_mut(cube_material)->base_color =
+      Color::linear(0.6f, 0.6f, 0.6f);
+  auto middle_row = [&] {
+    auto& backend = *app.world().resource_mut<RenderBackend>();
+    const auto px = backend.renderer->read_pixels(target);
+    return std::vector<std::uint8_t>(px.begin() + 64 * 192 * 4, px.begin() + 65 * 192 * 4);
+  };
+  app.update();
+  const auto sharp = middle_row();
+
+  app.world().insert(camera, MotionBlur{});
+  app.world().insert(cube, Transform::from_xyz(0.6f, 0, 0));
+  app.update();  // the first frame with motion vectors has no previous placement yet
+  app.world().insert(cube, Transform::from_xyz(0, 0, 0));
+  app.update();
+  const auto blurred = middle_row();
+  int changed = 0;
+  for (std::size_t i = 0; i < sharp.size(); i += 4)
+    changed += std::abs(int(sharp[i + 1]) - int(blurred[i + 1])) > 10;
+  EXPECT_GE(changed, 3) << "the cube moved by 0.6 this frame";
+
+  app.update();  // it did not move since
+  EXPECT_EQ(middle_row(), sharp);
 }

@@ -8,6 +8,7 @@
 #include "engine/window/window_plugin.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace engine::render {
 
@@ -56,10 +57,20 @@ std::vector<std::pair<Entity, PostEffects>> extract_post_effects(PostQuery& quer
   return out;
 }
 
-using DrawQuery =
-    Query<const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&, Optional<const InheritedVisibility&>,
-          Optional<const NotShadowCaster&>, Optional<const NotShadowReceiver&>,
-          Optional<const NoFrustumCulling&>, Optional<const JointMatrices&>>;
+// Where each drawn entity was in the previous frame; kept only while a camera draws motion.
+struct PreviousTransforms {
+  std::unordered_map<std::uint64_t, glm::mat4> world;
+};
+
+bool needs_motion(const std::pair<Entity, PostEffects>& camera) {
+  const PostEffects& e = camera.second;
+  return e.taa || e.motion_blur || e.motion_vector_prepass;
+}
+
+using DrawQuery = Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
+                        Optional<const InheritedVisibility&>, Optional<const NotShadowCaster&>,
+                        Optional<const NotShadowReceiver&>, Optional<const NoFrustumCulling&>,
+                        Optional<const JointMatrices&>>;
 
 // Extracts the frame from the world and draws it with every active camera, lowest order first;
 // the interface overlays go over the last one only.
@@ -73,7 +84,7 @@ void render_frame(
     ResMut<assets::Assets<ExtensionMaterial>> extension_materials, ResMut<assets::Assets<Shader>> shaders,
     ResMut<RenderBackend> backend, Res<ClearColor> clear, Res<AmbientLight> ambient,
     Res<RendererSettings> settings, ResMut<RenderStats> stats,
-    std::optional<Res<window::PrimaryWindow>> window) {
+    std::optional<Res<window::PrimaryWindow>> window, ecs::Local<PreviousTransforms> previous) {
   RenderBackend& gpu = backend.bypass_change_detection();
   if (!gpu.renderer) return;
   if (!gpu.context->offscreen() && window && (*window)->minimized()) {
@@ -86,14 +97,23 @@ void render_frame(
   frame.ambient = *ambient;
   for (auto [light, global] : suns) frame.suns.push_back({light, global.forward()});
   for (auto [light, global] : point_lights) frame.point_lights.push_back({light, global.translation()});
+  const auto post = extract_post_effects(post_components);
+  const bool motion = std::any_of(post.begin(), post.end(), needs_motion);
+  std::unordered_map<std::uint64_t, glm::mat4> placed;
   frame.draws.reserve(draws.count());
-  for (auto [mesh, material, global, visibility, no_cast, no_receive, no_cull, joints] : draws) {
+  for (auto [entity, mesh, material, global, visibility, no_cast, no_receive, no_cull, joints] : draws) {
     if (visibility && !visibility->get()) continue;
     DrawItem& item =
         frame.draws.emplace_back(DrawItem{mesh.mesh, material.material, global.matrix, no_cast == nullptr,
                                           no_receive == nullptr, no_cull == nullptr});
     if (joints) item.joint_matrices = joints->matrices;
+    if (motion) {
+      const auto it = previous->world.find(entity.to_bits());
+      if (it != previous->world.end() && it->second != global.matrix) item.previous_world = it->second;
+      placed.emplace(entity.to_bits(), global.matrix);
+    }
   }
+  previous->world = std::move(placed);
 
   const RenderStores stores{meshes.bypass_change_detection(), images.bypass_change_detection(),
                             materials.bypass_change_detection(),
@@ -115,7 +135,6 @@ void render_frame(
       views.push_back(
           {Entity::placeholder(), nullptr, glm::mat4(1.0f), nullptr, camera.target, camera.order});
   }
-  const auto post = extract_post_effects(post_components);
   std::stable_sort(views.begin(), views.end(),
                    [](const View& a, const View& b) { return a.order < b.order; });
   FrameStats total;

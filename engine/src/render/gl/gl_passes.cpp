@@ -338,11 +338,14 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   glFrontFace(GL_CCW);
 }
 
-void GlRenderer::draw_prepass_geometry(GLint first_instance_location) {
+void GlRenderer::draw_prepass_geometry(GLuint rigid, GLuint skinned, GLint first_instance_location) {
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::view, view_buffer_.id());
+  GLuint current = 0;
   for (const DrawGroup& g : batches_.opaque) {
     const auto traits = material(g.material);
     if (!traits || traits->alpha_mode != AlphaMode::Opaque) continue;
+    const GLuint program = g.skinned ? skinned : rigid;
+    if (program != current) glUseProgram(current = program);
     glUniform1ui(first_instance_location, g.first_instance);
     draw_group(g, true);
   }
@@ -443,7 +446,9 @@ FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
     joint_buffer_.upload(batches_.joints.data(), batches_.joints.size() * sizeof(glm::mat4));
   glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::joints, joint_buffer_.id());
   shadow_pass(stats.shadow_draw_calls);
-  post_->before_main(frame, batches_, [this](GLint location) { draw_prepass_geometry(location); });
+  post_->before_main(frame, batches_, [this](GLuint rigid, GLuint skinned, GLint first_instance) {
+    draw_prepass_geometry(rigid, skinned, first_instance);
+  });
   main_pass(frame, stats);
   const GLuint image = post_->after_main(hdr_color_);
   tonemap_pass(frame.camera, target, frame.overlays, image);

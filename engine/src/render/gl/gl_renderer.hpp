@@ -93,7 +93,7 @@ class GlRenderer final : public BatchSource {
   void depth_prepass();
   // What a mask material's shadow needs: its uniforms and base texture.
   void bind_mask(const GpuMaterial& m);
-  void draw_prepass_geometry(GLint first_instance_location);
+  void draw_prepass_geometry(GLuint rigid, GLuint skinned, GLint first_instance_location);
   void tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays, GLuint source);
   void warn_once(std::uint64_t key, const std::string& message);
 

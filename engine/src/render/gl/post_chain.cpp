@@ -68,6 +68,7 @@ PostTarget& PostChain::write_target() {
 glm::mat4 PostChain::begin(const PostView& view) {
   view_ = view;
   effects_ = view.effects ? *view.effects : PostEffects{};
+  drop_invalid_effects(effects_, warned_effects_);
   const PostEffects& e = effects_;
   velocity_on_ = e.taa || e.motion_blur || e.motion_vector_prepass;
   ao_on_ = e.ambient_occlusion.has_value();

@@ -63,11 +63,15 @@ inline std::uint64_t post_target_key(const std::optional<Handle<Image>>& target)
 // The sub-pixel offset, in NDC units, of a frame of temporal anti-aliasing.
 glm::vec2 taa_jitter_ndc(std::uint32_t frame_index, std::uint32_t width, std::uint32_t height);
 
+// Turns off (with a warning once per effect) the effects whose settings are not finite.
+void drop_invalid_effects(PostEffects& effects, std::set<std::string>& warned);
+
 // The shader defines of an ambient-occlusion quality level (its sample count).
 std::string occlusion_defines(SsaoQuality quality);
 
-// Draws the opaque groups with the bound program; sets `first_instance_location` per group.
-using DrawOpaque = std::function<void(GLint first_instance_location)>;
+// Draws the opaque groups with the rigid or the skinned program as each needs; sets
+// `first_instance_location` (the same in both) per group.
+using DrawOpaque = std::function<void(GLuint rigid, GLuint skinned, GLint first_instance_location)>;
 
 class PostChain {
  public:
@@ -126,6 +130,7 @@ class PostChain {
 
   std::map<std::string, Program> programs_;
   std::set<std::string> failed_programs_;
+  std::set<std::string> warned_effects_;
   GLuint vao_ = 0, linear_sampler_ = 0, nearest_sampler_ = 0;
   Buffer view_buffer_;
   Buffer previous_models_;

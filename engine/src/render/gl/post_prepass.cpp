@@ -6,8 +6,10 @@ namespace engine::render::gl {
 
 void PostChain::prepass(const Frame& frame, const DrawBatches& batches, const DrawOpaque& draw) {
   ViewState& v = *state_;
-  const GLuint p = program("post_prepass.frag.glsl", velocity_on_ ? "#define MOTION\n" : "");
-  if (!p || !v.prepass.ensure(view_.width, view_.height, GL_RG16F, true)) return;
+  const std::string motion = velocity_on_ ? "#define MOTION\n" : "";
+  const GLuint p = program("post_prepass.frag.glsl", motion);
+  const GLuint skinned = program("post_prepass.frag.glsl", motion + "#define SKINNED\n");
+  if (!p || !skinned || !v.prepass.ensure(view_.width, view_.height, GL_RG16F, true)) return;
   glNamedFramebufferDrawBuffer(v.prepass.framebuffer(), velocity_on_ ? GL_COLOR_ATTACHMENT0 : GL_NONE);
   if (velocity_on_) {
     std::vector<glm::mat4> previous(std::max<std::size_t>(batches.instances.size(), 1), glm::mat4(1.0f));
@@ -28,8 +30,7 @@ void PostChain::prepass(const Frame& frame, const DrawBatches& batches, const Dr
   glDepthFunc(GL_GREATER);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  glUseProgram(p);
-  draw(2);
+  draw(p, skinned, 2);
 }
 
 }  // namespace engine::render::gl
