@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -99,18 +100,40 @@ TEST(Patterns, LavaGlowsInItsLowestPlaces) {
 
 namespace {
 
-TEST(Patterns, TheRowCacheGivesTheSameBitsAsDirectSampling) {
-  for (int p = 0; p <= int(Pattern::Bricks); ++p) {
-    kestrune::visuals::textures::NoiseCache cache;
-    for (int y = 0; y < 256; y += 3) {
-      for (int x = 0; x < 256; ++x) {
-        const float u = x / 256.0f, v = y / 256.0f;
-        const PatternSample direct = sample_pattern(Pattern(p), u, v, {0.3f, 0.6f, 0.9f});
-        const PatternSample cached = sample_pattern(Pattern(p), u, v, {0.3f, 0.6f, 0.9f}, cache);
-        ASSERT_EQ(direct.color, cached.color) << p << " at " << x << "," << y;
-        ASSERT_EQ(direct.height, cached.height) << p << " at " << x << "," << y;
+TEST(Patterns, RowsGiveTheSameBitsAsDirectSampling) {
+  // 256 is the game's size; 100 is no power of two (u is rounded) and not a whole number of
+  // the row blocks; 40 is smaller than one block.
+  for (std::uint32_t size : {256u, 100u, 40u}) {
+    for (int p = 0; p <= int(Pattern::Bricks); ++p) {
+      RowNoise noise(size);
+      std::vector<glm::vec3> colors(size);
+      std::vector<float> heights(size);
+      for (std::uint32_t y = 0; y < size; y += 3) {
+        sample_pattern_row(Pattern(p), {0.3f, 0.6f, 0.9f}, y, noise, colors, heights);
+        for (std::uint32_t x = 0; x < size; ++x) {
+          const float u = float(x) / float(size), v = float(y) / float(size);
+          const PatternSample direct = sample_pattern(Pattern(p), u, v, {0.3f, 0.6f, 0.9f});
+          ASSERT_EQ(direct.color, colors[x]) << p << " at " << x << "," << y << " of " << size;
+          ASSERT_EQ(direct.height, heights[x]) << p << " at " << x << "," << y << " of " << size;
+        }
       }
     }
+  }
+}
+
+TEST(RowNoise, SamplesAwayFromThePixelEqualTheDirectNoise) {
+  // Warped and out-of-range coordinates take the one-by-one path, which remembers cells.
+  RowNoise noise(64);
+  noise.begin_row(5);
+  for (std::uint32_t x = 0; x < 64; ++x) {
+    noise.begin_pixel(x);
+    const float u = noise.u() + 0.3f * std::sin(0.2f * float(x)), v = noise.v() - 0.01f * float(x);
+    ASSERT_EQ(noise.fbm(u, v, 5, 3, 415), texture_fbm(u, v, 5, 3, 415)) << x;
+    ASSERT_EQ(noise.noise(3.0f * u, -7.5f * v, 3, 417), value_noise(3.0f * u, -7.5f * v, 3, 417)) << x;
+    ASSERT_EQ(noise.noise(1e9f * u, 2.0f, 12, 619), value_noise(1e9f * u, 2.0f, 12, 619)) << x;
+    // At the pixel, a scale beyond 2^23 lattice cells still matches.
+    ASSERT_EQ(noise.fbm(noise.u(), noise.v(), 1u << 24, 2, 9),
+              texture_fbm(noise.u(), noise.v(), 1u << 24, 2, 9));
   }
 }
 

@@ -20,17 +20,13 @@ Painted paint(Pattern pattern, glm::vec3 cloth, std::uint32_t size) {
   const std::size_t count = std::size_t{size} * size;
   out.colors.resize(count);
   out.heights.resize(count);
-  const float fsize = static_cast<float>(size);
   // A pattern costs a dozen noise samples a pixel.
   for_row_bands(size, std::size_t{size} * 12, [&](std::uint32_t first, std::uint32_t end) {
-    NoiseCache cache;
+    RowNoise noise(size);
     for (std::uint32_t y = first; y < end; ++y) {
-      const float v = static_cast<float>(y) / fsize;
-      for (std::uint32_t x = 0; x < size; ++x) {
-        const PatternSample s = sample_pattern(pattern, static_cast<float>(x) / fsize, v, cloth, cache);
-        out.colors[std::size_t{y} * size + x] = s.color;
-        out.heights[std::size_t{y} * size + x] = s.height;
-      }
+      const std::size_t row = std::size_t{y} * size;
+      sample_pattern_row(pattern, cloth, y, noise, std::span(out.colors).subspan(row, size),
+                         std::span(out.heights).subspan(row, size));
     }
   });
   return out;

@@ -53,30 +53,46 @@ inline std::int32_t wrap(std::int64_t i, std::int64_t period) {
   return static_cast<std::int32_t>(r < 0 ? r + period : r);
 }
 
-inline Cell noise_cell(float x, float y, std::uint32_t period) {
-  expect(period >= 1, "value_noise needs a period of at least 1");
-  const float flx = floor_of(x);
-  const float fly = floor_of(y);
-  const std::int64_t ix = saturate_i32(flx);
-  const std::int64_t iy = saturate_i32(fly);
-  const float fx = x - flx;
-  const float fy = y - fly;
-  // The period is read as a signed 32-bit number; one beyond that range wraps nothing.
-  const std::int64_t p =
-      static_cast<std::int32_t>(period) > 0 ? static_cast<std::int32_t>(period) : std::int64_t{1} << 32;
-  const std::int32_t x0 = wrap(ix, p);
-  const std::int32_t x1 = x0 + 1 == p ? 0 : x0 + 1;
-  const std::int32_t y0 = wrap(iy, p);
-  const std::int32_t y1 = y0 + 1 == p ? 0 : y0 + 1;
-  return {x0, x1, y0, y1, fx, fy};
+// The wrapped lattice coordinates along one axis and the position inside the cell.
+struct Axis {
+  std::int32_t i0, i1;
+  float f;
+};
+
+// The period read as a signed 32-bit number; one beyond that range wraps nothing.
+inline std::int64_t signed_period(std::uint32_t period) {
+  return static_cast<std::int32_t>(period) > 0 ? static_cast<std::int32_t>(period) : std::int64_t{1} << 32;
 }
 
+inline Axis noise_axis(float t, std::int64_t p) {
+  const float fl = floor_of(t);
+  const std::int32_t i0 = wrap(saturate_i32(fl), p);
+  return {i0, i0 + 1 == p ? 0 : i0 + 1, t - fl};
+}
+
+inline Cell noise_cell(float x, float y, std::uint32_t period) {
+  expect(period >= 1, "value_noise needs a period of at least 1");
+  const std::int64_t p = signed_period(period);
+  const Axis ax = noise_axis(x, p), ay = noise_axis(y, p);
+  return {ax.i0, ax.i1, ay.i0, ay.i1, ax.f, ay.f};
+}
+
+inline float smoothstep(float f) { return f * f * (3.0f - 2.0f * f); }
+
 inline float blend_cell(const Cell& cell, float c00, float c10, float c01, float c11) {
-  const float sx = cell.fx * cell.fx * (3.0f - 2.0f * cell.fx);
-  const float sy = cell.fy * cell.fy * (3.0f - 2.0f * cell.fy);
+  const float sx = smoothstep(cell.fx);
+  const float sy = smoothstep(cell.fy);
   const float a = c00 + sx * (c10 - c00);
   const float b = c01 + sx * (c11 - c01);
   return a + sy * (b - a);
+}
+
+// 1 - 0.5^octaves, equal to 1 - ldexp(1, -octaves): halving is exact down to the smallest
+// subnormal, and from 25 octaves on both round to 1.
+inline float fractal_norm(std::uint32_t octaves) {
+  float p = 1.0f;
+  for (std::uint32_t k = 0; k < octaves && p != 0.0f; ++k) p *= 0.5f;
+  return 1.0f - p;
 }
 
 // The fractal sum of texture_fbm over any sampler of value noise, so every caller adds the
@@ -92,7 +108,7 @@ float fractal_sum(Noise&& noise, float u, float v, std::uint32_t scale, std::uin
     sum += weight * noise(u * fs, v * fs, s, seed + 101 * j);
     weight *= 0.5f;
   }
-  return sum / (1.0f - std::ldexp(1.0f, -static_cast<int>(octaves)));
+  return sum / fractal_norm(octaves);
 }
 
 }  // namespace detail

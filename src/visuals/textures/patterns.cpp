@@ -1,7 +1,6 @@
 #include "visuals/textures/patterns.hpp"
 
 #include "visuals/textures/noise.hpp"
-#include "visuals/textures/noise_cache.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -220,38 +219,49 @@ struct DirectNoise {
   }
 };
 
-template <typename Noise>
-PatternSample sample_with(Noise& n, Pattern pattern, float u, float v, glm::vec3 cloth) {
+// Calls visit with the pattern as a function of (noise, u, v).
+template <typename Noise, typename Visit>
+auto with_pattern(Pattern pattern, glm::vec3 cloth, Visit&& visit) {
   switch (pattern) {
-    case Pattern::Marble: return marble(n, u, v);
-    case Pattern::SoftBumps: return soft_bumps(n, u, v);
-    case Pattern::DarkStone: return dark_stone(n, u, v);
-    case Pattern::Lava: return lava(n, u, v);
-    case Pattern::Banded: return banded(n, u, v);
-    case Pattern::Banner: return banner(n, u, v, cloth);
-    case Pattern::RidgedVeins: return ridged_veins(n, u, v);
-    case Pattern::Vortex: return vortex(n, u, v);
-    case Pattern::Runes: return runes(n, u, v);
-    case Pattern::Frost: return frost(n, u, v);
-    case Pattern::RoofTiles: return roof_tiles(n, u, v);
-    case Pattern::WoodGrain: return wood_grain(n, u, v);
-    case Pattern::CrackedWall: return cracked_wall(n, u, v);
-    case Pattern::WeatheredPlanks: return weathered_planks(n, u, v);
-    case Pattern::Bricks: return bricks(n, u, v);
+    case Pattern::Marble: return visit([](Noise& n, float u, float v) { return marble(n, u, v); });
+    case Pattern::SoftBumps: return visit([](Noise& n, float u, float v) { return soft_bumps(n, u, v); });
+    case Pattern::DarkStone: return visit([](Noise& n, float u, float v) { return dark_stone(n, u, v); });
+    case Pattern::Lava: return visit([](Noise& n, float u, float v) { return lava(n, u, v); });
+    case Pattern::Banded: return visit([](Noise& n, float u, float v) { return banded(n, u, v); });
+    case Pattern::Banner:
+      return visit([cloth](Noise& n, float u, float v) { return banner(n, u, v, cloth); });
+    case Pattern::RidgedVeins: return visit([](Noise& n, float u, float v) { return ridged_veins(n, u, v); });
+    case Pattern::Vortex: return visit([](Noise& n, float u, float v) { return vortex(n, u, v); });
+    case Pattern::Runes: return visit([](Noise& n, float u, float v) { return runes(n, u, v); });
+    case Pattern::Frost: return visit([](Noise& n, float u, float v) { return frost(n, u, v); });
+    case Pattern::RoofTiles: return visit([](Noise& n, float u, float v) { return roof_tiles(n, u, v); });
+    case Pattern::WoodGrain: return visit([](Noise& n, float u, float v) { return wood_grain(n, u, v); });
+    case Pattern::CrackedWall: return visit([](Noise& n, float u, float v) { return cracked_wall(n, u, v); });
+    case Pattern::WeatheredPlanks:
+      return visit([](Noise& n, float u, float v) { return weathered_planks(n, u, v); });
+    case Pattern::Bricks: return visit([](Noise& n, float u, float v) { return bricks(n, u, v); });
   }
-  return {};
+  return visit([](Noise&, float, float) { return PatternSample{}; });
 }
 
 }  // namespace
 
 PatternSample sample_pattern(Pattern pattern, float u, float v, glm::vec3 cloth) {
   DirectNoise direct;
-  return sample_with(direct, pattern, u, v, cloth);
+  return with_pattern<DirectNoise>(pattern, cloth, [&](auto fn) { return fn(direct, u, v); });
 }
 
-PatternSample sample_pattern(Pattern pattern, float u, float v, glm::vec3 cloth, NoiseCache& cache) {
-  cache.next_pixel();
-  return sample_with(cache, pattern, u, v, cloth);
+void sample_pattern_row(Pattern pattern, glm::vec3 cloth, std::uint32_t y, RowNoise& noise,
+                        std::span<glm::vec3> colors, std::span<float> heights) {
+  noise.begin_row(y);
+  with_pattern<RowNoise>(pattern, cloth, [&](auto fn) {
+    for (std::uint32_t x = 0; x < colors.size(); ++x) {
+      noise.begin_pixel(x);
+      const PatternSample s = fn(noise, noise.u(), noise.v());
+      colors[x] = s.color;
+      heights[x] = s.height;
+    }
+  });
 }
 
 }  // namespace kestrune::visuals::textures

@@ -1,11 +1,12 @@
 #pragma once
 // The per-pixel patterns of the painted textures: noise and simple shapes over the unit square,
 // each a colour authored in sRGB terms and, for relief, a height.
-#include "visuals/textures/noise_cache.hpp"
+#include "visuals/textures/row_noise.hpp"
 
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <span>
 
 namespace kestrune::visuals::textures {
 
@@ -40,7 +41,9 @@ float texture_fbm(float u, float v, std::uint32_t scale, std::uint32_t octaves, 
 // The pattern at (u, v) in 0..1 (u = column / size, v = row / size, row 0 at the top).
 // `cloth` is the sRGB colour of the banner and ignored by the other patterns.
 PatternSample sample_pattern(Pattern pattern, float u, float v, glm::vec3 cloth = glm::vec3(1.0f));
-// The same, bit for bit, with the lattice values of a row kept in `cache` (one per thread).
-PatternSample sample_pattern(Pattern pattern, float u, float v, glm::vec3 cloth, NoiseCache& cache);
+// Row y of the texture `noise` was made for, bit for bit as sample_pattern at each pixel's u and
+// v; `colors` and `heights` hold one row.
+void sample_pattern_row(Pattern pattern, glm::vec3 cloth, std::uint32_t y, RowNoise& noise,
+                        std::span<glm::vec3> colors, std::span<float> heights);
 
 }  // namespace kestrune::visuals::textures

@@ -18,42 +18,58 @@ std::uint8_t to_byte(float v) {
   return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1u : 0u));
 }
 
-// Writes the next level (nw x nh) of `src` (w x h) to `dst`.
-void halve(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::uint8_t* dst, std::uint32_t nw,
-           std::uint32_t nh, bool normal_map) {
-  for_row_bands(nh, std::size_t{nw} * 4, [&](std::uint32_t first, std::uint32_t end) {
-    for (std::uint32_t y = first; y < end; ++y) {
-      const std::uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-      const std::uint8_t* row0 = src + std::size_t{y0} * w * 4;
-      const std::uint8_t* row1 = src + std::size_t{y1} * w * 4;
-      std::uint8_t* out = dst + std::size_t{y} * nw * 4;
-      for (std::uint32_t x = 0; x < nw; ++x) {
-        const std::uint32_t x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
-        unsigned sum[4];
-        for (int c = 0; c < 4; ++c)
-          sum[c] = unsigned{row0[x0 + c]} + row0[x1 + c] + row1[x0 + c] + row1[x1 + c];
-        // A quarter of a sum of four bytes, rounded half away from zero, in integers: exactly
-        // the rounded float average.
-        out[x * 4 + 3] = static_cast<std::uint8_t>((sum[3] + 2) >> 2);
-        if (!normal_map) {
-          for (int c = 0; c < 3; ++c) out[x * 4 + c] = static_cast<std::uint8_t>((sum[c] + 2) >> 2);
-          continue;
-        }
+// to_byte(clamp(c, 0, 1) * 255) without branches: a NaN channel gives 0 as there.
+std::uint8_t unit_to_byte(float c) {
+  const float v = std::min(std::max(0.0f, c), 1.0f) * 255.0f;
+  const auto whole = static_cast<std::int32_t>(v);
+  return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f));
+}
+
+// Rows first..end of the next level (nw wide) of `src` (w x h) into `dst`. The sizes are plain
+// parameters: byte stores could alias anything captured by reference and force reloads.
+void halve_rows(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::uint8_t* dst,
+                std::uint32_t nw, std::uint32_t first, std::uint32_t end, bool normal_map) {
+  for (std::uint32_t y = first; y < end; ++y) {
+    const std::uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+    const std::uint8_t* row0 = src + std::size_t{y0} * w * 4;
+    const std::uint8_t* row1 = src + std::size_t{y1} * w * 4;
+    std::uint8_t* out = dst + std::size_t{y} * nw * 4;
+    for (std::uint32_t x = 0; x < nw; ++x) {
+      const std::uint32_t x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
+      unsigned sum[4];
+      for (int c = 0; c < 4; ++c)
+        sum[c] = unsigned{row0[x0 + c]} + row0[x1 + c] + row1[x0 + c] + row1[x1 + c];
+      std::uint8_t px[4];
+      // A quarter of a sum of four bytes, rounded half away from zero, in integers: exactly
+      // the rounded float average.
+      px[3] = static_cast<std::uint8_t>((sum[3] + 2) >> 2);
+      if (!normal_map) {
+        for (int c = 0; c < 3; ++c) px[c] = static_cast<std::uint8_t>((sum[c] + 2) >> 2);
+      } else {
         const float nx = (0.25f * static_cast<float>(sum[0])) / 127.5f - 1.0f;
         const float ny = (0.25f * static_cast<float>(sum[1])) / 127.5f - 1.0f;
         const float nz = (0.25f * static_cast<float>(sum[2])) / 127.5f - 1.0f;
         const float reciprocal = 1.0f / std::sqrt(nx * nx + ny * ny + nz * nz);
         if (std::isfinite(reciprocal) && reciprocal > 0.0f) {
-          out[x * 4 + 0] = to_byte((nx * reciprocal * 0.5f + 0.5f) * 255.0f);
-          out[x * 4 + 1] = to_byte((ny * reciprocal * 0.5f + 0.5f) * 255.0f);
-          out[x * 4 + 2] = to_byte((nz * reciprocal * 0.5f + 0.5f) * 255.0f);
+          px[0] = to_byte((nx * reciprocal * 0.5f + 0.5f) * 255.0f);
+          px[1] = to_byte((ny * reciprocal * 0.5f + 0.5f) * 255.0f);
+          px[2] = to_byte((nz * reciprocal * 0.5f + 0.5f) * 255.0f);
         } else {
-          out[x * 4 + 0] = 128;  // (127.5, 127.5, 255) rounded
-          out[x * 4 + 1] = 128;
-          out[x * 4 + 2] = 255;
+          px[0] = 128;  // (127.5, 127.5, 255) rounded
+          px[1] = 128;
+          px[2] = 255;
         }
       }
+      std::copy(px, px + 4, out + x * 4);
     }
+  }
+}
+
+// Writes the next level (nw x nh) of `src` (w x h) to `dst`.
+void halve(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::uint8_t* dst, std::uint32_t nw,
+           std::uint32_t nh, bool normal_map) {
+  for_row_bands(nh, std::size_t{nw} * 4, [=](std::uint32_t first, std::uint32_t end) {
+    halve_rows(src, w, h, dst, nw, first, end, normal_map);
   });
 }
 
@@ -88,9 +104,17 @@ std::vector<std::uint8_t> pixels_to_rgba8(std::span<const glm::vec3> pixels) {
   constexpr std::size_t band = 4096;
   const auto rows = static_cast<std::uint32_t>((pixels.size() + band - 1) / band);
   for_row_bands(rows, band, [&](std::uint32_t first, std::uint32_t end) {
-    for (std::size_t i = first * band; i < std::min(pixels.size(), end * band); ++i) {
-      for (int c = 0; c < 3; ++c) out[i * 4 + c] = to_byte(std::clamp(pixels[i][c], 0.0f, 1.0f) * 255.0f);
-      out[i * 4 + 3] = 255;
+    const std::size_t begin = std::size_t{first} * band,
+                      stop = std::min(pixels.size(), std::size_t{end} * band);
+    // Plain pointers: byte stores may alias anything, which would make every pixel reload them.
+    const float* in = &pixels[0][0] + begin * 3;
+    std::uint8_t* to = out.data() + begin * 4;
+    for (std::size_t i = 0; i < stop - begin; ++i, in += 3, to += 4) {
+      const std::uint8_t r = unit_to_byte(in[0]), g = unit_to_byte(in[1]), b = unit_to_byte(in[2]);
+      to[0] = r;
+      to[1] = g;
+      to[2] = b;
+      to[3] = 255;
     }
   });
   return out;

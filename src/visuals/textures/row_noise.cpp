@@ -1,0 +1,126 @@
+#include "visuals/textures/row_noise.hpp"
+
+#include "visuals/textures/noise.hpp"
+
+#include <bit>
+
+namespace kestrune::visuals::textures {
+namespace {
+
+constexpr std::uint32_t block = RowNoise::block;
+
+// out[i] = value_noise(xs[i], y, period, seed). A block of a row crosses few cells, so the
+// corners are hashed once per cell, and the position inside the cell is worked out for the
+// whole block first, in a loop the compiler can vectorise.
+void noise_block(const float (&xs)[block], float y, std::uint32_t period, std::uint32_t seed,
+                 float (&out)[block]) {
+  const detail::Cell y_cell = detail::noise_cell(0.0f, y, period);
+  const std::int64_t p = detail::signed_period(period);
+  std::int32_t cells[block];
+  float sx[block];
+  std::uint32_t large = 0;
+  for (std::uint32_t i = 0; i < block; ++i) {
+    // +0 <= x < 2^23 as one unsigned compare of the bits (negative values and NaN are above):
+    // there floor_of and saturate_i32 are a plain conversion. Other values take the general path.
+    const auto bits = std::bit_cast<std::uint32_t>(xs[i]);
+    const std::uint32_t in = bits < 0x4B000000u;
+    large |= in ^ 1u;
+    const float t = std::bit_cast<float>(bits & (0u - in));
+    cells[i] = static_cast<std::int32_t>(t);
+    sx[i] = detail::smoothstep(t - static_cast<float>(cells[i]));
+  }
+  if (large != 0) {
+    for (std::uint32_t i = 0; i < block; ++i) out[i] = value_noise(xs[i], y, period, seed);
+    return;
+  }
+  // The pixels of a cell are consecutive: blend each run with its corners hashed once.
+  const float sy = detail::smoothstep(y_cell.fy);
+  std::int32_t x1 = -1;
+  float c10 = 0, c11 = 0;
+  for (std::uint32_t i = 0; i < block;) {
+    std::uint32_t end = i + 1;
+    while (end < block && cells[end] == cells[i]) ++end;
+    const std::int32_t x0 = detail::wrap(cells[i], p);
+    // Stepping into the next cell: its left corners are the right ones of the last.
+    const float c00 = x0 == x1 ? c10 : lattice_value(x0, y_cell.y0, seed);
+    const float c01 = x0 == x1 ? c11 : lattice_value(x0, y_cell.y1, seed);
+    x1 = x0 + 1 == p ? 0 : x0 + 1;
+    c10 = lattice_value(x1, y_cell.y0, seed);
+    c11 = lattice_value(x1, y_cell.y1, seed);
+    const float d0 = c10 - c00, d1 = c11 - c01;
+    for (; i < end; ++i) {
+      const float a = c00 + sx[i] * d0;
+      const float b = c01 + sx[i] * d1;
+      out[i] = a + sy * (b - a);
+    }
+  }
+}
+
+}  // namespace
+
+RowNoise::RowNoise(std::uint32_t size) : size_(size), fsize_(static_cast<float>(size)) {}
+
+void RowNoise::begin_row(std::uint32_t y) {
+  v_ = static_cast<float>(y) / fsize_;
+  for (Term& t : terms_) t.first = ~0u;
+}
+
+RowNoise::Term& RowNoise::find_term(std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
+  std::size_t at = 0;
+  while (at < terms_.size() &&
+         !(terms_[at].scale == scale && terms_[at].octaves == octaves && terms_[at].seed == seed)) {
+    ++at;
+  }
+  if (at == terms_.size()) {
+    Term& t = terms_.emplace_back();
+    t.scale = scale;
+    t.octaves = octaves;
+    t.seed = seed;
+  }
+  next_term_ = at + 1;
+  return terms_[at];
+}
+
+void RowNoise::fill(Term& t) const {
+  t.first = x_ & ~(block - 1);
+  float us[block], xs[block], octave[block], sum[block] = {};
+  // Columns past the edge are computed too and never read.
+  for (std::uint32_t i = 0; i < block; ++i) us[i] = static_cast<float>(t.first + i) / fsize_;
+  float weight = 0.5f;
+  for (std::uint32_t j = 0; j < t.octaves; ++j) {
+    const std::uint32_t s = t.scale << j;
+    const float fs = static_cast<float>(s);
+    for (std::uint32_t i = 0; i < block; ++i) xs[i] = us[i] * fs;
+    noise_block(xs, v_ * fs, s, t.seed + 101 * j, octave);
+    for (std::uint32_t i = 0; i < block; ++i) sum[i] += weight * octave[i];
+    weight *= 0.5f;
+  }
+  const float norm = detail::fractal_norm(t.octaves);
+  for (std::uint32_t i = 0; i < block; ++i) t.values[i] = sum[i] / norm;
+}
+
+float RowNoise::noise(float x, float y, std::uint32_t period, std::uint32_t seed) {
+  const detail::Cell c = detail::noise_cell(x, y, period);
+  if (next_corners_ == corners_.size()) corners_.emplace_back();
+  Corners& k = corners_[next_corners_++];
+  if (k.period != period || k.seed != seed || k.x0 != c.x0 || k.y0 != c.y0) {
+    k = {period,
+         seed,
+         c.x0,
+         c.y0,
+         lattice_value(c.x0, c.y0, seed),
+         lattice_value(c.x1, c.y0, seed),
+         lattice_value(c.x0, c.y1, seed),
+         lattice_value(c.x1, c.y1, seed)};
+  }
+  return detail::blend_cell(c, k.c00, k.c10, k.c01, k.c11);
+}
+
+float RowNoise::fbm_at(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
+  auto sample = [this](float x, float y, std::uint32_t period, std::uint32_t s) {
+    return noise(x, y, period, s);
+  };
+  return detail::fractal_sum(sample, u, v, scale, octaves, seed);
+}
+
+}  // namespace kestrune::visuals::textures
