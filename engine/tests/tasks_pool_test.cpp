@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,45 @@ TEST(ScopedThreads, ParallelForCoversEveryIndexOnce) {
     EXPECT_EQ(progress.load(), count);
     for (auto& h : hits) EXPECT_EQ(h.load(), 1);
   }
+}
+
+TEST(ScopedThreads, ParallelForFromManyThreadsAndInsideRangesFinishesEveryLoop) {
+  // Loops started at once and loops inside a range share the workers; none may wait forever.
+  constexpr std::size_t callers = 6, outer = 8, inner = 50;
+  std::vector<std::atomic<int>> hits(callers * outer * inner);
+  scope([&](Scope& s) {
+    for (std::size_t c = 0; c < callers; ++c) {
+      s.spawn([&hits, c] {
+        parallel_for(outer, 0, [&](std::size_t begin, std::size_t end) {
+          for (std::size_t o = begin; o < end; ++o) {
+            parallel_for(inner, 5, [&](std::size_t b, std::size_t e) {
+              for (std::size_t i = b; i < e; ++i) hits[(c * outer + o) * inner + i]++;
+            });
+          }
+        });
+      });
+    }
+  });
+  for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+}
+
+TEST(ScopedThreads, ParallelForRethrowsARangesExceptionAfterTheOthersEnd) {
+  std::atomic<int> running{0}, finished{0};
+  auto loop = [&] {
+    parallel_for(64, 16, [&](std::size_t begin, std::size_t) {
+      ++running;
+      if (begin == 12) throw std::runtime_error("range failed");
+      std::this_thread::sleep_for(1ms);
+      ++finished;
+      --running;
+    });
+  };
+  EXPECT_THROW(loop(), std::runtime_error);
+  // Nothing of the loop runs on once it has returned.
+  EXPECT_EQ(running.load(), 1);
+  const int after = finished.load();
+  std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(finished.load(), after);
 }
 
 TEST(ScopedThreads, ScopeJoinsBeforeReturning) {

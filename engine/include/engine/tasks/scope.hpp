@@ -27,9 +27,15 @@ void scope(F&& f) {
   f(s);
 }
 
-// Splits [0, count) into about `chunks` contiguous ranges and runs f(begin, end) for each on
-// its own thread (the last range on the calling thread). 0 chunks: the hardware's threads.
+// Splits [0, count) into about `chunks` contiguous ranges and runs f(begin, end) for each; returns
+// when all have run. The calling thread takes ranges too, helped by workers that every
+// parallel_for of the process shares (one less than the cores it may run on), so loops started
+// at the same time, or from inside a range, never add threads. Ranges must not wait for each
+// other. 0 chunks: one per core. An exception from a range is rethrown here once all are done.
 void parallel_for(std::size_t count, std::size_t chunks,
                   const std::function<void(std::size_t, std::size_t)>& f);
+
+// The cores this process may run on (its CPU affinity where the system tells it), at least 1.
+std::size_t usable_cores();
 
 }  // namespace engine::tasks
