@@ -10,34 +10,54 @@
 namespace kestrune::visuals::textures {
 namespace {
 
-struct Painted {
-  std::vector<glm::vec3> colors;
-  std::vector<float> heights;
-};
+// Row y of normals_from_heights.
+void normal_row(std::span<const float> heights, std::uint32_t size, std::uint32_t y, float k,
+                std::span<glm::vec3> out) {
+  const std::size_t up = std::size_t{y == 0 ? size - 1 : y - 1} * size;
+  const std::size_t down = std::size_t{y + 1 == size ? 0 : y + 1} * size;
+  const std::size_t row = std::size_t{y} * size;
+  for (std::uint32_t x = 0; x < size; ++x) {
+    const std::uint32_t left = x == 0 ? size - 1 : x - 1, right = x + 1 == size ? 0 : x + 1;
+    const glm::vec3 n = glm::normalize(glm::vec3(-k * (heights[row + right] - heights[row + left]),
+                                                 -k * (heights[down + x] - heights[up + x]), 1.0f));
+    out[x] = n * 0.5f + 0.5f;
+  }
+}
 
-Painted paint(Pattern pattern, glm::vec3 cloth, std::uint32_t size) {
-  Painted out;
-  const std::size_t count = std::size_t{size} * size;
-  out.colors.resize(count);
-  out.heights.resize(count);
+std::span<std::uint8_t> level0_row(MipChain& chain, std::uint32_t size, std::uint32_t y) {
+  return std::span(chain.bytes).subspan(std::size_t{y} * size * 4, std::size_t{size} * 4);
+}
+
+// Paints the pattern straight into level 0 of a colour chain; the heights are kept for the
+// normal map. Nothing larger than a row is held in floats besides them.
+MipChain paint(Pattern pattern, glm::vec3 cloth, std::uint32_t size, std::vector<float>& heights) {
+  MipChain colors = allocate_mip_chain(size, size);
+  heights.resize(std::size_t{size} * size);
   // A pattern costs a dozen noise samples a pixel.
   for_row_bands(size, std::size_t{size} * 12, [&](std::uint32_t first, std::uint32_t end) {
     RowNoise noise(size);
+    std::vector<glm::vec3> row(size);
     for (std::uint32_t y = first; y < end; ++y) {
-      const std::size_t row = std::size_t{y} * size;
-      sample_pattern_row(pattern, cloth, y, noise, std::span(out.colors).subspan(row, size),
-                         std::span(out.heights).subspan(row, size));
+      sample_pattern_row(pattern, cloth, y, noise, row,
+                         std::span(heights).subspan(std::size_t{y} * size, size));
+      pixels_to_rgba8(row, level0_row(colors, size, y));
     }
   });
-  return out;
-}
-
-engine::render::Image colour_image(std::span<const glm::vec3> colors, std::uint32_t size) {
-  return image_from_pixels(size, size, pixels_to_rgba8(colors), true);
+  make_mip_levels(colors, size, size, false);
+  return colors;
 }
 
 engine::render::Image normal_image(std::span<const float> heights, std::uint32_t size, float strength) {
-  return image_from_pixels(size, size, pixels_to_rgba8(normals_from_heights(heights, size, strength)), false);
+  MipChain normals = allocate_mip_chain(size, size);
+  for_row_bands(size, size, [&](std::uint32_t first, std::uint32_t end) {
+    std::vector<glm::vec3> row(size);
+    for (std::uint32_t y = first; y < end; ++y) {
+      normal_row(heights, size, y, strength, row);
+      pixels_to_rgba8(row, level0_row(normals, size, y));
+    }
+  });
+  make_mip_levels(normals, size, size, true);
+  return image_from_chain(size, size, std::move(normals), false);
 }
 
 }  // namespace
@@ -45,35 +65,30 @@ engine::render::Image normal_image(std::span<const float> heights, std::uint32_t
 std::vector<glm::vec3> normals_from_heights(std::span<const float> heights, std::uint32_t size, float k) {
   std::vector<glm::vec3> out(heights.size());
   for_row_bands(size, size, [&](std::uint32_t first, std::uint32_t end) {
-    for (std::uint32_t y = first; y < end; ++y) {
-      const std::size_t up = std::size_t{y == 0 ? size - 1 : y - 1} * size;
-      const std::size_t down = std::size_t{y + 1 == size ? 0 : y + 1} * size;
-      const std::size_t row = std::size_t{y} * size;
-      for (std::uint32_t x = 0; x < size; ++x) {
-        const std::uint32_t left = x == 0 ? size - 1 : x - 1, right = x + 1 == size ? 0 : x + 1;
-        const glm::vec3 n = glm::normalize(glm::vec3(-k * (heights[row + right] - heights[row + left]),
-                                                     -k * (heights[down + x] - heights[up + x]), 1.0f));
-        out[row + x] = n * 0.5f + 0.5f;
-      }
-    }
+    for (std::uint32_t y = first; y < end; ++y)
+      normal_row(heights, size, y, k, std::span(out).subspan(std::size_t{y} * size, size));
   });
   return out;
 }
 
 engine::render::Image generate_texture(Pattern pattern, glm::vec3 cloth, std::uint32_t size) {
-  return colour_image(paint(pattern, cloth, size).colors, size);
+  std::vector<float> heights;
+  return image_from_chain(size, size, paint(pattern, cloth, size, heights), true);
 }
 
 TextureSet generate_texture_set(Pattern pattern, float normal_strength, std::uint32_t size) {
-  const Painted painted = paint(pattern, glm::vec3(1.0f), size);
-  return {colour_image(painted.colors, size), normal_image(painted.heights, size, normal_strength)};
+  std::vector<float> heights;
+  MipChain colors = paint(pattern, glm::vec3(1.0f), size, heights);
+  return {image_from_chain(size, size, std::move(colors), true),
+          normal_image(heights, size, normal_strength)};
 }
 
 TextureSet marble_texture_set() { return generate_texture_set(Pattern::Marble, 0.5f); }
 engine::render::Image bump_normal_map() {
   // The flat grey colour is painted too but only the relief is wanted.
-  const Painted painted = paint(Pattern::SoftBumps, glm::vec3(1.0f), texture_size);
-  return normal_image(painted.heights, texture_size, 1.4f);
+  std::vector<float> heights;
+  paint(Pattern::SoftBumps, glm::vec3(1.0f), texture_size, heights);
+  return normal_image(heights, texture_size, 1.4f);
 }
 TextureSet dark_stone_texture_set() { return generate_texture_set(Pattern::DarkStone, 2.5f); }
 TextureSet lava_texture_set() { return generate_texture_set(Pattern::Lava, 2.4f); }

@@ -10,20 +10,15 @@ namespace kestrune::visuals::textures {
 namespace {
 
 // Rounded half away from zero and clamped; an undefined value gives 0. Exact without a libm
-// call: the fraction v - trunc(v) of a value below 2^23 is exact.
+// call: the fraction v - trunc(v) of a value below 2^23 is exact. Selects, not branches.
 std::uint8_t to_byte(float v) {
-  if (!(v >= 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
-  const auto whole = static_cast<std::uint32_t>(v);
-  return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1u : 0u));
+  const float c = std::min(std::max(0.0f, v), 255.0f);
+  const auto whole = static_cast<std::int32_t>(c);
+  return static_cast<std::uint8_t>(whole + (c - static_cast<float>(whole) >= 0.5f));
 }
 
-// to_byte(clamp(c, 0, 1) * 255) without branches: a NaN channel gives 0 as there.
-std::uint8_t unit_to_byte(float c) {
-  const float v = std::min(std::max(0.0f, c), 1.0f) * 255.0f;
-  const auto whole = static_cast<std::int32_t>(v);
-  return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f));
-}
+// to_byte(clamp(c, 0, 1) * 255): a NaN channel gives 0 as there.
+std::uint8_t unit_to_byte(float c) { return to_byte(std::min(std::max(0.0f, c), 1.0f) * 255.0f); }
 
 // Rows first..end of the next level (nw wide) of `src` (w x h) into `dst`. The sizes are plain
 // parameters: byte stores could alias anything captured by reference and force reloads.
@@ -98,6 +93,26 @@ engine::render::Image make_image(std::uint32_t w, std::uint32_t h, std::uint32_t
 
 }  // namespace
 
+void pixels_to_rgba8(std::span<const glm::vec3> pixels, std::span<std::uint8_t> out) {
+  expect(out.size() == pixels.size() * 4, "pixels_to_rgba8: four bytes a pixel");
+  if (pixels.empty()) return;
+  // The channels as one flat run first, which vectorises; then spread into RGBA.
+  constexpr std::size_t run = 512;
+  std::uint8_t bytes[run * 3];
+  const float* in = &pixels[0][0];
+  std::uint8_t* to = out.data();
+  for (std::size_t done = 0; done < pixels.size(); done += run) {
+    const std::size_t n = std::min(run, pixels.size() - done);
+    for (std::size_t i = 0; i < n * 3; ++i) bytes[i] = unit_to_byte(in[done * 3 + i]);
+    for (std::size_t i = 0; i < n; ++i) {
+      to[(done + i) * 4 + 0] = bytes[i * 3 + 0];
+      to[(done + i) * 4 + 1] = bytes[i * 3 + 1];
+      to[(done + i) * 4 + 2] = bytes[i * 3 + 2];
+      to[(done + i) * 4 + 3] = 255;
+    }
+  }
+}
+
 std::vector<std::uint8_t> pixels_to_rgba8(std::span<const glm::vec3> pixels) {
   std::vector<std::uint8_t> out(pixels.size() * 4);
   // Bands of 4096 pixels, as if rows, so large images convert on every core.
@@ -106,24 +121,14 @@ std::vector<std::uint8_t> pixels_to_rgba8(std::span<const glm::vec3> pixels) {
   for_row_bands(rows, band, [&](std::uint32_t first, std::uint32_t end) {
     const std::size_t begin = std::size_t{first} * band,
                       stop = std::min(pixels.size(), std::size_t{end} * band);
-    // Plain pointers: byte stores may alias anything, which would make every pixel reload them.
-    const float* in = &pixels[0][0] + begin * 3;
-    std::uint8_t* to = out.data() + begin * 4;
-    for (std::size_t i = 0; i < stop - begin; ++i, in += 3, to += 4) {
-      const std::uint8_t r = unit_to_byte(in[0]), g = unit_to_byte(in[1]), b = unit_to_byte(in[2]);
-      to[0] = r;
-      to[1] = g;
-      to[2] = b;
-      to[3] = 255;
-    }
+    pixels_to_rgba8(pixels.subspan(begin, stop - begin),
+                    std::span(out).subspan(begin * 4, (stop - begin) * 4));
   });
   return out;
 }
 
-MipChain encode_pixels(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> level0,
-                       bool normal_map) {
-  expect(width > 0 && height > 0 && level0.size() == std::size_t{width} * height * 4,
-         "encode_pixels: level 0 must hold width x height RGBA pixels");
+MipChain allocate_mip_chain(std::uint32_t width, std::uint32_t height) {
+  expect(width > 0 && height > 0, "a mip chain needs a size of at least 1 x 1");
   std::size_t total = 0;
   for (std::uint32_t w = width, h = height;; w = std::max(w / 2, 1u), h = std::max(h / 2, 1u)) {
     total += std::size_t{w} * h * 4;
@@ -131,7 +136,11 @@ MipChain encode_pixels(std::uint32_t width, std::uint32_t height, std::span<cons
   }
   MipChain chain;
   chain.bytes.resize(total);
-  std::copy(level0.begin(), level0.end(), chain.bytes.begin());
+  return chain;
+}
+
+void make_mip_levels(MipChain& chain, std::uint32_t width, std::uint32_t height, bool normal_map) {
+  chain.levels = 1;
   std::size_t at = 0;
   for (std::uint32_t w = width, h = height; w > 1 || h > 1;) {
     const std::uint32_t nw = std::max(w / 2, 1u), nh = std::max(h / 2, 1u);
@@ -142,17 +151,29 @@ MipChain encode_pixels(std::uint32_t width, std::uint32_t height, std::span<cons
     h = nh;
     ++chain.levels;
   }
+}
+
+MipChain encode_pixels(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> level0,
+                       bool normal_map) {
+  expect(width > 0 && height > 0 && level0.size() == std::size_t{width} * height * 4,
+         "encode_pixels: level 0 must hold width x height RGBA pixels");
+  MipChain chain = allocate_mip_chain(width, height);
+  std::copy(level0.begin(), level0.end(), chain.bytes.begin());
+  make_mip_levels(chain, width, height, normal_map);
   return chain;
 }
 
-engine::render::Image image_from_pixels(std::uint32_t width, std::uint32_t height,
-                                        std::span<const std::uint8_t> level0, bool srgb) {
-  MipChain chain = encode_pixels(width, height, level0, !srgb);
+engine::render::Image image_from_chain(std::uint32_t width, std::uint32_t height, MipChain chain, bool srgb) {
   engine::render::Image image = make_image(width, height, 1, srgb);
   image.mip_levels = chain.levels;
   image.data = std::move(chain.bytes);
   image.sampler = repeating_sampler(8);
   return image;
+}
+
+engine::render::Image image_from_pixels(std::uint32_t width, std::uint32_t height,
+                                        std::span<const std::uint8_t> level0, bool srgb) {
+  return image_from_chain(width, height, encode_pixels(width, height, level0, !srgb), srgb);
 }
 
 std::optional<engine::render::Image> stack_texture_layers(std::span<const TextureLayer> layers, bool srgb) {

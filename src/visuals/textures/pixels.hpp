@@ -33,6 +33,15 @@ std::vector<std::uint8_t> pixels_to_rgba8(std::span<const glm::vec3> pixels);
 MipChain encode_pixels(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> level0,
                        bool normal_map);
 
+// For writers of level 0 in place (the painters): a chain of w x h with room for every level,
+// then its levels below 0 made as encode_pixels makes them.
+MipChain allocate_mip_chain(std::uint32_t width, std::uint32_t height);
+void make_mip_levels(MipChain& chain, std::uint32_t width, std::uint32_t height, bool normal_map);
+// pixels_to_rgba8 of one span into `out` (4 bytes a pixel).
+void pixels_to_rgba8(std::span<const glm::vec3> pixels, std::span<std::uint8_t> out);
+// The image of a finished chain, as image_from_pixels makes it.
+engine::render::Image image_from_chain(std::uint32_t width, std::uint32_t height, MipChain chain, bool srgb);
+
 // A 2-D image with its full mip chain, repeating sampler and anisotropy 8; sRGB for colours,
 // linear otherwise (and then treated as a normal map).
 engine::render::Image image_from_pixels(std::uint32_t width, std::uint32_t height,
