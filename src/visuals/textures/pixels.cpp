@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestrune::visuals::textures {
 namespace {
@@ -17,45 +18,60 @@ std::uint8_t to_byte(float v) {
   return static_cast<std::uint8_t>(whole + (c - static_cast<float>(whole) >= 0.5f));
 }
 
-// to_byte(clamp(c, 0, 1) * 255): a NaN channel gives 0 as there.
-std::uint8_t unit_to_byte(float c) { return to_byte(std::min(std::max(0.0f, c), 1.0f) * 255.0f); }
+// to_byte(clamp(c, 0, 1) * 255), the product needing no second clamp; a NaN channel gives 0
+// as there.
+std::uint8_t unit_to_byte(float c) {
+  const float v = std::min(std::max(0.0f, c), 1.0f) * 255.0f;
+  const auto whole = static_cast<std::int32_t>(v);
+  return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f));
+}
 
-// Rows first..end of the next level (nw wide) of `src` (w x h) into `dst`. The sizes are plain
-// parameters: byte stores could alias anything captured by reference and force reloads.
+// The sums of the 2 x 2 source pixels of each pixel of output row y, one run of nw per channel.
+void sum_quads(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::uint32_t nw, std::uint32_t y,
+               std::uint32_t* sums) {
+  const std::uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+  const std::uint8_t* row0 = src + std::size_t{y0} * w * 4;
+  const std::uint8_t* row1 = src + std::size_t{y1} * w * 4;
+  for (std::uint32_t x = 0; x < nw; ++x) {
+    const std::uint32_t x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
+    for (std::uint32_t c = 0; c < 4; ++c)
+      sums[c * nw + x] = std::uint32_t{row0[x0 + c]} + row0[x1 + c] + row1[x0 + c] + row1[x1 + c];
+  }
+}
+
+// A quarter of a sum of four bytes, rounded half away from zero, in integers: exactly the
+// rounded float average.
+std::uint8_t average(std::uint32_t sum) { return static_cast<std::uint8_t>((sum + 2) >> 2); }
+
+// The averaged vectors renormalised, as bytes; (127.5, 127.5, 255) rounded where one has no
+// length. Selects rather than branches, so the row vectorises.
+void renormalise_row(const std::uint32_t* sums, std::size_t nw, std::uint8_t* out) {
+  for (std::size_t x = 0; x < nw; ++x) {
+    const float nx = (0.25f * static_cast<float>(sums[x])) / 127.5f - 1.0f;
+    const float ny = (0.25f * static_cast<float>(sums[nw + x])) / 127.5f - 1.0f;
+    const float nz = (0.25f * static_cast<float>(sums[2 * nw + x])) / 127.5f - 1.0f;
+    const float reciprocal = 1.0f / std::sqrt(nx * nx + ny * ny + nz * nz);
+    const bool unit = (reciprocal > 0.0f) & (reciprocal <= std::numeric_limits<float>::max());
+    out[x * 4 + 0] = unit ? to_byte((nx * reciprocal * 0.5f + 0.5f) * 255.0f) : std::uint8_t{128};
+    out[x * 4 + 1] = unit ? to_byte((ny * reciprocal * 0.5f + 0.5f) * 255.0f) : std::uint8_t{128};
+    out[x * 4 + 2] = unit ? to_byte((nz * reciprocal * 0.5f + 0.5f) * 255.0f) : std::uint8_t{255};
+    out[x * 4 + 3] = average(sums[3 * nw + x]);
+  }
+}
+
+// Rows first..end of the next level (nw wide) of `src` (w x h) into `dst`.
 void halve_rows(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::uint8_t* dst,
                 std::uint32_t nw, std::uint32_t first, std::uint32_t end, bool normal_map) {
+  std::vector<std::uint32_t> sums(std::size_t{nw} * 4);
   for (std::uint32_t y = first; y < end; ++y) {
-    const std::uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-    const std::uint8_t* row0 = src + std::size_t{y0} * w * 4;
-    const std::uint8_t* row1 = src + std::size_t{y1} * w * 4;
+    sum_quads(src, w, h, nw, y, sums.data());
     std::uint8_t* out = dst + std::size_t{y} * nw * 4;
-    for (std::uint32_t x = 0; x < nw; ++x) {
-      const std::uint32_t x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
-      unsigned sum[4];
-      for (int c = 0; c < 4; ++c)
-        sum[c] = unsigned{row0[x0 + c]} + row0[x1 + c] + row1[x0 + c] + row1[x1 + c];
-      std::uint8_t px[4];
-      // A quarter of a sum of four bytes, rounded half away from zero, in integers: exactly
-      // the rounded float average.
-      px[3] = static_cast<std::uint8_t>((sum[3] + 2) >> 2);
-      if (!normal_map) {
-        for (int c = 0; c < 3; ++c) px[c] = static_cast<std::uint8_t>((sum[c] + 2) >> 2);
-      } else {
-        const float nx = (0.25f * static_cast<float>(sum[0])) / 127.5f - 1.0f;
-        const float ny = (0.25f * static_cast<float>(sum[1])) / 127.5f - 1.0f;
-        const float nz = (0.25f * static_cast<float>(sum[2])) / 127.5f - 1.0f;
-        const float reciprocal = 1.0f / std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (std::isfinite(reciprocal) && reciprocal > 0.0f) {
-          px[0] = to_byte((nx * reciprocal * 0.5f + 0.5f) * 255.0f);
-          px[1] = to_byte((ny * reciprocal * 0.5f + 0.5f) * 255.0f);
-          px[2] = to_byte((nz * reciprocal * 0.5f + 0.5f) * 255.0f);
-        } else {
-          px[0] = 128;  // (127.5, 127.5, 255) rounded
-          px[1] = 128;
-          px[2] = 255;
-        }
-      }
-      std::copy(px, px + 4, out + x * 4);
+    if (normal_map) {
+      renormalise_row(sums.data(), nw, out);
+      continue;
+    }
+    for (std::size_t x = 0; x < nw; ++x) {
+      for (std::size_t c = 0; c < 4; ++c) out[x * 4 + c] = average(sums[c * nw + x]);
     }
   }
 }
