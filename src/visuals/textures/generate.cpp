@@ -6,22 +6,31 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrune::visuals::textures {
 namespace {
 
-// Row y of normals_from_heights.
+// Row y of normals_from_heights: normalize(dx, dy, 1) * 0.5 + 0.5 with glm's operations in
+// glm's order, spelt out so the inner columns vectorise.
 void normal_row(std::span<const float> heights, std::uint32_t size, std::uint32_t y, float k,
                 std::span<glm::vec3> out) {
-  const std::size_t up = std::size_t{y == 0 ? size - 1 : y - 1} * size;
-  const std::size_t down = std::size_t{y + 1 == size ? 0 : y + 1} * size;
-  const std::size_t row = std::size_t{y} * size;
-  for (std::uint32_t x = 0; x < size; ++x) {
+  const float* up = heights.data() + std::size_t{y == 0 ? size - 1 : y - 1} * size;
+  const float* down = heights.data() + std::size_t{y + 1 == size ? 0 : y + 1} * size;
+  const float* row = heights.data() + std::size_t{y} * size;
+  const float nk = -k;
+  auto normal = [](float dx, float dy) {
+    const float reciprocal = 1.0f / std::sqrt((dx * dx + dy * dy) + 1.0f);
+    return glm::vec3(dx * reciprocal * 0.5f + 0.5f, dy * reciprocal * 0.5f + 0.5f, reciprocal * 0.5f + 0.5f);
+  };
+  auto wrapped = [&](std::uint32_t x) {
     const std::uint32_t left = x == 0 ? size - 1 : x - 1, right = x + 1 == size ? 0 : x + 1;
-    const glm::vec3 n = glm::normalize(glm::vec3(-k * (heights[row + right] - heights[row + left]),
-                                                 -k * (heights[down + x] - heights[up + x]), 1.0f));
-    out[x] = n * 0.5f + 0.5f;
-  }
+    return normal(nk * (row[right] - row[left]), nk * (down[x] - up[x]));
+  };
+  out[0] = wrapped(0);
+  for (std::size_t x = 1; x + 1 < size; ++x)
+    out[x] = normal(nk * (row[x + 1] - row[x - 1]), nk * (down[x] - up[x]));
+  if (size > 1) out[size - 1] = wrapped(size - 1);
 }
 
 std::span<std::uint8_t> level0_row(MipChain& chain, std::uint32_t size, std::uint32_t y) {

@@ -4,7 +4,10 @@
 // that visits each lattice cell once. Samples anywhere else (warped coordinates) are taken one
 // by one, remembering the last cell of each call. Bit-identical to value_noise and texture_fbm.
 // One per thread.
+#include "visuals/textures/noise.hpp"
+
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -44,8 +47,22 @@ class RowNoise {
     if (t.first != (x_ & ~(block - 1))) fill(t);
     return t.values[x_ - t.first];
   }
-  // value_noise at any point.
-  float noise(float x, float y, std::uint32_t period, std::uint32_t seed);
+  // value_noise at any point. Inline while the call's cell is the one it had last time.
+  float noise(float x, float y, std::uint32_t period, std::uint32_t seed) {
+    constexpr float exact = 8388608.0f;
+    if (next_corners_ < corners_.size() && std::abs(x) < exact && std::abs(y) < exact) {
+      const Corners& k = corners_[next_corners_];
+      // floor_of and saturate_i32 below 2^23: a conversion and a correction.
+      const auto tx = static_cast<std::int32_t>(x), ty = static_cast<std::int32_t>(y);
+      const std::int32_t ix = tx - (x < static_cast<float>(tx)), iy = ty - (y < static_cast<float>(ty));
+      if (k.period == period && k.seed == seed && k.ix == ix && k.iy == iy) {
+        ++next_corners_;
+        const detail::Cell c{0, 0, 0, 0, x - static_cast<float>(ix), y - static_cast<float>(iy)};
+        return detail::blend_cell(c, k.c00, k.c10, k.c01, k.c11);
+      }
+    }
+    return noise_in_new_cell(x, y, period, seed);
+  }
 
  private:
   struct Term {
@@ -53,16 +70,23 @@ class RowNoise {
     std::uint32_t first = ~0u;  // the column of values[0]; none yet
     float values[block];
   };
-  // The corner values of the cell a noise call used last.
+  // The corner values of the cell a noise call used last, by its corner before wrapping; a
+  // period of 0 matches no call.
   struct Corners {
     std::uint32_t period = 0, seed = 0;
-    std::int32_t x0 = -1, y0 = -1;
+    std::int32_t ix = 0, iy = 0;
     float c00 = 0, c10 = 0, c01 = 0, c11 = 0;
   };
 
   Term& find_term(std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed);
   void fill(Term& t) const;
-  float fbm_at(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed);
+  float noise_in_new_cell(float x, float y, std::uint32_t period, std::uint32_t seed);
+  float fbm_at(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
+    auto sample = [this](float x, float y, std::uint32_t period, std::uint32_t s) {
+      return noise(x, y, period, s);
+    };
+    return detail::fractal_sum(sample, u, v, scale, octaves, seed);
+  }
 
   std::uint32_t size_;
   float fsize_;
