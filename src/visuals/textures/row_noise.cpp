@@ -59,7 +59,25 @@ void noise_block(const float (&xs)[block], float y, std::uint32_t period, std::u
 
 }  // namespace
 
-RowNoise::RowNoise(std::uint32_t size) : size_(size), fsize_(static_cast<float>(size)) {}
+RowNoise::RowNoise(std::uint32_t size) : fsize_(static_cast<float>(size)) {
+  us_.resize((std::size_t{size} + block - 1) / block * block);
+  for (std::size_t x = 0; x < us_.size(); ++x) us_[x] = static_cast<float>(x) / fsize_;
+}
+
+float RowNoise::fbm_slow(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
+  if (std::bit_cast<std::uint32_t>(u) != std::bit_cast<std::uint32_t>(u_) ||
+      std::bit_cast<std::uint32_t>(v) != std::bit_cast<std::uint32_t>(v_)) {
+    return fbm_at(u, v, scale, octaves, seed);
+  }
+  Term* t = next_term_ < terms_.size() ? &terms_[next_term_] : nullptr;
+  if (t != nullptr && t->scale == scale && t->octaves == octaves && t->seed == seed) {
+    ++next_term_;
+  } else {
+    t = &find_term(scale, octaves, seed);
+  }
+  if (t->first != (x_ & ~(block - 1))) fill(*t);
+  return t->values[x_ - t->first];
+}
 
 void RowNoise::begin_row(std::uint32_t y) {
   v_ = static_cast<float>(y) / fsize_;
@@ -84,9 +102,9 @@ RowNoise::Term& RowNoise::find_term(std::uint32_t scale, std::uint32_t octaves, 
 
 void RowNoise::fill(Term& t) const {
   t.first = x_ & ~(block - 1);
-  float us[block], xs[block], octave[block], sum[block] = {};
   // Columns past the edge are computed too and never read.
-  for (std::uint32_t i = 0; i < block; ++i) us[i] = static_cast<float>(t.first + i) / fsize_;
+  const float* us = us_.data() + t.first;
+  float xs[block], octave[block], sum[block] = {};
   float weight = 0.5f;
   for (std::uint32_t j = 0; j < t.octaves; ++j) {
     const std::uint32_t s = t.scale << j;

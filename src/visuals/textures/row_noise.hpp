@@ -24,7 +24,7 @@ class RowNoise {
   // Makes column x of the current row the pixel the next calls belong to.
   void begin_pixel(std::uint32_t x) {
     x_ = x;
-    u_ = static_cast<float>(x) / fsize_;
+    u_ = us_[x];
     next_term_ = 0;
     next_corners_ = 0;
   }
@@ -32,20 +32,17 @@ class RowNoise {
   float v() const { return v_; }
 
   float fbm(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
-    if (std::bit_cast<std::uint32_t>(u) != std::bit_cast<std::uint32_t>(u_) ||
-        std::bit_cast<std::uint32_t>(v) != std::bit_cast<std::uint32_t>(v_)) {
-      return fbm_at(u, v, scale, octaves, seed);
+    // A pattern asks in the same order at every pixel: the next term is nearly always the one,
+    // and its block is filled already for all but one pixel in 64.
+    if (next_term_ < terms_.size() && std::bit_cast<std::uint32_t>(u) == std::bit_cast<std::uint32_t>(u_) &&
+        std::bit_cast<std::uint32_t>(v) == std::bit_cast<std::uint32_t>(v_)) {
+      const Term& t = terms_[next_term_];
+      if (t.scale == scale && t.octaves == octaves && t.seed == seed && t.first == (x_ & ~(block - 1))) {
+        ++next_term_;
+        return t.values[x_ - t.first];
+      }
     }
-    // A pattern asks in the same order at every pixel: the next term is nearly always the one.
-    Term* found = next_term_ < terms_.size() ? &terms_[next_term_] : nullptr;
-    if (found != nullptr && found->scale == scale && found->octaves == octaves && found->seed == seed) {
-      ++next_term_;
-    } else {
-      found = &find_term(scale, octaves, seed);
-    }
-    Term& t = *found;
-    if (t.first != (x_ & ~(block - 1))) fill(t);
-    return t.values[x_ - t.first];
+    return fbm_slow(u, v, scale, octaves, seed);
   }
   // value_noise at any point. Inline while the call's cell is the one it had last time.
   float noise(float x, float y, std::uint32_t period, std::uint32_t seed) {
@@ -79,6 +76,7 @@ class RowNoise {
   };
 
   Term& find_term(std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed);
+  float fbm_slow(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed);
   void fill(Term& t) const;
   float noise_in_new_cell(float x, float y, std::uint32_t period, std::uint32_t seed);
   float fbm_at(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
@@ -88,10 +86,10 @@ class RowNoise {
     return detail::fractal_sum(sample, u, v, scale, octaves, seed);
   }
 
-  std::uint32_t size_;
   float fsize_;
   std::uint32_t x_ = 0;
   float u_ = 0.0f, v_ = 0.0f;
+  std::vector<float> us_;  // column / size, padded to whole blocks
   std::vector<Term> terms_;
   std::size_t next_term_ = 0;
   std::vector<Corners> corners_;
