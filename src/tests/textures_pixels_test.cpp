@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace {
@@ -17,6 +19,42 @@ TEST(PixelsToRgba8, ClampsRoundsHalfAwayAndAddsOpaqueAlpha) {
   const glm::vec3 pixels[] = {
       {0.5f, 0.0f, 1.0f}, {-0.2f, 1.7f, std::nanf("")}, {1.0f / 255.0f * 2.5f, 0.999f, 0.0019f}};
   EXPECT_EQ(pixels_to_rgba8(pixels), rgba({128, 0, 255, 255, 0, 255, 0, 255, 3, 255, 0, 255}));
+}
+
+TEST(PixelsToRgba8, EveryChannelOfALongRunIsTheRoundedClampedValue) {
+  // Long enough for the wide loops and their tails, with the edge values spread over all
+  // three channels.
+  const float specials[] = {std::nanf(""),
+                            -0.0f,
+                            -1e-30f,
+                            1.0f,
+                            1.0000001f,
+                            INFINITY,
+                            -INFINITY,
+                            0.5f / 255.0f,
+                            127.5f / 255.0f,
+                            std::nextafter(127.5f / 255.0f, 0.0f),
+                            std::nextafter(0.5f / 255.0f, 1.0f),
+                            254.5f / 255.0f};
+  std::vector<glm::vec3> pixels(1000);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const std::size_t k = i * 3 + c;
+      pixels[i][c] = k % 5 == 0 ? specials[k / 5 % std::size(specials)] : float(k % 997) / 996.0f;
+    }
+  }
+  const std::vector<std::uint8_t> bytes = pixels_to_rgba8(pixels);
+  ASSERT_EQ(bytes.size(), pixels.size() * 4);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const float v = pixels[i][c];
+      // round() is half away from zero; an undefined value is 0.
+      const auto expected =
+          std::isnan(v) ? 0 : static_cast<int>(std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+      ASSERT_EQ(bytes[i * 4 + c], expected) << "pixel " << i << " channel " << c << " value " << v;
+    }
+    ASSERT_EQ(bytes[i * 4 + 3], 255);
+  }
 }
 
 TEST(EncodePixels, LevelCountsAndSizesOfTheChain) {

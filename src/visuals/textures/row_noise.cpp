@@ -118,32 +118,8 @@ void RowNoise::fill(Term& t) const {
   for (std::uint32_t i = 0; i < block; ++i) t.values[i] = sum[i] / norm;
 }
 
-float RowNoise::noise_in_new_cell(float x, float y, std::uint32_t period, std::uint32_t seed) {
-  if (next_corners_ == corners_.size()) corners_.emplace_back();
-  Corners& k = corners_[next_corners_++];
-  constexpr float exact = 8388608.0f;
-  if (!(std::abs(x) < exact && std::abs(y) < exact && period >= 1 && period <= 0x7FFFFFFFu)) {
-    // The long way, remembering nothing.
-    k.period = 0;
-    const detail::Cell c = detail::noise_cell(x, y, period);
-    return detail::blend_cell(c, lattice_value(c.x0, c.y0, seed), lattice_value(c.x1, c.y0, seed),
-                              lattice_value(c.x0, c.y1, seed), lattice_value(c.x1, c.y1, seed));
-  }
-  const auto tx = static_cast<std::int32_t>(x), ty = static_cast<std::int32_t>(y);
-  const std::int32_t ix = tx - (x < static_cast<float>(tx)), iy = ty - (y < static_cast<float>(ty));
-  const std::int64_t p = period;
-  const std::int32_t x0 = detail::wrap(ix, p), y0 = detail::wrap(iy, p);
-  const std::int32_t x1 = x0 + 1 == p ? 0 : x0 + 1, y1 = y0 + 1 == p ? 0 : y0 + 1;
-  k = {period,
-       seed,
-       ix,
-       iy,
-       lattice_value(x0, y0, seed),
-       lattice_value(x1, y0, seed),
-       lattice_value(x0, y1, seed),
-       lattice_value(x1, y1, seed)};
-  const detail::Cell c{0, 0, 0, 0, x - static_cast<float>(ix), y - static_cast<float>(iy)};
-  return detail::blend_cell(c, k.c00, k.c10, k.c01, k.c11);
+float RowNoise::noise_far(float x, float y, std::uint32_t period, std::uint32_t seed) {
+  return value_noise(x, y, period, seed);
 }
 
 }  // namespace kestrune::visuals::textures

@@ -44,21 +44,34 @@ class RowNoise {
     }
     return fbm_slow(u, v, scale, octaves, seed);
   }
-  // value_noise at any point. Inline while the call's cell is the one it had last time.
+  // value_noise at any point. Inline and without calls for the painters' coordinates, so a
+  // fractal sum of them keeps its registers.
   float noise(float x, float y, std::uint32_t period, std::uint32_t seed) {
     constexpr float exact = 8388608.0f;
-    if (next_corners_ < corners_.size() && std::abs(x) < exact && std::abs(y) < exact) {
-      const Corners& k = corners_[next_corners_];
-      // floor_of and saturate_i32 below 2^23: a conversion and a correction.
-      const auto tx = static_cast<std::int32_t>(x), ty = static_cast<std::int32_t>(y);
-      const std::int32_t ix = tx - (x < static_cast<float>(tx)), iy = ty - (y < static_cast<float>(ty));
-      if (k.period == period && k.seed == seed && k.ix == ix && k.iy == iy) {
-        ++next_corners_;
-        const detail::Cell c{0, 0, 0, 0, x - static_cast<float>(ix), y - static_cast<float>(iy)};
-        return detail::blend_cell(c, k.c00, k.c10, k.c01, k.c11);
-      }
+    if (!(std::abs(x) < exact && std::abs(y) < exact && period - 1 < 0x7FFFFFFFu) ||
+        next_corners_ == remembered) [[unlikely]] {
+      return noise_far(x, y, period, seed);
     }
-    return noise_in_new_cell(x, y, period, seed);
+    Corners& k = corners_[next_corners_++];
+    // floor_of and saturate_i32 below 2^23: a conversion and a correction. The cell is known by
+    // its corner before wrapping, so a repeat needs no wrapping.
+    const auto tx = static_cast<std::int32_t>(x), ty = static_cast<std::int32_t>(y);
+    const std::int32_t ix = tx - (x < static_cast<float>(tx)), iy = ty - (y < static_cast<float>(ty));
+    if (k.period != period || k.seed != seed || k.ix != ix || k.iy != iy) {
+      const std::int64_t p = period;
+      const std::int32_t x0 = detail::wrap(ix, p), y0 = detail::wrap(iy, p);
+      const std::int32_t x1 = x0 + 1 == p ? 0 : x0 + 1, y1 = y0 + 1 == p ? 0 : y0 + 1;
+      k = {period,
+           seed,
+           ix,
+           iy,
+           lattice_value(x0, y0, seed),
+           lattice_value(x1, y0, seed),
+           lattice_value(x0, y1, seed),
+           lattice_value(x1, y1, seed)};
+    }
+    const detail::Cell c{0, 0, 0, 0, x - static_cast<float>(ix), y - static_cast<float>(iy)};
+    return detail::blend_cell(c, k.c00, k.c10, k.c01, k.c11);
   }
 
  private:
@@ -67,8 +80,7 @@ class RowNoise {
     std::uint32_t first = ~0u;  // the column of values[0]; none yet
     float values[block];
   };
-  // The corner values of the cell a noise call used last, by its corner before wrapping; a
-  // period of 0 matches no call.
+  // The corner values of the cell a noise call used last; a period of 0 matches no call.
   struct Corners {
     std::uint32_t period = 0, seed = 0;
     std::int32_t ix = 0, iy = 0;
@@ -78,7 +90,9 @@ class RowNoise {
   Term& find_term(std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed);
   float fbm_slow(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed);
   void fill(Term& t) const;
-  float noise_in_new_cell(float x, float y, std::uint32_t period, std::uint32_t seed);
+  // Coordinates beyond 2^23, a period of 0 or beyond 2^31 - 1, or more calls a pixel than are
+  // remembered: the long way.
+  static float noise_far(float x, float y, std::uint32_t period, std::uint32_t seed);
   float fbm_at(float u, float v, std::uint32_t scale, std::uint32_t octaves, std::uint32_t seed) {
     auto sample = [this](float x, float y, std::uint32_t period, std::uint32_t s) {
       return noise(x, y, period, s);
@@ -92,7 +106,8 @@ class RowNoise {
   std::vector<float> us_;  // column / size, padded to whole blocks
   std::vector<Term> terms_;
   std::size_t next_term_ = 0;
-  std::vector<Corners> corners_;
+  static constexpr std::size_t remembered = 16;
+  Corners corners_[remembered];
   std::size_t next_corners_ = 0;
 };
 
