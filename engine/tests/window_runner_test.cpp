@@ -7,6 +7,7 @@
 #include "render_fixture.hpp"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -99,4 +100,23 @@ TEST(WindowRunner, ReturnsAnErrorWhenNoWindowCanBeMade) {
   app::App app;
   app.add_plugins(app::HeadlessPlugins{}, window::WindowPlugin{});
   EXPECT_FALSE(app.run().is_success());
+}
+
+TEST(WindowRunner, AWindowWithoutCameraShowsTheClearColour) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  app::App app;
+  window::WindowSettings settings;
+  settings.physical_size = {64, 48};
+  settings.present_mode = window::PresentMode::AutoNoVsync;
+  app.add_plugins(app::HeadlessPlugins{}, window::WindowPlugin(settings), render::RenderPlugin());
+  ASSERT_TRUE(app.world().resource<render::RenderBackend>()->renderer) << "no renderer on the window";
+  app.insert_resource(render::ClearColor{render::Color::linear(0, 0, 1)});
+  app.update();
+  std::uint8_t pixel[4] = {};
+  glReadPixels(32, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  // Tone mapped, so not pure blue, but blue and drawn.
+  EXPECT_GT(pixel[2], 150);
+  EXPECT_LT(pixel[0], pixel[2] / 2);
+  EXPECT_LT(pixel[1], pixel[2] / 2);
+  EXPECT_EQ(pixel[3], 255);
 }

@@ -135,6 +135,11 @@ void render_frame(
       views.push_back(
           {Entity::placeholder(), nullptr, glm::mat4(1.0f), nullptr, camera.target, camera.order});
   }
+  // A window with no camera still shows the clear colour and the interface, and presenting
+  // keeps vsync pacing the loop instead of spinning a core.
+  if (views.empty() && !gpu.context->offscreen()) {
+    views.push_back({Entity::placeholder(), nullptr, glm::mat4(1.0f), nullptr, std::nullopt, 0});
+  }
   std::stable_sort(views.begin(), views.end(),
                    [](const View& a, const View& b) { return a.order < b.order; });
   FrameStats total;
