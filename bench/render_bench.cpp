@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
   if (!post.empty()) {
     // Effects off and the preset take turns in short blocks, so a busy machine slows both alike.
     const Frame off_frame = scene.frame;
-    const std::uint32_t off_shadow_map = renderer->settings().shadow_map_size;
+    const RendererSettings off_settings = renderer->settings();
     Frame preset_frame = scene.frame;
     preset_frame.target = scene.assets.images.add(Image::target(width, height));
     const int block = 8, rounds = std::max(1, frames / block);
@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
       Timings on, off;
       for (int r = 0; r < rounds; ++r) {
         scene.frame = off_frame;
-        renderer->set_settings({off_shadow_map});
+        renderer->set_settings(off_settings);
         measure(*renderer, scene, r * block, block, off);
         scene.frame = preset_frame;
         apply_preset(p, scene.frame, *renderer);

@@ -25,13 +25,17 @@ TEST_F(PostFixture, AmbientOcclusionDarkensAConcaveCornerMoreThanTheFloor) {
   const glm::uvec2 corner = pixel_of(f, {0, 0.0f, -0.42f}, size);
   const glm::uvec2 floor = pixel_of(f, {0, 0, 0.3f}, size);
   const Pixels off = draw(f, size.x, size.y, "ao_off");
-  for (SsaoQuality q : {SsaoQuality::Low, SsaoQuality::Medium, SsaoQuality::High, SsaoQuality::Ultra}) {
-    f.camera.post.ambient_occlusion = ScreenSpaceAmbientOcclusion{q, 0.7285f, 0.25f};
-    const Pixels on = draw(f, size.x, size.y, q == SsaoQuality::High ? "ao_high" : nullptr);
-    const float corner_drop = off.luma(corner.x, corner.y) - on.luma(corner.x, corner.y);
-    const float floor_drop = off.luma(floor.x, floor.y) - on.luma(floor.x, floor.y);
-    EXPECT_GT(corner_drop, floor_drop + 10.0f) << "quality " << int(q);
-    EXPECT_LT(floor_drop, 4.0f) << "quality " << int(q);
+  // From the renderer's depth prepass, or from the chain's own when the renderer has none.
+  for (bool scene_depth : {true, false}) {
+    renderer->set_settings({2048, scene_depth});
+    for (SsaoQuality q : {SsaoQuality::Low, SsaoQuality::Medium, SsaoQuality::High, SsaoQuality::Ultra}) {
+      f.camera.post.ambient_occlusion = ScreenSpaceAmbientOcclusion{q, 0.7285f, 0.25f};
+      const Pixels on = draw(f, size.x, size.y, q == SsaoQuality::High ? "ao_high" : nullptr);
+      const float corner_drop = off.luma(corner.x, corner.y) - on.luma(corner.x, corner.y);
+      const float floor_drop = off.luma(floor.x, floor.y) - on.luma(floor.x, floor.y);
+      EXPECT_GT(corner_drop, floor_drop + 10.0f) << "quality " << int(q) << ", scene depth " << scene_depth;
+      EXPECT_LT(floor_drop, 4.0f) << "quality " << int(q) << ", scene depth " << scene_depth;
+    }
   }
   f.camera.post.ambient_occlusion.reset();
   EXPECT_EQ(draw(f, size.x, size.y).rgba, off.rgba);
@@ -54,7 +58,10 @@ TEST_F(PostFixture, ContactShadowsDarkenTheFootOfASmallObject) {
   f.camera.post.contact_shadows = ContactShadows{};
   EXPECT_EQ(draw(f).rgba, off.rgba) << "the sun has not asked for contact shadows";
   f.suns[0].light.contact_shadows_enabled = true;
-  const Pixels on = draw(f, size.x, size.y, "contact_on");
-  EXPECT_LT(on.luma(foot.x, foot.y), off.luma(foot.x, foot.y) - 20.0f);
-  EXPECT_NEAR(on.luma(open.x, open.y), off.luma(open.x, open.y), 3.0f);
+  for (bool scene_depth : {true, false}) {
+    renderer->set_settings({2048, scene_depth});
+    const Pixels on = draw(f, size.x, size.y, scene_depth ? "contact_on" : nullptr);
+    EXPECT_LT(on.luma(foot.x, foot.y), off.luma(foot.x, foot.y) - 20.0f) << "scene depth " << scene_depth;
+    EXPECT_NEAR(on.luma(open.x, open.y), off.luma(open.x, open.y), 3.0f) << "scene depth " << scene_depth;
+  }
 }

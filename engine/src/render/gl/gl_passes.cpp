@@ -282,7 +282,6 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
     ensure_shadow_map();
     glBindTextureUnit(binding::shadow_map, shadow_map_);
   }
-  post_->bind_main_inputs();
 
   GLuint current_program = 0;
   const GpuMaterial* current_material = nullptr;
@@ -306,6 +305,12 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   };
   const bool prepass = settings_.depth_prepass;
   if (prepass) depth_prepass();
+  // Post-processing masks from the depth just laid down, before anything is shaded.
+  if (post_->before_shading()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, hdr_framebuffer_);
+    glViewport(0, 0, static_cast<GLsizei>(hdr_width_), static_cast<GLsizei>(hdr_height_));
+    glEnable(GL_DEPTH_TEST);
+  }
   for (const DrawGroup& g : batches_.opaque) {
     prepare(g);
     // Opaque surfaces are in the depth buffer already: each pixel is shaded once.
@@ -420,6 +425,7 @@ FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
   fit_shadow_cascades(frame, aspect);
   PostView post_view{&frame.camera.post, post_target_key(frame.target), target.width, target.height, view,
                      projection};
+  if (settings_.depth_prepass) post_view.scene_depth = hdr_depth_;
   if (!frame.suns.empty()) {
     post_view.to_sun = -glm::normalize(frame.suns.front().direction);
     post_view.sun_contact_shadows = frame.suns.front().light.contact_shadows_enabled;

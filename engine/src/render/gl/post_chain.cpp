@@ -73,7 +73,7 @@ glm::mat4 PostChain::begin(const PostView& view) {
   velocity_on_ = e.taa || e.motion_blur || e.motion_vector_prepass;
   ao_on_ = e.ambient_occlusion.has_value();
   contact_on_ = e.contact_shadows && view.sun_contact_shadows && e.contact_shadows->steps > 0;
-  prepass_on_ = velocity_on_ || ao_on_ || contact_on_;
+  prepass_on_ = velocity_on_ || ((ao_on_ || contact_on_) && !view.scene_depth);
   // An effect whose shaders do not compile is skipped, so the main pass never samples a mask
   // that was not drawn.
   if (prepass_on_ && !program("post_prepass.frag.glsl"))
@@ -141,12 +141,29 @@ void PostChain::release_unused() {
 }
 
 void PostChain::before_main(const Frame& frame, const DrawBatches& batches, const DrawOpaque& draw) {
+  masks_pending_ = ao_on_ || contact_on_;
   if (!prepass_on_) return;
   glBindBufferBase(GL_UNIFORM_BUFFER, post_binding::view_block, view_buffer_.id());
   prepass(frame, batches, draw);
   glDisable(GL_DEPTH_TEST);
-  if (ao_on_) ambient_occlusion_pass();
-  if (contact_on_) contact_shadow_pass();
+  if (masks_pending_ && !view_.scene_depth) {
+    if (ao_on_) ambient_occlusion_pass(state_->prepass.depth());
+    if (contact_on_) contact_shadow_pass(state_->prepass.depth());
+    masks_pending_ = false;
+  }
+}
+
+bool PostChain::before_shading() {
+  const bool draw = masks_pending_;
+  if (draw) {
+    glBindBufferBase(GL_UNIFORM_BUFFER, post_binding::view_block, view_buffer_.id());
+    glDisable(GL_DEPTH_TEST);
+    if (ao_on_) ambient_occlusion_pass(view_.scene_depth);
+    if (contact_on_) contact_shadow_pass(view_.scene_depth);
+    masks_pending_ = false;
+  }
+  bind_main_inputs();
+  return draw;
 }
 
 GLuint PostChain::after_main(GLuint hdr) {

@@ -50,6 +50,9 @@ struct PostView {
   // Towards the sun, world space; contact shadows need a sun that asks for them.
   glm::vec3 to_sun{0.0f, 1.0f, 0.0f};
   bool sun_contact_shadows = false;
+  // The depth texture the renderer lays down before shading (its depth prepass), or 0. The
+  // masks are then made from it and the chain's own prepass is only drawn for motion.
+  GLuint scene_depth = 0;
 };
 
 // The key of the post-processing state of a target image; none (the surface) is 0.
@@ -86,9 +89,11 @@ class PostChain {
   // Whether the main pass must sample the masks (decides its shader variant).
   bool ambient_occlusion() const { return ao_on_; }
   bool contact_shadows() const { return contact_on_; }
-  // Before the main pass: the prepass and the masks.
+  // Before the main pass: the prepass, and the masks when there is no scene depth.
   void before_main(const Frame& frame, const DrawBatches& batches, const DrawOpaque& draw);
-  void bind_main_inputs() const;
+  // In the main pass, after the scene depth is laid down and before shading: the masks from it,
+  // then binds them. True when it drew (the caller rebinds its framebuffer and depth test).
+  bool before_shading();
   // After the main pass: the effects on `hdr`. Returns the texture to tone map.
   GLuint after_main(GLuint hdr);
 
@@ -119,8 +124,9 @@ class PostChain {
   PostTarget& write_target();
   void release_unused();
   void prepass(const Frame& frame, const DrawBatches& batches, const DrawOpaque& draw);
-  void ambient_occlusion_pass();
-  void contact_shadow_pass();
+  void ambient_occlusion_pass(GLuint depth);
+  void contact_shadow_pass(GLuint depth);
+  void bind_main_inputs() const;
   void taa_pass();
   void fxaa_pass(const Fxaa& fxaa);
   void smaa_pass(const Smaa& smaa);
@@ -139,6 +145,7 @@ class PostChain {
   PostView view_;
   glm::mat4 view_projection_{1.0f};
   bool velocity_on_ = false, prepass_on_ = false, ao_on_ = false, contact_on_ = false;
+  bool masks_pending_ = false;
   GLuint current_ = 0;
 
   std::unordered_map<std::uint64_t, ViewState> views_;

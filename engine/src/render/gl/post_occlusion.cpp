@@ -12,7 +12,7 @@ std::string occlusion_defines(SsaoQuality quality) {
   return fmt::format("#define SAMPLES {}\n", samples[static_cast<int>(quality) & 3]);
 }
 
-void PostChain::ambient_occlusion_pass() {
+void PostChain::ambient_occlusion_pass(GLuint depth) {
   ViewState& v = *state_;
   const ScreenSpaceAmbientOcclusion& ao = *effects_.ambient_occlusion;
   const GLuint p = program("post_ssao.frag.glsl", occlusion_defines(ao.quality_level));
@@ -21,7 +21,7 @@ void PostChain::ambient_occlusion_pass() {
   v.ao.ensure(w, h, GL_R8);
   v.ao_blurred.ensure(w, h, GL_R8);
   v.ao.bind();
-  glBindTextureUnit(0, v.prepass.depth());
+  glBindTextureUnit(0, depth);
   glBindSampler(0, nearest_sampler_);
   glProgramUniform4f(p, 0, std::max(ao.radius, 1e-3f), std::max(ao.thickness, 0.0f), 0.0f, 0.0f);
   draw_fullscreen(p);
@@ -31,13 +31,13 @@ void PostChain::ambient_occlusion_pass() {
   draw_fullscreen(blur);
 }
 
-void PostChain::contact_shadow_pass() {
+void PostChain::contact_shadow_pass(GLuint depth) {
   ViewState& v = *state_;
   const ContactShadows& c = *effects_.contact_shadows;
   const GLuint p = program("post_contact_shadows.frag.glsl");
   v.contact.ensure(view_.width, view_.height, GL_R8);
   v.contact.bind();
-  glBindTextureUnit(0, v.prepass.depth());
+  glBindTextureUnit(0, depth);
   glBindSampler(0, nearest_sampler_);
   glProgramUniform4f(p, 0, static_cast<float>(std::min(c.steps, 256u)), std::max(c.thickness, 0.0f),
                      std::max(c.length, 0.0f), 0.0f);
