@@ -1,4 +1,6 @@
 // Painting the procedural textures: whole sets with mip chains, at the game's 256 and at 1024.
+// Target: a 1024 x 1024 set in under 60 ms on one core. The painters' workers follow the CPU
+// affinity, so `taskset -c N textures_bench` measures one core.
 #include "visuals/textures/generate.hpp"
 #include "visuals/textures/noise.hpp"
 

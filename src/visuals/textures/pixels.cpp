@@ -7,6 +7,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrune::visuals::textures {
 namespace {
 
@@ -24,6 +28,30 @@ std::uint8_t unit_to_byte(float c) {
   const float v = std::min(std::max(0.0f, c), 1.0f) * 255.0f;
   const auto whole = static_cast<std::int32_t>(v);
   return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f));
+}
+
+// unit_to_byte of n floats. With SSE2, sixteen at a time: its max and min are exactly the
+// selects of unit_to_byte (NaN and -0 give 0), which the compiler will not use for them itself.
+void units_to_bytes(const float* in, std::size_t n, std::uint8_t* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128i up = _mm_set1_epi32(1);
+  for (; i + 16 <= n; i += 16) {
+    __m128i whole[4];
+    for (int j = 0; j < 4; ++j) {
+      const __m128 v = _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(in + i + 4 * j), zero), one), full);
+      const __m128i w = _mm_cvttps_epi32(v);
+      const __m128 rounds_up = _mm_cmpge_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(w)), half);
+      whole[j] = _mm_add_epi32(w, _mm_and_si128(_mm_castps_si128(rounds_up), up));
+    }
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_packs_epi32(whole[0], whole[1]), _mm_packs_epi32(whole[2], whole[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+  }
+#endif
+  for (; i < n; ++i) out[i] = unit_to_byte(in[i]);
 }
 
 // The sums of the 2 x 2 source pixels of each pixel of output row y, one run of nw per channel.
@@ -119,7 +147,7 @@ void pixels_to_rgba8(std::span<const glm::vec3> pixels, std::span<std::uint8_t> 
   std::uint8_t* to = out.data();
   for (std::size_t done = 0; done < pixels.size(); done += run) {
     const std::size_t n = std::min(run, pixels.size() - done);
-    for (std::size_t i = 0; i < n * 3; ++i) bytes[i] = unit_to_byte(in[done * 3 + i]);
+    units_to_bytes(in + done * 3, n * 3, bytes);
     for (std::size_t i = 0; i < n; ++i) {
       to[(done + i) * 4 + 0] = bytes[i * 3 + 0];
       to[(done + i) * 4 + 1] = bytes[i * 3 + 1];
