@@ -21,6 +21,12 @@ GLuint clamp_sampler(GLenum filter) {
   return s;
 }
 
+// Whether any effect works on the HDR image after the main pass.
+bool image_effects(const PostEffects& e) {
+  return e.taa || (e.fxaa && e.fxaa->enabled) || e.smaa || (e.sharpening && e.sharpening->enabled) ||
+         e.motion_blur || e.bloom;
+}
+
 }  // namespace
 
 PostChain::PostChain() {
@@ -101,6 +107,7 @@ glm::mat4 PostChain::begin(const PostView& view) {
     projection = glm::translate(glm::mat4(1.0f), glm::vec3(jitter, 0.0f)) * projection;
   }
   release_unused();
+  if (!prepass_on_ && !ao_on_ && !contact_on_ && !image_effects(e)) return projection;  // nothing to draw
 
   PostBlock block{};
   block.projection = projection;
@@ -133,9 +140,7 @@ void PostChain::release_unused() {
     for (PostTarget& t : v.history) t.release();
     v.history_valid = false;
   }
-  const bool image_effects = e.taa || (e.fxaa && e.fxaa->enabled) || e.smaa ||
-                             (e.sharpening && e.sharpening->enabled) || e.motion_blur || e.bloom;
-  if (!image_effects) {
+  if (!image_effects(e)) {
     for (PostTarget& t : v.scratch) t.release();
   }
 }
