@@ -60,7 +60,15 @@ void sum_quads(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::u
   const std::uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
   const std::uint8_t* row0 = src + std::size_t{y0} * w * 4;
   const std::uint8_t* row1 = src + std::size_t{y1} * w * 4;
-  for (std::uint32_t x = 0; x < nw; ++x) {
+  // An even width clamps no column: pixel x sums bytes 8x + c and 8x + 4 + c, which vectorises.
+  const std::size_t paired = w % 2 == 0 ? nw : 0;
+  for (std::size_t x = 0; x < paired; ++x) {
+    for (std::size_t c = 0; c < 4; ++c) {
+      sums[c * nw + x] =
+          std::uint32_t{row0[8 * x + c]} + row0[8 * x + 4 + c] + row1[8 * x + c] + row1[8 * x + 4 + c];
+    }
+  }
+  for (std::uint32_t x = static_cast<std::uint32_t>(paired); x < nw; ++x) {
     const std::uint32_t x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
     for (std::uint32_t c = 0; c < 4; ++c)
       sums[c * nw + x] = std::uint32_t{row0[x0 + c]} + row0[x1 + c] + row1[x0 + c] + row1[x1 + c];
@@ -99,7 +107,10 @@ void halve_rows(const std::uint8_t* src, std::uint32_t w, std::uint32_t h, std::
       continue;
     }
     for (std::size_t x = 0; x < nw; ++x) {
-      for (std::size_t c = 0; c < 4; ++c) out[x * 4 + c] = average(sums[c * nw + x]);
+      out[x * 4 + 0] = average(sums[x]);
+      out[x * 4 + 1] = average(sums[nw + x]);
+      out[x * 4 + 2] = average(sums[2 * nw + x]);
+      out[x * 4 + 3] = average(sums[3 * nw + x]);
     }
   }
 }
