@@ -28,3 +28,19 @@ TEST_F(PostFixture, SharpeningRaisesTheContrastAcrossAnEdge) {
     EXPECT_NEAR(on.luma(80, 45), off.luma(80, 45), 1.0f);
   }
 }
+
+TEST_F(PostFixture, SharpeningWithDenoiseSparesALonePixel) {
+  Frame f = flat_frame();
+  f.camera.clear_color = Color::linear(0.15f, 0.15f, 0.15f);
+  f.draws.push_back(square(Color::linear(0.4f, 0.4f, 0.4f), {0, 0, 0}, 0.03f));
+  const glm::uvec2 size(160, 90);
+  const glm::uvec2 dot = pixel_of(f, {0, 0, 0}, size);
+  const float plain = draw(f, size.x, size.y).luma(dot.x, dot.y);
+  f.camera.post.sharpening = ContrastAdaptiveSharpening{true, 0.6f, false};
+  const float sharpened = draw(f, size.x, size.y).luma(dot.x, dot.y);
+  f.camera.post.sharpening->denoise = true;
+  const float denoised = draw(f, size.x, size.y).luma(dot.x, dot.y);
+  EXPECT_GT(sharpened, plain + 2.0f);
+  EXPECT_LT(denoised, sharpened - 1.0f);
+  EXPECT_GE(denoised, plain);
+}
