@@ -54,8 +54,6 @@ class SharedWorkers {
   SharedWorkers(const SharedWorkers&) = delete;
   SharedWorkers& operator=(const SharedWorkers&) = delete;
 
-  std::size_t size() const { return threads_.size(); }
-
   void run(Loop& loop) {
     loop.helpers_wanted = std::min(threads_.size(), loop.ranges - 1);
     if (loop.helpers_wanted > 0) {
