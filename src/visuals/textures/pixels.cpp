@@ -4,7 +4,9 @@
 #include "visuals/textures/rows.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -160,10 +162,12 @@ void pixels_to_rgba8(std::span<const glm::vec3> pixels, std::span<std::uint8_t> 
     const std::size_t n = std::min(run, pixels.size() - done);
     units_to_bytes(in + done * 3, n * 3, bytes);
     for (std::size_t i = 0; i < n; ++i) {
-      to[(done + i) * 4 + 0] = bytes[i * 3 + 0];
-      to[(done + i) * 4 + 1] = bytes[i * 3 + 1];
-      to[(done + i) * 4 + 2] = bytes[i * 3 + 2];
-      to[(done + i) * 4 + 3] = 255;
+      // One 32-bit store a pixel; the bytes in memory stay R, G, B, A on any byte order.
+      const std::uint32_t r = bytes[i * 3], g = bytes[i * 3 + 1], b = bytes[i * 3 + 2];
+      const std::uint32_t word = std::endian::native == std::endian::little
+                                     ? r | g << 8 | b << 16 | 0xFF000000u
+                                     : r << 24 | g << 16 | b << 8 | 0xFFu;
+      std::memcpy(to + (done + i) * 4, &word, 4);
     }
   }
 }
