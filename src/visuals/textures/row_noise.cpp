@@ -39,7 +39,9 @@ void noise_block(const float (&xs)[block], float y, std::uint32_t period, std::u
   std::int32_t x1 = -1;
   float c10 = 0, c11 = 0;
   for (std::uint32_t i = 0; i < block;) {
-    std::uint32_t end = i + 1;
+    // u grows with the column, so cells only grow along the block: a run whose cell is the
+    // last one's ends the block.
+    std::uint32_t end = cells[block - 1] == cells[i] ? block : i + 1;
     while (end < block && cells[end] == cells[i]) ++end;
     const std::int32_t x0 = detail::wrap(cells[i], p);
     // Stepping into the next cell: its left corners are the right ones of the last.
