@@ -6,6 +6,7 @@ layout(location = 0) out vec4 frag_color;
 layout(binding = 0) uniform sampler2D current;
 layout(binding = 1) uniform sampler2D history;
 layout(binding = 2) uniform sampler2D motion;
+layout(binding = 3) uniform sampler2D depth;
 layout(location = 0) uniform vec4 params;  // weight of this frame, 1 when the history is valid
 
 void main() {
@@ -26,6 +27,11 @@ void main() {
     }
   }
   vec2 previous = v_uv - texelFetch(motion, pixel, 0).xy;
+  if (texelFetch(depth, pixel, 0).r <= 0.0) {
+    // Nothing in the prepass here (sky, transparent surfaces): follow the camera alone.
+    vec4 p = post_reprojection * vec4(v_uv * 2.0 - 1.0, 0.0, 1.0);
+    previous = p.xy / p.w * 0.5 + 0.5;
+  }
   if (any(lessThan(previous, vec2(0.0))) || any(greaterThan(previous, vec2(1.0)))) {
     frag_color = raw;
     return;

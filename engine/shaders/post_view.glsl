@@ -7,6 +7,7 @@ layout(std140, binding = 6) uniform PostView {
   vec4 post_size;                 // width, height, 1 / width, 1 / height
   vec4 post_sun_view;             // xyz: towards the sun in view space
   vec4 post_jitter;               // xy: this frame's jitter in uv
+  mat4 post_reprojection;         // this frame's clip space to the previous frame's, without jitter
 };
 
 // View-space position of a depth-buffer sample (reversed depth, 0..1).

@@ -256,7 +256,8 @@ vec4 standard_shade(StandardInput s) {
     vec3 f0 = 0.16 * s.reflectance * s.reflectance * (1.0 - s.metallic) + s.base_color.rgb * s.metallic;
     vec3 light = vec3(0.0);
     vec3 to_sun = -sun_direction.xyz;
-    light += shade_light(s, diffuse_color, f0, roughness, v, to_sun, sun_color.rgb) * sun_shadow(s) * contact_shadow();
+    light += shade_light(s, diffuse_color, f0, roughness, v, to_sun, sun_color.rgb) * sun_shadow(s) *
+             (s.receives_shadows ? contact_shadow() : 1.0);
     uvec2 tiles = uvec2(view_misc.zw);
     uvec2 tile = min(uvec2(gl_FragCoord.xy) / LIGHT_TILE_SIZE, tiles - 1u);
     uint cell = (tile.y * tiles.x + tile.x) * 2u;

@@ -64,4 +64,7 @@ TEST_F(PostFixture, ContactShadowsDarkenTheFootOfASmallObject) {
     EXPECT_LT(on.luma(foot.x, foot.y), off.luma(foot.x, foot.y) - 20.0f) << "scene depth " << scene_depth;
     EXPECT_NEAR(on.luma(open.x, open.y), off.luma(open.x, open.y), 3.0f) << "scene depth " << scene_depth;
   }
+  f.draws[0].receives_shadows = false;
+  EXPECT_NEAR(draw(f, size.x, size.y).luma(foot.x, foot.y), off.luma(foot.x, foot.y), 3.0f)
+      << "a surface that receives no shadows gets no contact shadows either";
 }

@@ -118,6 +118,7 @@ glm::mat4 PostChain::begin(const PostView& view) {
   block.size = {w, hgt, 1.0f / w, 1.0f / hgt};
   block.sun_view = glm::vec4(glm::normalize(glm::mat3(view.view) * view.to_sun), 0.0f);
   block.jitter = glm::vec4(jitter * 0.5f, 0.0f, 0.0f);
+  block.reprojection = h.previous_view_projection * glm::inverse(view_projection_);
   view_buffer_.upload(&block, sizeof block);
   return projection;
 }

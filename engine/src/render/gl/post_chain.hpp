@@ -32,6 +32,7 @@ struct PostBlock {
   glm::vec4 size;
   glm::vec4 sun_view;
   glm::vec4 jitter;
+  glm::mat4 reprojection;
 };
 
 // Texture units the main pass samples the masks from.

@@ -37,6 +37,8 @@ void PostChain::taa_pass() {
   glBindSampler(1, linear_sampler_);
   glBindTextureUnit(2, v.prepass.texture());
   glBindSampler(2, nearest_sampler_);
+  glBindTextureUnit(3, v.prepass.depth());
+  glBindSampler(3, nearest_sampler_);
   glProgramUniform4f(p, 0, 0.1f, v.history_valid ? 1.0f : 0.0f, 0.0f, 0.0f);
   draw_fullscreen(p);
   v.newest = next;
