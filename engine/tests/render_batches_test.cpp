@@ -150,6 +150,7 @@ TEST(RenderLightTiles, LightsLandInTheTilesTheyTouch) {
       {{0, 0, 9.95f}, 1.0f},  // crosses the near plane: everywhere
       {{0, 0, 20}, 1.0f},     // behind the camera: nowhere
       {{-7, 0, 0}, 0.5f},     // at the left edge
+      {{-3, 0, 6}, 1.0f},     // near and off-centre: its screen rectangle is loose
   };
   LightTiles tiles;
   build_light_tiles(view, projection, 0.1f, 256, 128, lights, tiles);
@@ -163,5 +164,7 @@ TEST(RenderLightTiles, LightsLandInTheTilesTheyTouch) {
   };
   EXPECT_EQ(lights_at(4, 2), (std::vector<std::uint32_t>{0, 1}));
   EXPECT_EQ(lights_at(7, 0), (std::vector<std::uint32_t>{1}));
-  EXPECT_EQ(lights_at(0, 2), (std::vector<std::uint32_t>{1, 3}));
+  EXPECT_EQ(lights_at(0, 2), (std::vector<std::uint32_t>{1, 3, 4}));
+  EXPECT_EQ(lights_at(1, 2), (std::vector<std::uint32_t>{1, 4}));
+  EXPECT_EQ(lights_at(2, 2), (std::vector<std::uint32_t>{1})) << "inside the rectangle, beside the sphere";
 }

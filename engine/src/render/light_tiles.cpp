@@ -1,9 +1,39 @@
 #include "render/light_tiles.hpp"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 
 namespace engine::render {
+
+namespace {
+
+// The side planes of each tile column (or row) through the eye, in view space: a point p is
+// inside the column when dot(lo, p) >= 0 and dot(hi, p) >= 0. `scale` and `shift` are the
+// projection's terms for this axis (ndc = scale * x / -z - shift), so jittered projections work.
+struct TileSlab {
+  glm::vec2 lo, hi;  // (axis, z) normals, unit length
+};
+
+std::vector<TileSlab> tile_slabs(std::uint32_t tiles, std::uint32_t pixels, float scale, float shift) {
+  std::vector<TileSlab> out(tiles);
+  auto ratio = [&](std::uint32_t px) {  // x / -z of the pixel boundary
+    const float ndc = static_cast<float>(px) / static_cast<float>(pixels) * 2.0f - 1.0f;
+    return (ndc + shift) / scale;
+  };
+  for (std::uint32_t t = 0; t < tiles; ++t) {
+    const float a = ratio(t * light_tile_size), b = ratio(std::min((t + 1) * light_tile_size, pixels));
+    out[t] = {glm::normalize(glm::vec2(1.0f, a)), glm::normalize(glm::vec2(-1.0f, -b))};
+  }
+  return out;
+}
+
+bool sphere_in_slab(const TileSlab& s, glm::vec2 centre, float r) {
+  return glm::dot(s.lo, centre) >= -r && glm::dot(s.hi, centre) >= -r;
+}
+
+}  // namespace
 
 void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float near, std::uint32_t width,
                        std::uint32_t height, std::span<const LightSphere> lights, LightTiles& out) {
@@ -15,9 +45,21 @@ void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float
   };
   thread_local std::vector<Rect> rects;
   rects.assign(lights.size(), Rect{1, 1, 0, 0});
+  // The screen rectangle of a sphere is loose (most of all near the camera); each tile in it
+  // is tested against the sphere as well.
+  const auto columns = tile_slabs(out.tiles_x, width, projection[0][0], projection[2][0]);
+  const auto rows = tile_slabs(out.tiles_y, height, projection[1][1], projection[2][1]);
+  thread_local std::vector<glm::vec3> centres;
+  centres.assign(lights.size(), glm::vec3(0.0f));
+  auto touches = [&](std::size_t i, std::uint32_t x, std::uint32_t y) {
+    const glm::vec3 c = centres[i];
+    return sphere_in_slab(columns[x], {c.x, c.z}, lights[i].range) &&
+           sphere_in_slab(rows[y], {c.y, c.z}, lights[i].range);
+  };
   std::vector<std::uint32_t> counts(tiles, 0);
   for (std::size_t i = 0; i < lights.size(); ++i) {
     const glm::vec3 c = glm::vec3(view * glm::vec4(lights[i].position, 1.0f));
+    centres[i] = c;
     const float r = lights[i].range;
     if (c.z - r > -near) continue;  // wholly behind the camera
     float x0 = 0.0f, y0 = 0.0f, x1 = static_cast<float>(width), y1 = static_cast<float>(height);
@@ -43,7 +85,8 @@ void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float
     Rect rect{tile(x0, out.tiles_x), tile(y0, out.tiles_y), tile(x1, out.tiles_x), tile(y1, out.tiles_y)};
     rects[i] = rect;
     for (std::uint32_t y = rect.y0; y <= rect.y1; ++y) {
-      for (std::uint32_t x = rect.x0; x <= rect.x1; ++x) ++counts[std::size_t{y} * out.tiles_x + x];
+      for (std::uint32_t x = rect.x0; x <= rect.x1; ++x)
+        if (touches(i, x, y)) ++counts[std::size_t{y} * out.tiles_x + x];
     }
   }
   out.data.assign(tiles * 2, 0);
@@ -57,6 +100,7 @@ void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float
     const Rect& rect = rects[i];
     for (std::uint32_t y = rect.y0; y <= rect.y1 && rect.x0 <= rect.x1; ++y) {
       for (std::uint32_t x = rect.x0; x <= rect.x1; ++x) {
+        if (!touches(i, x, y)) continue;
         const std::size_t t = std::size_t{y} * out.tiles_x + x;
         out.data[out.data[t * 2] + out.data[t * 2 + 1]++] = static_cast<std::uint32_t>(i);
       }

@@ -23,8 +23,9 @@ struct LightTiles {
   std::vector<std::uint32_t> data;
 };
 
-// Tiles covering `width` x `height`; a light is listed in every tile its sphere's screen
-// rectangle overlaps (conservatively: the whole screen when it crosses the near plane).
+// Tiles covering `width` x `height`; a light is listed in every tile whose side planes its
+// sphere reaches, within the sphere's screen rectangle (the whole screen when it crosses the
+// near plane).
 void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float near, std::uint32_t width,
                        std::uint32_t height, std::span<const LightSphere> lights, LightTiles& out);
 
