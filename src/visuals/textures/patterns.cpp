@@ -16,14 +16,22 @@ float mix(float a, float b, float t) { return a + (b - a) * t; }
 glm::vec3 mix(glm::vec3 a, glm::vec3 b, float t) { return a + (b - a) * t; }
 glm::vec3 grey(float g) { return {g, g, g}; }
 
-template <typename Noise>
-PatternSample marble(Noise& n, float u, float v) {
-  const float m = n.fbm(u, v, 3, 5, 301);
-  const float vein = std::pow(1.0f - std::abs(std::sin(pi * (5.0f * m + 2.0f * v + 4.0f * u))), 10.0f);
-  const float b = n.fbm(u, v, 6, 3, 307);
-  const glm::vec3 base = mix(glm::vec3(0.80f, 0.78f, 0.74f), glm::vec3(0.90f, 0.89f, 0.86f), b);
-  return {mix(base, glm::vec3(0.50f, 0.50f, 0.53f), 0.7f * vein), 0.5f - 0.2f * vein};
-}
+// Marble and wood grain are painted in three steps, so that a row can take their library calls
+// (sin, pow) for a whole block together, where they overlap instead of waiting on each other:
+// a phase from the noise, a shape from the phase, the sample from the shape.
+struct Marble {
+  template <typename Noise>
+  static float phase(Noise& n, float u, float v) {
+    return pi * (5.0f * n.fbm(u, v, 3, 5, 301) + 2.0f * v + 4.0f * u);
+  }
+  static float shape(float phase) { return std::pow(1.0f - std::abs(std::sin(phase)), 10.0f); }
+  template <typename Noise>
+  static PatternSample sample(Noise& n, float u, float v, float vein) {
+    const float b = n.fbm(u, v, 6, 3, 307);
+    const glm::vec3 base = mix(glm::vec3(0.80f, 0.78f, 0.74f), glm::vec3(0.90f, 0.89f, 0.86f), b);
+    return {mix(base, glm::vec3(0.50f, 0.50f, 0.53f), 0.7f * vein), 0.5f - 0.2f * vein};
+  }
+};
 
 template <typename Noise>
 PatternSample soft_bumps(Noise& n, float u, float v) {
@@ -144,16 +152,36 @@ PatternSample roof_tiles(Noise& n, float u, float v) {
   return {grey((0.55f + 0.45f * shape) * tone * (0.35f + 0.65f * edge)), shape * edge};
 }
 
-template <typename Noise>
-PatternSample wood_grain(Noise& n, float u, float v) {
-  const float g = n.fbm(u, v, 2, 3, 151);
-  const float ring = std::pow(0.5f + 0.5f * std::sin(two_pi * (5.0f * g + 22.0f * u)), 2.5f);
-  const float f = n.fbm(u, v, 32, 2, 157);
-  const float t = 0.55f * ring + 0.25f * (1.0f - f);
-  const glm::vec3 base{0.42f - 0.2f * t, 0.32f - 0.165f * t, 0.23f - 0.13f * t};
-  const float w = n.fbm(u, v, 6, 3, 163);
-  return {mix(base, glm::vec3(0.36f, 0.34f, 0.31f), 0.25f * w), 0.5f - 0.4f * ring + 0.2f * f};
-}
+struct WoodGrain {
+  template <typename Noise>
+  static float phase(Noise& n, float u, float v) {
+    return two_pi * (5.0f * n.fbm(u, v, 2, 3, 151) + 22.0f * u);
+  }
+  static float shape(float phase) { return std::pow(0.5f + 0.5f * std::sin(phase), 2.5f); }
+  template <typename Noise>
+  static PatternSample sample(Noise& n, float u, float v, float ring) {
+    const float f = n.fbm(u, v, 32, 2, 157);
+    const float t = 0.55f * ring + 0.25f * (1.0f - f);
+    const glm::vec3 base{0.42f - 0.2f * t, 0.32f - 0.165f * t, 0.23f - 0.13f * t};
+    const float w = n.fbm(u, v, 6, 3, 163);
+    return {mix(base, glm::vec3(0.36f, 0.34f, 0.31f), 0.25f * w), 0.5f - 0.4f * ring + 0.2f * f};
+  }
+};
+
+// A three-step pattern as one function of (noise, u, v).
+template <typename StepsOf>
+struct Staged {
+  using Steps = StepsOf;
+  template <typename Noise>
+  PatternSample operator()(Noise& n, float u, float v) const {
+    return Steps::sample(n, u, v, Steps::shape(Steps::phase(n, u, v)));
+  }
+};
+
+template <typename Fn>
+constexpr bool is_staged = false;
+template <typename StepsOf>
+constexpr bool is_staged<Staged<StepsOf>> = true;
 
 template <typename Noise>
 PatternSample cracked_wall(Noise& n, float u, float v) {
@@ -223,7 +251,7 @@ struct DirectNoise {
 template <typename Noise, typename Visit>
 auto with_pattern(Pattern pattern, glm::vec3 cloth, Visit&& visit) {
   switch (pattern) {
-    case Pattern::Marble: return visit([](Noise& n, float u, float v) { return marble(n, u, v); });
+    case Pattern::Marble: return visit(Staged<Marble>{});
     case Pattern::SoftBumps: return visit([](Noise& n, float u, float v) { return soft_bumps(n, u, v); });
     case Pattern::DarkStone: return visit([](Noise& n, float u, float v) { return dark_stone(n, u, v); });
     case Pattern::Lava: return visit([](Noise& n, float u, float v) { return lava(n, u, v); });
@@ -235,7 +263,7 @@ auto with_pattern(Pattern pattern, glm::vec3 cloth, Visit&& visit) {
     case Pattern::Runes: return visit([](Noise& n, float u, float v) { return runes(n, u, v); });
     case Pattern::Frost: return visit([](Noise& n, float u, float v) { return frost(n, u, v); });
     case Pattern::RoofTiles: return visit([](Noise& n, float u, float v) { return roof_tiles(n, u, v); });
-    case Pattern::WoodGrain: return visit([](Noise& n, float u, float v) { return wood_grain(n, u, v); });
+    case Pattern::WoodGrain: return visit(Staged<WoodGrain>{});
     case Pattern::CrackedWall: return visit([](Noise& n, float u, float v) { return cracked_wall(n, u, v); });
     case Pattern::WeatheredPlanks:
       return visit([](Noise& n, float u, float v) { return weathered_planks(n, u, v); });
@@ -251,15 +279,47 @@ PatternSample sample_pattern(Pattern pattern, float u, float v, glm::vec3 cloth)
   return with_pattern<DirectNoise>(pattern, cloth, [&](auto fn) { return fn(direct, u, v); });
 }
 
+namespace {
+
+// A row of a three-step pattern, a block at a time: all phases, all shapes, all samples.
+template <typename Steps>
+void sample_staged_row(RowNoise& noise, std::span<glm::vec3> colors, std::span<float> heights) {
+  constexpr std::uint32_t block = RowNoise::block;
+  float phases[block], shapes[block];
+  const auto size = static_cast<std::uint32_t>(colors.size());
+  for (std::uint32_t first = 0; first < size; first += block) {
+    const std::uint32_t count = std::min(block, size - first);
+    RowNoise::Mark after_phase;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      noise.begin_pixel(first + i);
+      phases[i] = Steps::phase(noise, noise.u(), noise.v());
+      after_phase = noise.mark();
+    }
+    for (std::uint32_t i = 0; i < count; ++i) shapes[i] = Steps::shape(phases[i]);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      noise.resume_pixel(first + i, after_phase);
+      const PatternSample s = Steps::sample(noise, noise.u(), noise.v(), shapes[i]);
+      colors[first + i] = s.color;
+      heights[first + i] = s.height;
+    }
+  }
+}
+
+}  // namespace
+
 void sample_pattern_row(Pattern pattern, glm::vec3 cloth, std::uint32_t y, RowNoise& noise,
                         std::span<glm::vec3> colors, std::span<float> heights) {
   noise.begin_row(y);
-  with_pattern<RowNoise>(pattern, cloth, [&](auto fn) {
-    for (std::uint32_t x = 0; x < colors.size(); ++x) {
-      noise.begin_pixel(x);
-      const PatternSample s = fn(noise, noise.u(), noise.v());
-      colors[x] = s.color;
-      heights[x] = s.height;
+  with_pattern<RowNoise>(pattern, cloth, [&]<typename Fn>(Fn fn) {
+    if constexpr (is_staged<Fn>) {
+      sample_staged_row<typename Fn::Steps>(noise, colors, heights);
+    } else {
+      for (std::uint32_t x = 0; x < colors.size(); ++x) {
+        noise.begin_pixel(x);
+        const PatternSample s = fn(noise, noise.u(), noise.v());
+        colors[x] = s.color;
+        heights[x] = s.height;
+      }
     }
   });
 }

@@ -21,12 +21,19 @@ class RowNoise {
   explicit RowNoise(std::uint32_t size);
 
   void begin_row(std::uint32_t y);
+  // Where a pixel's calls had got to: a pattern painted in steps resumes each pixel there.
+  struct Mark {
+    std::size_t term = 0, corners = 0;
+  };
+  Mark mark() const { return {next_term_, next_corners_}; }
+
   // Makes column x of the current row the pixel the next calls belong to.
-  void begin_pixel(std::uint32_t x) {
+  void begin_pixel(std::uint32_t x) { resume_pixel(x, Mark{}); }
+  void resume_pixel(std::uint32_t x, Mark from) {
     x_ = x;
     u_ = us_[x];
-    next_term_ = 0;
-    next_corners_ = 0;
+    next_term_ = from.term;
+    next_corners_ = from.corners;
   }
   float u() const { return u_; }
   float v() const { return v_; }
