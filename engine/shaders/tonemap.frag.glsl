@@ -3,6 +3,9 @@ in vec2 v_uv;
 layout(location = 0) out vec4 frag_color;
 
 layout(binding = 0) uniform sampler2D hdr_color;
+// The largest level of the bloom chain, blended in here to save a full-size pass.
+layout(binding = 1) uniform sampler2D bloom_texture;
+layout(location = 3) uniform vec4 bloom_params;  // weight (0: no bloom), 1 energy-conserving, scale x, y
 
 layout(std140, binding = 4) uniform Grading {
   vec4 grading_global;      // exposure (linear factor), post saturation, tonemapping, encode sRGB
@@ -50,8 +53,17 @@ vec3 to_srgb(vec3 c) {
   return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
 
+vec3 with_bloom(vec3 c) {
+  if (bloom_params.x <= 0.0) return c;
+  // A tent from four bilinear taps half a texel off the centre.
+  vec2 h = bloom_params.zw * 0.5 / vec2(textureSize(bloom_texture, 0));
+  vec3 b = (texture(bloom_texture, v_uv + h).rgb + texture(bloom_texture, v_uv - h).rgb +
+            texture(bloom_texture, v_uv + vec2(h.x, -h.y)).rgb + texture(bloom_texture, v_uv + vec2(-h.x, h.y)).rgb) * 0.25;
+  return bloom_params.y > 0.5 ? mix(c, b, bloom_params.x) : c + b * bloom_params.x;
+}
+
 void main() {
-  vec3 c = texture(hdr_color, v_uv).rgb * grading_global.x;
+  vec3 c = with_bloom(texture(hdr_color, v_uv).rgb) * grading_global.x;
   float l = luminance(c);
   float w_shadows = 1.0 - smoothstep(0.0, 0.3, l);
   float w_highlights = smoothstep(0.5, 1.5, l);

@@ -381,6 +381,7 @@ void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target,
   grading_buffer_.upload(&block, sizeof block);
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::grading, grading_buffer_.id());
   glUseProgram(tonemap_program_.id());
+  post_->bind_tonemap_inputs(tonemap_program_.id());
   glBindTextureUnit(0, source);
   glBindSampler(0, hdr_sampler_);
   glBindVertexArray(empty_vao_);

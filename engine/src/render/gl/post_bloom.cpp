@@ -1,5 +1,6 @@
 // Bloom: the image is filtered down a chain of half-size levels, then back up, each level
-// blended into the next larger one with a weight that depends on how wide its blur is.
+// blended into the next larger one with a weight that depends on how wide its blur is. The tone
+// mapper blends the largest level into the image.
 #include "render/gl/post_chain.hpp"
 
 #include <algorithm>
@@ -25,8 +26,7 @@ float level_weight(const Bloom& b, std::size_t level, std::size_t last) {
 void PostChain::bloom_pass(const Bloom& bloom) {
   const GLuint down = program("post_bloom_down.frag.glsl");
   const GLuint up = program("post_bloom_up.frag.glsl");
-  const GLuint composite = program("post_bloom_composite.frag.glsl");
-  if (!down || !up || !composite || bloom.intensity <= 0.0f) return;
+  if (!down || !up || bloom.intensity <= 0.0f) return;
 
   const float largest = static_cast<float>(std::max(view_.width, view_.height));
   const float fit = std::min(1.0f, static_cast<float>(std::max(bloom.max_mip_dimension, 4u)) / largest);
@@ -71,16 +71,9 @@ void PostChain::bloom_pass(const Bloom& bloom) {
   }
   glDisable(GL_BLEND);
 
-  PostTarget& out = write_target();
-  out.bind();
-  glBindTextureUnit(0, current_);
-  glBindSampler(0, linear_sampler_);
-  glBindTextureUnit(1, mips[0].texture());
-  glBindSampler(1, linear_sampler_);
-  glProgramUniform4f(composite, 0, level_weight(bloom, 0, levels - 1), energy ? 1.0f : 0.0f, bloom.scale.x,
-                     bloom.scale.y);
-  draw_fullscreen(composite);
-  current_ = out.texture();
+  // The tone mapper blends the largest level into the image.
+  bloom_texture_ = mips[0].texture();
+  bloom_params_ = {level_weight(bloom, 0, levels - 1), energy ? 1.0f : 0.0f, bloom.scale.x, bloom.scale.y};
 }
 
 }  // namespace engine::render::gl

@@ -174,6 +174,8 @@ bool PostChain::before_shading() {
 
 GLuint PostChain::after_main(GLuint hdr) {
   current_ = hdr;
+  bloom_texture_ = 0;
+  bloom_params_ = glm::vec4(0.0f);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -193,6 +195,14 @@ GLuint PostChain::after_main(GLuint hdr) {
   state_->previous_view_projection = view_projection_;
   state_->has_previous = true;
   return current_;
+}
+
+void PostChain::bind_tonemap_inputs(GLuint tonemap_program) const {
+  glProgramUniform4f(tonemap_program, 3, bloom_params_.x, bloom_params_.y, bloom_params_.z, bloom_params_.w);
+  if (bloom_texture_) {
+    glBindTextureUnit(1, bloom_texture_);
+    glBindSampler(1, linear_sampler_);
+  }
 }
 
 std::size_t PostChain::texture_count() const {

@@ -101,6 +101,9 @@ class PostChain {
   // Drops what was kept for a target image that no longer exists.
   void forget(std::uint64_t target_key) { views_.erase(target_key); }
 
+  // The bloom the tone mapper blends in (texture unit 1, uniform location 3); weight 0 without.
+  void bind_tonemap_inputs(GLuint tonemap_program) const;
+
   // Textures held now, for checking that removed effects free theirs.
   std::size_t texture_count() const;
 
@@ -148,6 +151,8 @@ class PostChain {
   bool velocity_on_ = false, prepass_on_ = false, ao_on_ = false, contact_on_ = false;
   bool masks_pending_ = false;
   GLuint current_ = 0;
+  GLuint bloom_texture_ = 0;
+  glm::vec4 bloom_params_{0.0f};  // weight, energy-conserving, scale
 
   std::unordered_map<std::uint64_t, ViewState> views_;
   ViewState* state_ = nullptr;  // of the view being drawn
