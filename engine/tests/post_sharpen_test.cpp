@@ -2,11 +2,24 @@
 
 using namespace render_test;
 
-TEST_F(PostFixture, SharpeningRaisesTheContrastAcrossAnEdge) {
-  Frame f = flat_frame();
-  f.camera.clear_color = Color::linear(0.15f, 0.15f, 0.15f);
-  f.draws.push_back(square(Color::linear(0.5f, 0.5f, 0.5f), {0, 0, 0}, 1.0f));
-  const glm::uvec2 size(160, 90);
+namespace {
+
+// Sharpening does nothing against pure black or white: a grey square on dark grey.
+class SharpenFixture : public PostFixture {
+ protected:
+  Frame grey_square(float brightness, float half) {
+    Frame f = flat_frame();
+    f.camera.clear_color = Color::linear(0.15f, 0.15f, 0.15f);
+    f.draws.push_back(square(Color::linear(brightness, brightness, brightness), {0, 0, 0}, half));
+    return f;
+  }
+  const glm::uvec2 size{160, 90};
+};
+
+}  // namespace
+
+TEST_F(SharpenFixture, SharpeningRaisesTheContrastAcrossAnEdge) {
+  Frame f = grey_square(0.5f, 1.0f);
   const glm::uvec2 edge = pixel_of(f, {1.0f, 0, 0}, size);
   // The range of luma across the edge: sharpening overshoots on both sides.
   auto contrast = [&](const Pixels& p) {
@@ -29,11 +42,8 @@ TEST_F(PostFixture, SharpeningRaisesTheContrastAcrossAnEdge) {
   }
 }
 
-TEST_F(PostFixture, SharpeningWithDenoiseSparesALonePixel) {
-  Frame f = flat_frame();
-  f.camera.clear_color = Color::linear(0.15f, 0.15f, 0.15f);
-  f.draws.push_back(square(Color::linear(0.4f, 0.4f, 0.4f), {0, 0, 0}, 0.03f));
-  const glm::uvec2 size(160, 90);
+TEST_F(SharpenFixture, SharpeningWithDenoiseSparesALonePixel) {
+  Frame f = grey_square(0.4f, 0.03f);
   const glm::uvec2 dot = pixel_of(f, {0, 0, 0}, size);
   const float plain = draw(f, size.x, size.y).luma(dot.x, dot.y);
   f.camera.post.sharpening = ContrastAdaptiveSharpening{true, 0.6f, false};
