@@ -82,8 +82,11 @@ glm::mat4 PostChain::begin(const PostView& view) {
   prepass_on_ = velocity_on_ || ((ao_on_ || contact_on_) && !view.scene_depth);
   // An effect whose shaders do not compile is skipped, so the main pass never samples a mask
   // that was not drawn.
-  if (prepass_on_ && !program("post_prepass.frag.glsl"))
+  const std::string motion = velocity_on_ ? "#define MOTION\n" : "";
+  if (prepass_on_ && (!program("post_prepass.frag.glsl", motion) ||
+                      !program("post_prepass.frag.glsl", motion + "#define SKINNED\n"))) {
     velocity_on_ = ao_on_ = contact_on_ = prepass_on_ = false;
+  }
   if (ao_on_ && (!program("post_ssao.frag.glsl", occlusion_defines(e.ambient_occlusion->quality_level)) ||
                  !program("post_ssao_blur.frag.glsl"))) {
     ao_on_ = false;
