@@ -10,6 +10,14 @@ invariant gl_Position;
 #ifdef SKINNED
 #include "skinning.glsl"
 #endif
+#ifdef MOTION
+// The post-processing motion prepass: where each vertex is now and was last frame.
+#include "post_view.glsl"
+layout(std430, binding = 4) readonly buffer PreviousModels { mat4 previous_models[]; };
+layout(location = 2) uniform uint first_instance;
+out vec4 v_current;
+out vec4 v_previous;
+#endif
 #ifdef MASKED
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
@@ -23,6 +31,10 @@ void main() {
   local = skin_matrix(i_normal1.w, i_normal2.w) * local;
 #endif
   gl_Position = light_view_projection * (i_model * local);
+#ifdef MOTION
+  v_current = post_view_projection * (i_model * local);
+  v_previous = post_previous_view_projection * (previous_models[first_instance + uint(gl_InstanceID)] * local);
+#endif
 #ifdef MASKED
   v_uv = a_uv;
   v_color = a_color;

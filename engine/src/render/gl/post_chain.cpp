@@ -47,8 +47,7 @@ GLuint PostChain::program(const std::string& fragment, const std::string& define
   if (failed_programs_.contains(key)) return 0;
   std::string error;
   const bool prepass = fragment == "post_prepass.frag.glsl";
-  Program p(compile_program(fragment,
-                            engine_shader(prepass ? "post_prepass.vert.glsl" : "fullscreen.vert.glsl"),
+  Program p(compile_program(fragment, engine_shader(prepass ? "depth.vert.glsl" : "fullscreen.vert.glsl"),
                             engine_shader(fragment), error, defines));
   if (!p) {
     logger()->error("post-processing shader {} failed, the effect is skipped: {}", fragment, error);
@@ -114,6 +113,7 @@ glm::mat4 PostChain::begin(const PostView& view) {
 
   PostBlock block{};
   block.projection = projection;
+  prepass_view_projection_ = projection * view.view;
   block.inverse_projection = glm::inverse(projection);
   block.view_projection = view_projection_;
   block.previous_view_projection = h.previous_view_projection;

@@ -148,6 +148,7 @@ class PostChain {
   PostEffects effects_;
   PostView view_;
   glm::mat4 view_projection_{1.0f};
+  glm::mat4 prepass_view_projection_{1.0f};  // as the main pass draws, jitter included
   bool velocity_on_ = false, prepass_on_ = false, ao_on_ = false, contact_on_ = false;
   bool masks_pending_ = false;
   GLuint current_ = 0;

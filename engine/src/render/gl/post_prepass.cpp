@@ -1,5 +1,5 @@
 // The depth and motion prepass: opaque geometry drawn once more, before the main pass, into
-// a depth buffer and a motion texture of its own.
+// a depth buffer and a motion texture of its own, with the depth pass's vertex stage.
 #include "render/gl/post_chain.hpp"
 
 namespace engine::render::gl {
@@ -30,6 +30,10 @@ void PostChain::prepass(const Frame& frame, const DrawBatches& batches, const Dr
   glDepthFunc(GL_GREATER);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  // The depth stage's matrix (location 0) is the view's, as the main pass draws it.
+  for (GLuint program : {p, skinned}) {
+    glProgramUniformMatrix4fv(program, 0, 1, GL_FALSE, &prepass_view_projection_[0][0]);
+  }
   draw(p, skinned, 2);
 }
 
