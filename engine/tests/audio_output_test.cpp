@@ -47,14 +47,16 @@ TEST(AudioDecode, GarbageAndTruncatedStreamsFail) {
 TEST(AudioOutput, PlaysOnceToTheEndOnTheNullDevice) {
   AudioOutput out;
   ASSERT_TRUE(out.has_device()) << "tests run with ALSOFT_DRIVERS=null";
-  const AudioSource s = tone(0.2);
+  // Long enough (0.6 s at double speed) that a loaded machine cannot finish it before the first
+  // check, short enough to keep the suite quick.
+  const AudioSource s = tone(1.2);
   AudioSink sink = out.play(s, {.looping = false, .volume = 0.5f, .speed = 2.0f});
   EXPECT_FALSE(sink.finished());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!sink.finished() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(sink.finished());
-  EXPECT_NEAR(sink.position(), 0.2f, 1e-3f);
+  EXPECT_NEAR(sink.position(), 1.2f, 1e-3f);
 }
 
 TEST(AudioOutput, LoopingNeverFinishesAndSettingsChangeAtRunTime) {
