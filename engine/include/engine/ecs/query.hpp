@@ -149,31 +149,33 @@ struct QueryTerm<Without<T>> {
   static bool test(const Column&, std::uint32_t i, SystemTicks) { return i == SparseSet::npos; }
 };
 
-template <class T>
-struct QueryTerm<Added<T>> {
+// Added<T> and Changed<T>: the component is there and its tick of that kind is newer than the
+// system's last run.
+enum class TickKind { added, changed };
+
+template <class T, TickKind Kind>
+struct TickTerm {
   using Component = T;
   using Storage = ComponentStorage<T>;
   static constexpr bool required = true, probe = false, data = false;
   static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
   using Column = const Tick*;
-  static Column column(Storage* s) { return s->added_ticks(); }
+  static Column column(Storage* s) {
+    if constexpr (Kind == TickKind::added)
+      return s->added_ticks();
+    else
+      return s->changed_ticks();
+  }
   static bool test(const Column& c, std::uint32_t i, SystemTicks t) {
     return i != SparseSet::npos && is_newer(c[i], t.last_run, t.this_run);
   }
 };
 
 template <class T>
-struct QueryTerm<Changed<T>> {
-  using Component = T;
-  using Storage = ComponentStorage<T>;
-  static constexpr bool required = true, probe = false, data = false;
-  static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
-  using Column = const Tick*;
-  static Column column(Storage* s) { return s->changed_ticks(); }
-  static bool test(const Column& c, std::uint32_t i, SystemTicks t) {
-    return i != SparseSet::npos && is_newer(c[i], t.last_run, t.this_run);
-  }
-};
+struct QueryTerm<Added<T>> : TickTerm<T, TickKind::added> {};
+
+template <class T>
+struct QueryTerm<Changed<T>> : TickTerm<T, TickKind::changed> {};
 
 // Terms whose only test is "the component is there".
 template <class Term>

@@ -63,35 +63,50 @@ struct NodeConfig {
   void merge(const NodeConfig& other);
 };
 
+// The constraints every node takes, systems and sets alike; each returns the node itself so
+// calls chain on a temporary.
+template <class Self>
+class NodeConstraints {
+ public:
+  template <class S>
+  Self in_set(S s) && {
+    config_.sets.push_back(set_id(s));
+    return std::move(self());
+  }
+  template <class T>
+  Self before(T t) && {
+    config_.before.push_back(order_target(t));
+    return std::move(self());
+  }
+  template <class T>
+  Self after(T t) && {
+    config_.after.push_back(order_target(t));
+    return std::move(self());
+  }
+  // On a system or group every system evaluates its own copy; on a set it is evaluated once per
+  // schedule run, before the set's first system.
+  template <class C>
+  Self run_if(C c) && {
+    config_.conditions.push_back(condition_factory(std::move(c)));
+    return std::move(self());
+  }
+  const NodeConfig& config() const { return config_; }
+
+ protected:
+  NodeConfig config_;
+
+ private:
+  Self& self() { return static_cast<Self&>(*this); }
+};
+
 // One system or a group of them, with constraints that apply to every system inside.
-class SystemConfigs {
+class SystemConfigs : public NodeConstraints<SystemConfigs> {
  public:
   SystemConfigs() = default;
   explicit SystemConfigs(std::unique_ptr<System> system) : system_(std::move(system)) {}
   explicit SystemConfigs(std::vector<SystemConfigs> children, bool chained)
       : children_(std::move(children)), chained_(chained) {}
 
-  template <class S>
-  SystemConfigs in_set(S s) && {
-    config_.sets.push_back(set_id(s));
-    return std::move(*this);
-  }
-  template <class T>
-  SystemConfigs before(T t) && {
-    config_.before.push_back(order_target(t));
-    return std::move(*this);
-  }
-  template <class T>
-  SystemConfigs after(T t) && {
-    config_.after.push_back(order_target(t));
-    return std::move(*this);
-  }
-  // Every system of the group evaluates its own copy of the condition.
-  template <class C>
-  SystemConfigs run_if(C c) && {
-    config_.conditions.push_back(condition_factory(std::move(c)));
-    return std::move(*this);
-  }
   // Names the single system in reports.
   SystemConfigs named(std::string name) &&;
   // Runs the group's members one after another in the listed order.
@@ -103,13 +118,11 @@ class SystemConfigs {
   std::unique_ptr<System>& system() { return system_; }
   std::vector<SystemConfigs>& children() { return children_; }
   bool chained() const { return chained_; }
-  const NodeConfig& config() const { return config_; }
 
  private:
   std::unique_ptr<System> system_;
   std::vector<SystemConfigs> children_;
   bool chained_ = false;
-  NodeConfig config_;
 };
 
 template <class F>
@@ -147,36 +160,13 @@ SystemConfigs chain(F... fs) {
 }
 
 // Constraints of a set: configure_sets(Update, set(SimVisualsSet{}).after(tick_vfx)).
-class SetConfigs {
+class SetConfigs : public NodeConstraints<SetConfigs> {
  public:
   explicit SetConfigs(SetId id) : id_(id) {}
-  template <class S>
-  SetConfigs in_set(S s) && {
-    config_.sets.push_back(set_id(s));
-    return std::move(*this);
-  }
-  template <class T>
-  SetConfigs before(T t) && {
-    config_.before.push_back(order_target(t));
-    return std::move(*this);
-  }
-  template <class T>
-  SetConfigs after(T t) && {
-    config_.after.push_back(order_target(t));
-    return std::move(*this);
-  }
-  // Evaluated once per schedule run, before the set's first system.
-  template <class C>
-  SetConfigs run_if(C c) && {
-    config_.conditions.push_back(condition_factory(std::move(c)));
-    return std::move(*this);
-  }
   const SetId& id() const { return id_; }
-  const NodeConfig& config() const { return config_; }
 
  private:
   SetId id_;
-  NodeConfig config_;
 };
 
 template <class S>

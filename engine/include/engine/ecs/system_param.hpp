@@ -133,33 +133,26 @@ struct SystemParam<ResMut<T>> {
   }
 };
 
-template <class T>
-struct SystemParam<std::optional<Res<T>>> {
+// A resource parameter that may be missing: none instead of skipping the system.
+template <class Param, class T>
+struct OptionalResourceParam {
   struct State {};
   static State init(World& w, SystemMeta& m) {
-    SystemParam<Res<T>>::init(w, m);
+    SystemParam<Param>::init(w, m);
     return {};
   }
-  static std::optional<Res<T>> fetch(State&, World& w, SystemTicks t) {
+  static std::optional<Param> fetch(State&, World& w, SystemTicks t) {
     if (!w.contains_resource<T>()) return std::nullopt;
-    typename SystemParam<Res<T>>::State inner;
-    return SystemParam<Res<T>>::fetch(inner, w, t);
+    typename SystemParam<Param>::State inner;
+    return SystemParam<Param>::fetch(inner, w, t);
   }
 };
 
 template <class T>
-struct SystemParam<std::optional<ResMut<T>>> {
-  struct State {};
-  static State init(World& w, SystemMeta& m) {
-    SystemParam<ResMut<T>>::init(w, m);
-    return {};
-  }
-  static std::optional<ResMut<T>> fetch(State&, World& w, SystemTicks t) {
-    if (!w.contains_resource<T>()) return std::nullopt;
-    typename SystemParam<ResMut<T>>::State inner;
-    return SystemParam<ResMut<T>>::fetch(inner, w, t);
-  }
-};
+struct SystemParam<std::optional<Res<T>>> : OptionalResourceParam<Res<T>, T> {};
+
+template <class T>
+struct SystemParam<std::optional<ResMut<T>>> : OptionalResourceParam<ResMut<T>, T> {};
 
 // Per-system state, default-constructed when the system is set up, kept between runs.
 template <class T>
