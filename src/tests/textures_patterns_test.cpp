@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
 #include <cmath>
 #include <vector>
 
@@ -134,6 +136,43 @@ TEST(RowNoise, SamplesAwayFromThePixelEqualTheDirectNoise) {
     // At the pixel, a scale beyond 2^23 lattice cells still matches.
     ASSERT_EQ(noise.fbm(noise.u(), noise.v(), 1u << 24, 2, 9),
               texture_fbm(noise.u(), noise.v(), 1u << 24, 2, 9));
+  }
+}
+
+TEST(RowNoise, BlocksOfPointsEqualTheDirectNoise) {
+  // Lanes inside one period either side, beyond it, beyond 2^23, negative, NaN and infinite:
+  // the vectorised lanes and the ones sent the long way must all match.
+  constexpr std::uint32_t n = RowNoise::block;
+  float xs[n], ys[n];
+  for (std::uint32_t i = 0; i < n; ++i) {
+    xs[i] = -1.3f + 0.07f * float(i) + 0.2f * std::sin(float(i));
+    ys[i] = 2.9f - 0.11f * float(i);
+  }
+  xs[3] = 40.5f;
+  ys[7] = -25.25f;
+  xs[9] = 1e9f;
+  ys[10] = -3e8f;
+  xs[11] = std::numeric_limits<float>::quiet_NaN();
+  ys[12] = std::numeric_limits<float>::infinity();
+  xs[13] = -0.0f;
+  xs[14] = 2.0f;  // on the period's edge
+  const struct {
+    std::uint32_t period, seed;
+  } cases[] = {{1, 3}, {3, 417}, {6, 518}, {12, 619}, {0x7FFFFFFFu, 9}, {0x80000000u, 9}, {0xFFFFFFFFu, 2}};
+  for (const auto& c : cases) {
+    float out[n];
+    RowNoise::noise_points(xs, ys, c.period, c.seed, out);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const float want = value_noise(xs[i], ys[i], c.period, c.seed);
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i]), std::bit_cast<std::uint32_t>(want))
+          << "period " << c.period << " lane " << i;
+    }
+  }
+  float fbm[n];
+  RowNoise::fbm_points(xs, ys, 5, 3, 415, fbm);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const float want = texture_fbm(xs[i], ys[i], 5, 3, 415);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(fbm[i]), std::bit_cast<std::uint32_t>(want)) << i;
   }
 }
 

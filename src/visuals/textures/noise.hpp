@@ -15,7 +15,8 @@ inline float lattice_value(std::int32_t ix, std::int32_t iy, std::uint32_t seed)
                     (static_cast<std::uint32_t>(iy) * 668265263u) ^ (seed * 0x85EBCA77u);
   h ^= h >> 13;
   h *= 1274126177u;
-  return static_cast<float>((h & 0xFFFFFFu) ^ (h >> 16)) / 16777215.0f;
+  // Below 2^24 either way; read as signed, a block of hashes converts in vector registers.
+  return static_cast<float>(static_cast<std::int32_t>((h & 0xFFFFFFu) ^ (h >> 16))) / 16777215.0f;
 }
 
 // Smooth value noise in 0..1 that repeats every `period` units in x and y. A period of 0 is a

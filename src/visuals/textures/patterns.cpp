@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace kestrune::visuals::textures {
 namespace {
@@ -48,22 +49,50 @@ PatternSample dark_stone(Noise& n, float u, float v) {
   return {{t, 0.98f * t, 0.96f * t}, 0.5f * b - 0.6f * pit};
 }
 
+// Lava is painted in steps too: the warp, the glow from the noise at the warped points (a block
+// of points at once in a row, and the pow calls of the block together), the sample from the glow.
+struct Lava {
+  struct Pool {
+    float scale;
+    std::uint32_t period, seed;
+  };
+  static constexpr Pool pools[3] = {{3.0f, 3, 417}, {6.0f, 6, 518}, {12.0f, 12, 619}};
+  struct Veins {
+    std::uint32_t scale, octaves, seed;
+  };
+  static constexpr Veins veins{5, 3, 415};
+
+  template <typename Noise>
+  static float warp(Noise& n, float u, float v) {
+    return 0.35f * n.fbm(u, v, 3, 2, 413);
+  }
+  // Only u is warped for the pools.
+  static float pool_noise(float pu, float v, const Pool& pool) {
+    return value_noise(pool.scale * pu, pool.scale * v, pool.period, pool.seed);
+  }
+  static float glow(float veins, const float (&pool_noise)[3]) {
+    const float crack = std::pow(1.0f - std::min(std::abs(veins - 0.5f) / 0.07f, 1.0f), 1.6f);
+    const float p = (0.5f * pool_noise[0] + 0.25f * pool_noise[1] + 0.125f * pool_noise[2]) / 0.875f;
+    const float pool = 0.6f * std::clamp((p - 0.62f) / 0.2f, 0.0f, 1.0f);
+    return std::max(crack, pool);
+  }
+  template <typename Noise>
+  static PatternSample sample(Noise& n, float u, float v, float g) {
+    const float d = 0.05f + 0.04f * n.fbm(u, v, 20, 2, 419);
+    return {{mix(1.2f * d, 1.0f, g), mix(d, 0.42f + 0.3f * g, g), mix(0.9f * d, 0.08f, g)},
+            1.0f + 0.2f * n.fbm(u, v, 20, 2, 421) - g};
+  }
+};
+
 template <typename Noise>
 PatternSample lava(Noise& n, float u, float v) {
-  const float w = n.fbm(u, v, 3, 2, 413);
-  const float pu = u + 0.35f * w, pv = v - 0.35f * w;
-  const float veins = n.fbm(pu, pv, 5, 3, 415);
-  const float crack = std::pow(1.0f - std::min(std::abs(veins - 0.5f) / 0.07f, 1.0f), 1.6f);
-  // Only u is warped for the pools.
-  const float p =
-      (0.5f * n.noise(3.0f * pu, 3.0f * v, 3, 417) + 0.25f * n.noise(6.0f * pu, 6.0f * v, 6, 518) +
-       0.125f * n.noise(12.0f * pu, 12.0f * v, 12, 619)) /
-      0.875f;
-  const float pool = 0.6f * std::clamp((p - 0.62f) / 0.2f, 0.0f, 1.0f);
-  const float g = std::max(crack, pool);
-  const float d = 0.05f + 0.04f * n.fbm(u, v, 20, 2, 419);
-  return {{mix(1.2f * d, 1.0f, g), mix(d, 0.42f + 0.3f * g, g), mix(0.9f * d, 0.08f, g)},
-          1.0f + 0.2f * n.fbm(u, v, 20, 2, 421) - g};
+  const float w = Lava::warp(n, u, v);
+  const float pu = u + w, pv = v - w;
+  float pool_noise[3];
+  for (std::uint32_t k = 0; k < 3; ++k) pool_noise[k] = Lava::pool_noise(pu, v, Lava::pools[k]);
+  return Lava::sample(
+      n, u, v,
+      Lava::glow(texture_fbm(pu, pv, Lava::veins.scale, Lava::veins.octaves, Lava::veins.seed), pool_noise));
 }
 
 template <typename Noise>
@@ -183,6 +212,13 @@ constexpr bool is_staged = false;
 template <typename StepsOf>
 constexpr bool is_staged<Staged<StepsOf>> = true;
 
+struct LavaPattern {
+  template <typename Noise>
+  PatternSample operator()(Noise& n, float u, float v) const {
+    return lava(n, u, v);
+  }
+};
+
 template <typename Noise>
 PatternSample cracked_wall(Noise& n, float u, float v) {
   const float a = n.fbm(u, v, 4, 5, 131);
@@ -254,7 +290,7 @@ auto with_pattern(Pattern pattern, glm::vec3 cloth, Visit&& visit) {
     case Pattern::Marble: return visit(Staged<Marble>{});
     case Pattern::SoftBumps: return visit([](Noise& n, float u, float v) { return soft_bumps(n, u, v); });
     case Pattern::DarkStone: return visit([](Noise& n, float u, float v) { return dark_stone(n, u, v); });
-    case Pattern::Lava: return visit([](Noise& n, float u, float v) { return lava(n, u, v); });
+    case Pattern::Lava: return visit(LavaPattern{});
     case Pattern::Banded: return visit([](Noise& n, float u, float v) { return banded(n, u, v); });
     case Pattern::Banner:
       return visit([cloth](Noise& n, float u, float v) { return banner(n, u, v, cloth); });
@@ -305,6 +341,47 @@ void sample_staged_row(RowNoise& noise, std::span<glm::vec3> colors, std::span<f
   }
 }
 
+// A row of lava, a block at a time: the warps, the glows from a block of warped points, the
+// samples.
+void sample_lava_row(RowNoise& noise, std::span<glm::vec3> colors, std::span<float> heights) {
+  constexpr std::uint32_t block = RowNoise::block;
+  const auto size = static_cast<std::uint32_t>(colors.size());
+  for (std::uint32_t first = 0; first < size; first += block) {
+    const std::uint32_t count = std::min(block, size - first);
+    // Lanes past the row's end sample the origin and are never read.
+    float pu[block] = {}, pv[block] = {}, vs[block] = {};
+    RowNoise::Mark after_warp;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      noise.begin_pixel(first + i);
+      const float w = Lava::warp(noise, noise.u(), noise.v());
+      pu[i] = noise.u() + w;
+      pv[i] = noise.v() - w;
+      vs[i] = noise.v();
+      after_warp = noise.mark();
+    }
+    float veins[block], xs[block], ys[block], pool_noise[3][block];
+    RowNoise::fbm_points(pu, pv, Lava::veins.scale, Lava::veins.octaves, Lava::veins.seed, veins);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+      const Lava::Pool& pool = Lava::pools[k];
+      for (std::uint32_t i = 0; i < block; ++i) {
+        xs[i] = pool.scale * pu[i];
+        ys[i] = pool.scale * vs[i];
+      }
+      RowNoise::noise_points(xs, ys, pool.period, pool.seed, pool_noise[k]);
+    }
+    float glows[block];
+    for (std::uint32_t i = 0; i < count; ++i) {
+      glows[i] = Lava::glow(veins[i], {pool_noise[0][i], pool_noise[1][i], pool_noise[2][i]});
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      noise.resume_pixel(first + i, after_warp);
+      const PatternSample s = Lava::sample(noise, noise.u(), noise.v(), glows[i]);
+      colors[first + i] = s.color;
+      heights[first + i] = s.height;
+    }
+  }
+}
+
 }  // namespace
 
 void sample_pattern_row(Pattern pattern, glm::vec3 cloth, std::uint32_t y, RowNoise& noise,
@@ -313,6 +390,8 @@ void sample_pattern_row(Pattern pattern, glm::vec3 cloth, std::uint32_t y, RowNo
   with_pattern<RowNoise>(pattern, cloth, [&]<typename Fn>(Fn fn) {
     if constexpr (is_staged<Fn>) {
       sample_staged_row<typename Fn::Steps>(noise, colors, heights);
+    } else if constexpr (std::is_same_v<Fn, LavaPattern>) {
+      sample_lava_row(noise, colors, heights);
     } else {
       for (std::uint32_t x = 0; x < colors.size(); ++x) {
         noise.begin_pixel(x);

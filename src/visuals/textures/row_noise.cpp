@@ -120,6 +120,69 @@ void RowNoise::fill(Term& t) const {
   for (std::uint32_t i = 0; i < block; ++i) t.values[i] = sum[i] / norm;
 }
 
+void RowNoise::noise_points(const float (&xs)[block], const float (&ys)[block], std::uint32_t period,
+                            std::uint32_t seed, float (&out)[block]) {
+  if (period - 1 >= 0x7FFFFFFFu) {
+    for (std::uint32_t i = 0; i < block; ++i) out[i] = value_noise(xs[i], ys[i], period, seed);
+    return;
+  }
+  // As the inline point path, branch-free so the lanes vectorise; the wrap covers one period
+  // either side, which is where the painters' warped samples fall.
+  constexpr float exact = 8388608.0f;
+  const auto p = static_cast<std::int32_t>(period);
+  const auto up = static_cast<std::uint32_t>(p);
+  // Local arrays: the output may be an input, which would keep the loop from vectorising.
+  std::uint32_t far[block];
+  float values[block];
+  std::uint32_t any_far = 0;
+  for (std::uint32_t i = 0; i < block; ++i) {
+    // Masks, not branches: one path for all lanes.
+    const std::uint32_t in = static_cast<std::uint32_t>(std::abs(xs[i]) < exact) &
+                             static_cast<std::uint32_t>(std::abs(ys[i]) < exact);
+    const std::uint32_t keep = 0u - in;
+    const float x = std::bit_cast<float>(std::bit_cast<std::uint32_t>(xs[i]) & keep);
+    const float y = std::bit_cast<float>(std::bit_cast<std::uint32_t>(ys[i]) & keep);
+    const auto tx = static_cast<std::int32_t>(x), ty = static_cast<std::int32_t>(y);
+    const std::int32_t ix = tx - (x < static_cast<float>(tx)), iy = ty - (y < static_cast<float>(ty));
+    const std::uint32_t x0 =
+        static_cast<std::uint32_t>(ix) + (up & (0u - (ix < 0))) - (up & (0u - (ix >= p)));
+    const std::uint32_t y0 =
+        static_cast<std::uint32_t>(iy) + (up & (0u - (iy < 0))) - (up & (0u - (iy >= p)));
+    const std::uint32_t x1 = (x0 + 1) & (0u - (x0 + 1 != up)), y1 = (y0 + 1) & (0u - (y0 + 1 != up));
+    far[i] = (in ^ 1u) | static_cast<std::uint32_t>(x0 >= up) | static_cast<std::uint32_t>(y0 >= up);
+    any_far |= far[i];
+    const auto sx0 = static_cast<std::int32_t>(x0), sx1 = static_cast<std::int32_t>(x1);
+    const auto sy0 = static_cast<std::int32_t>(y0), sy1 = static_cast<std::int32_t>(y1);
+    const detail::Cell c{0, 0, 0, 0, x - static_cast<float>(ix), y - static_cast<float>(iy)};
+    values[i] = detail::blend_cell(c, lattice_value(sx0, sy0, seed), lattice_value(sx1, sy0, seed),
+                                   lattice_value(sx0, sy1, seed), lattice_value(sx1, sy1, seed));
+  }
+  for (std::uint32_t i = 0; i < block; ++i) out[i] = values[i];
+  if (any_far == 0) return;
+  for (std::uint32_t i = 0; i < block; ++i) {
+    if (far[i] != 0) out[i] = value_noise(xs[i], ys[i], period, seed);
+  }
+}
+
+void RowNoise::fbm_points(const float (&us)[block], const float (&vs)[block], std::uint32_t scale,
+                          std::uint32_t octaves, std::uint32_t seed, float (&out)[block]) {
+  float xs[block], ys[block], octave[block], sum[block] = {};
+  float weight = 0.5f;
+  for (std::uint32_t j = 0; j < octaves; ++j) {
+    const std::uint32_t s = scale << j;
+    const float fs = static_cast<float>(s);
+    for (std::uint32_t i = 0; i < block; ++i) {
+      xs[i] = us[i] * fs;
+      ys[i] = vs[i] * fs;
+    }
+    noise_points(xs, ys, s, seed + 101 * j, octave);
+    for (std::uint32_t i = 0; i < block; ++i) sum[i] += weight * octave[i];
+    weight *= 0.5f;
+  }
+  const float norm = detail::fractal_norm(octaves);
+  for (std::uint32_t i = 0; i < block; ++i) out[i] = sum[i] / norm;
+}
+
 float RowNoise::noise_far(float x, float y, std::uint32_t period, std::uint32_t seed) {
   return value_noise(x, y, period, seed);
 }

@@ -51,6 +51,13 @@ class RowNoise {
     }
     return fbm_slow(u, v, scale, octaves, seed);
   }
+  // value_noise and texture_fbm at a block of arbitrary points (warped coordinates), each lane
+  // on its own; lanes the fast path cannot take go the long way.
+  static void noise_points(const float (&xs)[block], const float (&ys)[block], std::uint32_t period,
+                           std::uint32_t seed, float (&out)[block]);
+  static void fbm_points(const float (&us)[block], const float (&vs)[block], std::uint32_t scale,
+                         std::uint32_t octaves, std::uint32_t seed, float (&out)[block]);
+
   // value_noise at any point. Inline and without calls for the painters' coordinates, so a
   // fractal sum of them keeps its registers.
   float noise(float x, float y, std::uint32_t period, std::uint32_t seed) {
