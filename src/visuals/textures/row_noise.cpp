@@ -59,6 +59,41 @@ void noise_block(const float (&xs)[block], float y, std::uint32_t period, std::u
   }
 }
 
+// value_noise of each lane below 2^23 and within one period either side of the first, as the
+// inline point path, branch-free so the lanes vectorise; far[i] marks the other lanes. Cloned
+// for AVX2 (8 lanes, native 32-bit multiplies; no FMA, so the same roundings) where the CPU has it.
+[[gnu::target_clones("avx2", "default")]] std::uint32_t noise_lanes(const float* xs, const float* ys,
+                                                                    std::uint32_t period, std::uint32_t seed,
+                                                                    float* values, std::uint32_t* far) {
+  constexpr float exact = 8388608.0f;
+  const auto p = static_cast<std::int32_t>(period);
+  const auto up = static_cast<std::uint32_t>(p);
+  std::uint32_t any_far = 0;
+  for (std::uint32_t i = 0; i < block; ++i) {
+    // Masks, not branches: one path for all lanes.
+    const std::uint32_t in = static_cast<std::uint32_t>(std::abs(xs[i]) < exact) &
+                             static_cast<std::uint32_t>(std::abs(ys[i]) < exact);
+    const std::uint32_t keep = 0u - in;
+    const float x = std::bit_cast<float>(std::bit_cast<std::uint32_t>(xs[i]) & keep);
+    const float y = std::bit_cast<float>(std::bit_cast<std::uint32_t>(ys[i]) & keep);
+    const auto tx = static_cast<std::int32_t>(x), ty = static_cast<std::int32_t>(y);
+    const std::int32_t ix = tx - (x < static_cast<float>(tx)), iy = ty - (y < static_cast<float>(ty));
+    const std::uint32_t x0 =
+        static_cast<std::uint32_t>(ix) + (up & (0u - (ix < 0))) - (up & (0u - (ix >= p)));
+    const std::uint32_t y0 =
+        static_cast<std::uint32_t>(iy) + (up & (0u - (iy < 0))) - (up & (0u - (iy >= p)));
+    const std::uint32_t x1 = (x0 + 1) & (0u - (x0 + 1 != up)), y1 = (y0 + 1) & (0u - (y0 + 1 != up));
+    far[i] = (in ^ 1u) | static_cast<std::uint32_t>(x0 >= up) | static_cast<std::uint32_t>(y0 >= up);
+    any_far |= far[i];
+    const auto sx0 = static_cast<std::int32_t>(x0), sx1 = static_cast<std::int32_t>(x1);
+    const auto sy0 = static_cast<std::int32_t>(y0), sy1 = static_cast<std::int32_t>(y1);
+    const detail::Cell c{0, 0, 0, 0, x - static_cast<float>(ix), y - static_cast<float>(iy)};
+    values[i] = detail::blend_cell(c, lattice_value(sx0, sy0, seed), lattice_value(sx1, sy0, seed),
+                                   lattice_value(sx0, sy1, seed), lattice_value(sx1, sy1, seed));
+  }
+  return any_far;
+}
+
 }  // namespace
 
 RowNoise::RowNoise(std::uint32_t size) : fsize_(static_cast<float>(size)) {
@@ -126,37 +161,10 @@ void RowNoise::noise_points(const float (&xs)[block], const float (&ys)[block], 
     for (std::uint32_t i = 0; i < block; ++i) out[i] = value_noise(xs[i], ys[i], period, seed);
     return;
   }
-  // As the inline point path, branch-free so the lanes vectorise; the wrap covers one period
-  // either side, which is where the painters' warped samples fall.
-  constexpr float exact = 8388608.0f;
-  const auto p = static_cast<std::int32_t>(period);
-  const auto up = static_cast<std::uint32_t>(p);
   // Local arrays: the output may be an input, which would keep the loop from vectorising.
   std::uint32_t far[block];
   float values[block];
-  std::uint32_t any_far = 0;
-  for (std::uint32_t i = 0; i < block; ++i) {
-    // Masks, not branches: one path for all lanes.
-    const std::uint32_t in = static_cast<std::uint32_t>(std::abs(xs[i]) < exact) &
-                             static_cast<std::uint32_t>(std::abs(ys[i]) < exact);
-    const std::uint32_t keep = 0u - in;
-    const float x = std::bit_cast<float>(std::bit_cast<std::uint32_t>(xs[i]) & keep);
-    const float y = std::bit_cast<float>(std::bit_cast<std::uint32_t>(ys[i]) & keep);
-    const auto tx = static_cast<std::int32_t>(x), ty = static_cast<std::int32_t>(y);
-    const std::int32_t ix = tx - (x < static_cast<float>(tx)), iy = ty - (y < static_cast<float>(ty));
-    const std::uint32_t x0 =
-        static_cast<std::uint32_t>(ix) + (up & (0u - (ix < 0))) - (up & (0u - (ix >= p)));
-    const std::uint32_t y0 =
-        static_cast<std::uint32_t>(iy) + (up & (0u - (iy < 0))) - (up & (0u - (iy >= p)));
-    const std::uint32_t x1 = (x0 + 1) & (0u - (x0 + 1 != up)), y1 = (y0 + 1) & (0u - (y0 + 1 != up));
-    far[i] = (in ^ 1u) | static_cast<std::uint32_t>(x0 >= up) | static_cast<std::uint32_t>(y0 >= up);
-    any_far |= far[i];
-    const auto sx0 = static_cast<std::int32_t>(x0), sx1 = static_cast<std::int32_t>(x1);
-    const auto sy0 = static_cast<std::int32_t>(y0), sy1 = static_cast<std::int32_t>(y1);
-    const detail::Cell c{0, 0, 0, 0, x - static_cast<float>(ix), y - static_cast<float>(iy)};
-    values[i] = detail::blend_cell(c, lattice_value(sx0, sy0, seed), lattice_value(sx1, sy0, seed),
-                                   lattice_value(sx0, sy1, seed), lattice_value(sx1, sy1, seed));
-  }
+  const std::uint32_t any_far = noise_lanes(xs, ys, period, seed, values, far);
   for (std::uint32_t i = 0; i < block; ++i) out[i] = values[i];
   if (any_far == 0) return;
   for (std::uint32_t i = 0; i < block; ++i) {
