@@ -68,7 +68,10 @@ inline std::int64_t signed_period(std::uint32_t period) {
 inline Axis noise_axis(float t, std::int64_t p) {
   const float fl = floor_of(t);
   const std::int32_t i0 = wrap(saturate_i32(fl), p);
-  return {i0, i0 + 1 == p ? 0 : i0 + 1, t - fl};
+  // The next lattice line wraps as the hash reads it (unsigned): 2^31 - 1 is a cell too, with
+  // an infinite coordinate and a period beyond 2^31.
+  const auto i1 = static_cast<std::int32_t>(static_cast<std::uint32_t>(i0) + 1u);
+  return {i0, std::int64_t{i0} + 1 == p ? 0 : i1, t - fl};
 }
 
 inline Cell noise_cell(float x, float y, std::uint32_t period) {
