@@ -39,14 +39,6 @@ int usage(const std::string& message) {
   return 2;
 }
 
-template <typename Int>
-std::optional<Int> parse_uint(std::string_view s) {
-  Int v{};
-  const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (res.ec != std::errc{} || res.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 std::string one_line(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
   return text;
@@ -109,7 +101,7 @@ int main(int argc, char** argv) {
     if (arg == "--config") {
       opt.config = *v;
     } else if (arg == "--level") {
-      const auto n = parse_uint<std::size_t>(*v);
+      const auto n = kr_sim_run::parse_uint<std::size_t>(*v);
       if (!n) return usage("bad level '" + std::string(*v) + "'");
       opt.level = *n;
     } else if (arg == "--difficulty") {
@@ -127,7 +119,7 @@ int main(int argc, char** argv) {
       if (*v != "greedy") return usage("unknown strategy '" + std::string(*v) + "' (known: greedy)");
       opt.strategy = *v;
     } else if (arg == "--max-ticks") {
-      const auto n = parse_uint<std::uint64_t>(*v);
+      const auto n = kr_sim_run::parse_uint<std::uint64_t>(*v);
       if (!n) return usage("bad tick count '" + std::string(*v) + "'");
       opt.max_ticks = *n;
     } else {

@@ -10,14 +10,6 @@ namespace {
 
 namespace cmd = kr_sim::sim::command;
 
-template <typename Int>
-std::optional<Int> parse_uint(std::string_view s) {
-  Int v{};
-  const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (res.ec != std::errc{} || res.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 std::optional<float> parse_float(std::string_view s) {
   float v = 0.0f;
   const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
