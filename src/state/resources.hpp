@@ -12,6 +12,7 @@
 
 #include "engine/ecs/entity.hpp"
 #include "engine/time/time.hpp"
+#include "kr_sim/config/codex.hpp"
 #include "kr_sim/config/game_config.hpp"
 
 namespace kestrune::state {
@@ -57,7 +58,8 @@ struct GameMode {
   bool operator==(const GameMode&) const = default;
 };
 
-inline constexpr std::uint8_t no_challenge = 255;
+// The challenge byte of a run without a challenge, as the configuration defines it.
+using kr_sim::config::no_challenge;
 
 // The level being played and how.
 struct LevelState {
