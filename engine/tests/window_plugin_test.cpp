@@ -2,6 +2,7 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/transform/transform.hpp"
 #include "render_fixture.hpp"
+#include "window_fixture.hpp"
 #include "engine/window/window_plugin.hpp"
 
 #include <SDL.h>
@@ -10,12 +11,8 @@
 using namespace engine;
 
 TEST(WindowPlugin, MirrorsTheWindowAndAppliesWrittenSettings) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   app::App app;
-  window::WindowSettings settings;
-  settings.physical_size = {320, 240};
-  settings.present_mode = window::PresentMode::AutoNoVsync;
-  app.add_plugins(app::HeadlessPlugins{}, window::WindowPlugin(settings), render::RenderPlugin());
+  window_test::add_offscreen_window(app, {320, 240});
   ASSERT_TRUE(app.world().resource<window::WindowHandle>()) << "no window";
   ASSERT_TRUE(app.world().resource<render::RenderBackend>()->renderer) << "no renderer on the window";
   // A small scene drawn to the window's surface.

@@ -5,6 +5,7 @@
 #include "engine/window/window_plugin.hpp"
 #include "engine/window/window_runner.hpp"
 #include "render_fixture.hpp"
+#include "window_fixture.hpp"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -62,12 +63,8 @@ void play(ecs::Res<app::FrameCount> frames, ecs::Res<render::RenderStats> stats,
 }  // namespace
 
 TEST(WindowRunner, DrawsEachFrameSkipsWhileMinimisedAndReturnsOnClose) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   app::App app;
-  window::WindowSettings settings;
-  settings.physical_size = {160, 120};
-  settings.present_mode = window::PresentMode::AutoNoVsync;
-  app.add_plugins(app::HeadlessPlugins{}, window::WindowPlugin(settings), render::RenderPlugin());
+  window_test::add_offscreen_window(app, {160, 120});
   ASSERT_TRUE(app.world().resource<render::RenderBackend>()->renderer) << "no renderer on the window";
   const render::RenderStores assets = *render::find_render_stores(app.world());
   app.world().spawn(render::Mesh3d{assets.meshes.add(render_test::cube_mesh())},
@@ -103,12 +100,8 @@ TEST(WindowRunner, ReturnsAnErrorWhenNoWindowCanBeMade) {
 }
 
 TEST(WindowRunner, AWindowWithoutCameraShowsTheClearColour) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   app::App app;
-  window::WindowSettings settings;
-  settings.physical_size = {64, 48};
-  settings.present_mode = window::PresentMode::AutoNoVsync;
-  app.add_plugins(app::HeadlessPlugins{}, window::WindowPlugin(settings), render::RenderPlugin());
+  window_test::add_offscreen_window(app, {64, 48});
   ASSERT_TRUE(app.world().resource<render::RenderBackend>()->renderer) << "no renderer on the window";
   app.insert_resource(render::ClearColor{render::Color::linear(0, 0, 1)});
   app.update();
