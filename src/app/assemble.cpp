@@ -24,10 +24,12 @@
 #include "graphics/graphics_settings.hpp"
 #include "graphics/theme_bloom.hpp"
 #include "graphics/window_settings.hpp"
+#include "map/map_grid.hpp"
 #include "render_scale/render_scale.hpp"
 #include "sim_bridge/sim_bridge.hpp"
 #include "state/game_state.hpp"
 #include "visuals/animate/spin_bob.hpp"
+#include "visuals/environment/pending.hpp"
 #include "visuals/mod/glow_cache.hpp"
 #include "visuals/vfx/mod/register.hpp"
 
@@ -96,6 +98,8 @@ void insert_shared_resources(App& app, StartupData& data, const AssembleOptions&
   app.insert_resource(options.modes);
   app.insert_resource(options.save_target);
   app.insert_resource(save::SaveWriteState{});
+  app.insert_resource(map::MapGrid{});
+  app.insert_resource(visuals::environment::LevelLoading{});
 }
 
 void add_audio(App& app) {

@@ -1,5 +1,7 @@
 #include "sim_bridge/sim_bridge.hpp"
 
+#include "map/map_grid.hpp"
+
 namespace kestrune::sim_bridge {
 
 using namespace engine::prelude;
@@ -38,7 +40,8 @@ void SimBridgePlugin::build(App& app) {
   app.insert_resource(fixed);
   app.init_resource<FrameEvents>();
   app.init_resource<SimEntities>();
-  // The map-grid builder of the battlefield joins the start-up schedule here once it exists.
+  // The first level's world is asked for at once, so it is built while the main menu shows.
+  app.add_systems(Startup, system(map::build_map_grid_at_startup, "build_map_grid"));
   app.add_systems(FixedUpdate, system(step_simulation, "step_simulation"));
   app.add_systems(
       Update, chain(system(drain_sim_events, "drain_sim_events"), system(sync_sim_to_hud, "sync_sim_to_hud"))

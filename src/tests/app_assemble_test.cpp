@@ -8,6 +8,7 @@
 #include "engine/audio/audio_plugin.hpp"
 #include "engine/prelude.hpp"
 #include "kr_sim/config/load.hpp"
+#include "map/map_grid.hpp"
 #include "sim_bridge/frame_events.hpp"
 #include "state/game_state.hpp"
 #include "visuals/mod/glow_cache.hpp"
@@ -78,6 +79,9 @@ TEST(Assemble, TheFirstFrameStartsInTheMainMenuWithTheSavedRun) {
   EXPECT_EQ(level.codex, std::vector<std::uint8_t>{1});
   // The shared configuration is the one loaded, without the run's bonuses.
   EXPECT_EQ(world.resource<state::LoadedConfig>()->config->difficulties.easy.starting_gold, 300);
+  // The first level's map is copied at start-up, so its world is built behind the menu.
+  EXPECT_EQ(world.resource<map::MapGrid>()->width, sim.grid.width);
+  EXPECT_FALSE(world.resource<map::MapGrid>()->main_path.empty());
 }
 
 TEST(Assemble, ALevelPlaysAtTheFixedStepOnlyInGameplay) {

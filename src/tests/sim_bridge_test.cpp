@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kr_sim/config/config.hpp"
+#include "map/map_grid.hpp"
 
 namespace kestrune::sim_bridge {
 namespace {
@@ -62,6 +63,7 @@ class Bridge : public ::testing::Test {
     app_.insert_resource(state::HudStats{});
     app_.insert_resource(state::LevelState{});
     app_.insert_resource(state::WaveStatus{});
+    app_.insert_resource(map::MapGrid{});
     app_.add_plugins(SimBridgePlugin{});
     app_.update();  // start-up and the first state
   }
