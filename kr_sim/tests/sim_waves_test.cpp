@@ -167,14 +167,14 @@ TEST(SimWaves, PathlessGroupsShareARoundRobinCursor) {
 TEST(SimWaves, OddGroupsNeitherHangNorStall) {
   Builder b;
   b.enemy("grunt", 100.0f, 0.0f);
-  // An empty group, a group of an unknown enemy with a huge count and no interval, a negative
-  // interval, then a real group: all in one step, and the run ends.
-  b.wave({group("grunt", 0, 1.0f), group("nobody", std::size_t{1} << 40, 0.0f), group("grunt", 3, -1.0f),
+  // A group of count 0 (which still sends one), a group of an unknown enemy with a huge count
+  // and no interval, a negative interval, then a real group: all in one step, and the run ends.
+  b.wave({group("grunt", 0, 0.0f), group("nobody", std::size_t{1} << 40, 0.0f), group("grunt", 3, -1.0f),
           group("grunt", 2, 0.0f)});
   Sim s = b.make();
   s.apply(cmd::CallNextWave{});
   s.tick(dt);
-  EXPECT_EQ(s.enemies.size(), 5u);
+  EXPECT_EQ(s.enemies.size(), 6u);
   EXPECT_TRUE(s.wave_runs.empty());
 
   Builder flood;
@@ -185,6 +185,26 @@ TEST(SimWaves, OddGroupsNeitherHangNorStall) {
   full.tick(dt);
   EXPECT_EQ(full.enemies.size(), Sim::max_enemies);  // the run waits for room
   EXPECT_EQ(full.wave_runs.size(), 1u);
+}
+
+TEST(SimWaves, AGroupOfCountZeroSendsOneEnemyAfterItsInterval) {
+  Builder b;
+  b.enemy("a");
+  b.enemy("b");
+  b.wave({group("a", 0, 0.5f), group("b", 1, 0.5f)});
+  Sim s = b.make();
+  s.apply(cmd::CallNextWave{});
+  std::vector<std::pair<int, std::size_t>> spawned;  // step, enemy type
+  for (int step = 1; step <= 90; ++step) {
+    s.tick(dt);
+    for (const auto& e : only<ev::EnemySpawned>(s.drain_events())) spawned.emplace_back(step, e.enemy_type);
+  }
+  // The same f32 sum the wave timer makes.
+  int half = 0;
+  for (float t = 0.0f; t < 0.5f; t += dt) ++half;
+  const std::vector<std::pair<int, std::size_t>> expected{{half, 0}, {2 * half, 1}};
+  EXPECT_EQ(spawned, expected);
+  EXPECT_TRUE(s.wave_runs.empty());
 }
 
 TEST(SimWaves, ALevelWithoutWavesIsWonAtOnce) {

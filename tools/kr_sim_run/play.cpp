@@ -34,7 +34,8 @@ void equip_default_loadout(Sim& sim) {
 }
 
 Played play_level(std::shared_ptr<const kr_sim::config::GameConfig> config, std::size_t level,
-                  std::uint8_t difficulty, Player player, std::uint64_t max_ticks) {
+                  std::uint8_t difficulty, Player player, std::uint64_t max_ticks,
+                  const StepObserver& observe) {
   Played run{Sim::create(std::move(config), level, difficulty), 0};
   Sim& sim = run.sim;
   std::optional<GreedyStrategy> strategy;
@@ -49,6 +50,7 @@ Played play_level(std::shared_ptr<const kr_sim::config::GameConfig> config, std:
       for (const auto& c : strategy->decide(sim)) sim.apply(c);
     }
     sim.tick(step_seconds);
+    if (observe) observe(run.ticks, sim.events);
     ++run.ticks;
     sim.events.clear();
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Playing a whole level headless, for the tool and for the campaign checks.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,10 +33,15 @@ std::set<std::string> with_released(const kr_sim::config::GameConfig& config, st
 // The abilities a player who never chose a loadout has on the sim's level.
 void equip_default_loadout(kr_sim::sim::Sim& sim);
 
-// Plays the level until the run ends or `max_ticks` steps have passed; events are drained and
-// dropped.
+// Sees the events of each step (those of the commands applied before it included), numbered
+// from 0.
+using StepObserver = std::function<void(std::uint64_t step, const std::vector<kr_sim::sim::SimEvent>&)>;
+
+// Plays the level until the run ends or `max_ticks` steps have passed; events are drained
+// after every step and handed to `observe` when one is given.
 Played play_level(std::shared_ptr<const kr_sim::config::GameConfig> config, std::size_t level,
-                  std::uint8_t difficulty, Player player, std::uint64_t max_ticks = default_max_ticks);
+                  std::uint8_t difficulty, Player player, std::uint64_t max_ticks = default_max_ticks,
+                  const StepObserver& observe = {});
 
 // "state=Won ticks=... wave=.../... gold=... lives=.../... score=... kills=... leaks=..."
 std::string summary_line(const kr_sim::sim::Sim& sim, std::uint64_t ticks);

@@ -74,14 +74,8 @@ void Sim::run_wave_spawns(float dt) {
         break;
       }
       const config::WaveEnemyGroup& group = groups[run.group_cursor];
-      const std::size_t count = lvl.group_count(group);
-      if (count == 0) {
-        // An empty group would never end; it is passed over.
-        ++run.group_cursor;
-        run.spawned_in_group = 0;
-        run.timer = 0.0f;
-        continue;
-      }
+      // The end of a group is asked only after a spawn, so every group sends at least one.
+      const std::size_t count = std::max<std::size_t>(lvl.group_count(group), 1);
       const auto type = enemy_type_index(group.enemy_id);
       const bool spawns = type && !grid.paths.front().empty();
       if (!spawns && !(group.interval > 0.0f)) {
