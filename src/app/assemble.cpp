@@ -11,6 +11,7 @@
 #include "autopilot/autopilot.hpp"
 #include "balance_lab/balance_lab.hpp"
 #include "debug_capture/debug_capture.hpp"
+#include "enemies/register.hpp"
 #include "engine/animation/animation_plugin.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/audio/audio_plugin.hpp"
@@ -141,6 +142,7 @@ void add_visuals(App& app) {
   visuals::vfx::register_vfx(app);
   app.init_resource<visuals::GlowCache>();
   app.add_systems(Update, system(visuals::animate::spin_and_bob, "spin_and_bob"));
+  enemies::register_enemies(app);
 }
 
 }  // namespace
