@@ -106,6 +106,18 @@ TEST(ConfigLevel, ReadingErrors) {
   for (const Case& c : cases) EXPECT_EQ(outcome(root_with("levels", c.item)), c.error) << c.item;
 }
 
+TEST(ConfigLevel, AMapCellMustHaveAPositiveSize) {
+  const std::string m(config_fixture::map);
+  for (const char* size : {"0", "-2", "-0.0", "1e39"}) {
+    std::string map = m;
+    map.replace(map.find("\"cell_size\":2"), 13, std::string("\"cell_size\":") + size);
+    const std::string text = root_with("levels", R"({"level_id":4,"name":"L","waves":[],"map":)" + map + "}");
+    EXPECT_EQ(outcome(text).rfind("level 4: the map's cell_size must be a positive number", 0), 0u)
+        << size << ": " << outcome(text);
+  }
+  EXPECT_EQ(read_level(level).map.cell_size, 2.0f);
+}
+
 TEST(ConfigLevel, ModifierErrorsArePlacedWhereTheModifierEnds) {
   struct Case {
     const char* list;

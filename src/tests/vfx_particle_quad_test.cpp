@@ -110,8 +110,18 @@ TEST(VfxParticleQuad, StretchedQuadsLieAlongTheirMotion) {
   EXPECT_NEAR(glm::dot(glm::normalize(b.positions[1] - b.positions[0]), up), 1.0f, 1e-5f);
 }
 
+// Open play ground of 100 x 100 cells around the origin: flat at the play height.
+TerrainShape open_field() {
+  TerrainShape shape;
+  shape.width = shape.depth = 100;
+  shape.half_width = shape.half_depth = 50.0f;
+  shape.path_mask.assign(100 * 100, 0);
+  shape.blocked_mask.assign(100 * 100, 0);
+  return shape;
+}
+
 TEST(VfxParticleQuad, GroundQuadsFollowTheTerrainNearIt) {
-  const TerrainShape terrain;
+  const TerrainShape terrain = open_field();
   const float lifted = kestrune::visuals::terrain::play_height + 0.04f;
   struct Case {
     float size;
@@ -145,7 +155,7 @@ TEST(VfxParticleQuad, GroundQuadsFollowTheTerrainNearIt) {
 }
 
 TEST(VfxParticleQuad, GroundGridSpansTheQuadAndItsCell) {
-  const TerrainShape terrain;
+  const TerrainShape terrain = open_field();
   VfxParticle p = particle(ParticleKind::Ground, 1, 1, 0);
   p.position = {0, 0.3f, 0};
   p.cell = 0;
@@ -159,7 +169,7 @@ TEST(VfxParticleQuad, GroundGridSpansTheQuadAndItsCell) {
 }
 
 TEST(VfxParticleQuad, GroundRingMapsItsRadiiOntoTheRingCell) {
-  const TerrainShape terrain;
+  const TerrainShape terrain = open_field();
   VfxParticle p = particle(ParticleKind::Ground, 2, 2, 0);
   p.cell = ring_cell;
   const VfxMeshBuffers b = push(p, &terrain);

@@ -132,7 +132,13 @@ TEST(VfxRender, AFrameOfParticlesTrailsSpritesAndBeamsDrawsOffscreen) {
   if (!f.ready) GTEST_SKIP() << "no offscreen GPU context";
   f.app.add_systems(engine::app::Update,
                     engine::ecs::system(draw_each_frame).after(tick_vfx).before(build_vfx_meshes));
-  f.app.insert_resource(kestrune::visuals::terrain::TerrainShape{});
+  // Open play ground around the scene, flat at the play height.
+  kestrune::visuals::terrain::TerrainShape field;
+  field.width = field.depth = 40;
+  field.half_width = field.half_depth = 20.0f;
+  field.path_mask.assign(40 * 40, 0);
+  field.blocked_mask.assign(40 * 40, 0);
+  f.app.insert_resource(std::move(field));
   emit_scene(f.vfx());
   f.app.update();
   f.app.update();

@@ -1,6 +1,9 @@
 // Readers of levels, maps, level modifiers and modifier kinds.
 #include "kr_sim/config/level.hpp"
 
+#include <cmath>
+#include <string>
+
 #include "reading.hpp"
 
 namespace kr_sim::config {
@@ -64,7 +67,15 @@ constexpr VariantInfo modifier_variants[] = {
 }  // namespace
 
 void read_value(Reader& r, MapConfig& out) { read_record(r, {"struct MapConfig", map_fields}, &out); }
-void read_value(Reader& r, LevelConfig& out) { read_record(r, {"struct LevelConfig", level_fields}, &out); }
+void read_value(Reader& r, LevelConfig& out) {
+  read_record(r, {"struct LevelConfig", level_fields}, &out);
+  // The terrain and the battlefield are measured in cells; a cell without a size has no ground.
+  const float cell = out.map.cell_size;
+  if (!r.failed() && !(std::isfinite(cell) && cell > 0.0f)) {
+    r.fail("level " + std::to_string(out.level_id) + ": the map's cell_size must be a positive number, not " +
+           std::to_string(cell));
+  }
+}
 
 void read_value(Reader& r, LevelModifier& out) {
   const auto kind = r.peek();

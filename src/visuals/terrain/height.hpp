@@ -8,7 +8,15 @@ namespace kestrune::visuals::terrain {
 // The height of the play area.
 inline constexpr float play_height = 0.3f;
 
-// The ground height of the level `shape` at the world point (x, z). Never fails.
+// The ground height of the level `shape` at the world point (x, z): flat play ground, sunken
+// roads and blocked cells, hills beyond the play rectangle that fall away at the mesh's edge.
+// Pure, allocates nothing.
 float terrain_height(const TerrainShape& shape, float x, float z);
+
+// Distance from (x, z) to the play rectangle, 0 inside it.
+float distance_outside(const TerrainShape& shape, float x, float z);
+
+// 0 within 2 units of a path end, 1 from 6 units on: the smallest over all path ends.
+float path_end_flattening(const TerrainShape& shape, float x, float z);
 
 }  // namespace kestrune::visuals::terrain

@@ -1,10 +1,15 @@
 #pragma once
-// The small description of a level's ground that the ground-height function needs.
+// The small description of a level's ground that the ground-height function needs, and what is
+// read from it: road depth, the sinking of blocked cells, their centres.
 #include <glm/vec3.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace kestrune::map {
+struct MapGrid;
+}
 
 namespace kestrune::visuals::terrain {
 
@@ -23,5 +28,18 @@ struct TerrainShape {
   // How blocked cells sink: 0 not at all, 1 shallow basins, 2 deep chasms.
   std::uint8_t blocked_relief = 0;
 };
+
+// The shape of the level in `grid`, its blocked cells sunk as `blocked_relief` says.
+TerrainShape build_terrain_shape(const map::MapGrid& grid, std::uint8_t blocked_relief);
+
+// How deep the point (cx, cz), in cell coordinates, lies inside the road: 0 outside it, at most
+// 1.5 cells.
+float mask_distance(const TerrainShape& shape, float cx, float cz);
+
+// 0 to 1: how far the world point lies inside a sunken blocked area, its noisy rim included.
+float blocked_depth(const TerrainShape& shape, float x, float z);
+
+// The centre of every blocked cell at the play height, x outer and z inner.
+std::vector<glm::vec3> mask_cell_points(const TerrainShape& shape);
 
 }  // namespace kestrune::visuals::terrain
