@@ -6,6 +6,7 @@ layout(std140, binding = 1) uniform Material {
   vec4 material_uv_row0;  // uv transform rows
   vec4 material_uv_row1;
   uvec4 material_flags;   // x: texture bits, y: alpha mode, z: option bits
+  vec4 material_clearcoat; // x: strength, y: perceptual roughness
 };
 
 vec2 material_uv(vec2 uv) {

@@ -61,6 +61,8 @@ struct StandardInput {
   float perceptual_roughness;
   float metallic;
   float reflectance;
+  float clearcoat;
+  float clearcoat_perceptual_roughness;
   float occlusion;
   bool unlit;
   bool fog;
@@ -87,6 +89,8 @@ StandardInput standard_input() {
   s.metallic *= mr.b;
 #endif
   s.reflectance = material_pbr.z;
+  s.clearcoat = material_clearcoat.x;
+  s.clearcoat_perceptual_roughness = clamp(material_clearcoat.y, 0.089, 1.0);
 #ifdef HAS_OCCLUSION_TEXTURE
   s.occlusion = texture(occlusion_texture, s.uv).r;
 #else
@@ -140,7 +144,16 @@ vec3 shade_light(StandardInput s, vec3 diffuse_color, vec3 f0, float roughness, 
   float loh = clamp(dot(l, h), 0.0, 1.0);
   vec3 specular = distribution_ggx(noh, roughness) * visibility_smith(nov, nol, roughness) * fresnel_schlick(f0, loh);
   vec3 diffuse = diffuse_color * (1.0 / PI);
-  return (diffuse + specular) * light_color * nol;
+  vec3 base = diffuse + specular;
+#ifdef CLEARCOAT
+  // The coat is a dielectric layer (4 % reflectance) over the surface: what it reflects does
+  // not reach the base, and its own highlight is sharp with a cheap visibility term.
+  float coat_roughness = s.clearcoat_perceptual_roughness * s.clearcoat_perceptual_roughness;
+  float fc = fresnel_schlick(vec3(0.04), loh).x * s.clearcoat;
+  float coat = distribution_ggx(noh, coat_roughness) * (0.25 / max(loh * loh, 1e-4)) * fc;
+  base = base * (1.0 - fc) + vec3(coat);
+#endif
+  return base * light_color * nol;
 }
 
 float sample_shadow_tap(vec3 uv_depth, float layer, vec2 offset) {
@@ -276,8 +289,13 @@ vec4 standard_shade(StandardInput s) {
                            point_lights[i].color.rgb * attenuation);
     }
     float nov = max(dot(s.normal, v), 1e-4);
-    vec3 ambient = (env_brdf_approx(diffuse_color, 1.0, nov) + env_brdf_approx(f0, perceptual, nov)) *
-                   ambient_color.rgb * s.occlusion * screen_occlusion();
+    vec3 ambient = env_brdf_approx(diffuse_color, 1.0, nov) + env_brdf_approx(f0, perceptual, nov);
+#ifdef CLEARCOAT
+    float coat_fresnel = fresnel_schlick(vec3(0.04), nov).x * s.clearcoat;
+    ambient = ambient * (1.0 - coat_fresnel) +
+              env_brdf_approx(vec3(0.04), s.clearcoat_perceptual_roughness, nov) * s.clearcoat;
+#endif
+    ambient *= ambient_color.rgb * s.occlusion * screen_occlusion();
     // Emissive is not scaled by the exposure: it is authored as on-screen HDR colour.
     color = (light + ambient) * exposure + s.emissive * alpha;
   }

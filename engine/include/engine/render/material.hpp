@@ -35,6 +35,9 @@ struct StandardMaterial {
   float metallic = 0.0f;
   // Specular reflectance at normal incidence, 0.5 = 4 %.
   float reflectance = 0.5f;
+  // A thin glossy layer over the surface (lacquer, polish, wet glass): 0 none, 1 full.
+  float clearcoat = 0.0f;
+  float clearcoat_perceptual_roughness = 0.5f;
   // Green: roughness, blue: metallic (glTF convention).
   std::optional<Handle<Image>> metallic_roughness_texture;
   // Tangent-space, linear. Needs mesh tangents; without them the map is ignored.

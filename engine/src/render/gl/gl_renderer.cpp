@@ -155,7 +155,7 @@ namespace variant_bit {
 constexpr std::uint32_t unlit = 1u << 5, fog = 1u << 6, shadows = 1u << 7;
 constexpr int alpha_shift = 8;
 constexpr std::uint32_t alpha_mask = 0xFF;
-constexpr std::uint32_t occlusion = 1u << 16, contact_shadows = 1u << 17;
+constexpr std::uint32_t occlusion = 1u << 16, contact_shadows = 1u << 17, clearcoat = 1u << 18;
 constexpr std::uint32_t skinned = 1u << 24;
 }  // namespace variant_bit
 
@@ -173,6 +173,7 @@ std::string variant_defines(std::uint32_t variant) {
       {variant_bit::skinned, "SKINNED"},
       {variant_bit::occlusion, "SCREEN_OCCLUSION"},
       {variant_bit::contact_shadows, "CONTACT_SHADOWS"},
+      {variant_bit::clearcoat, "CLEARCOAT"},
   };
   for (auto [bit, name] : names) {
     if (variant & bit) d += fmt::format("#define {}\n", name);
@@ -189,6 +190,7 @@ std::uint32_t GlRenderer::variant_of(const GpuMaterial& m) const {
   if (m.base.unlit) v |= variant_bit::unlit;
   if (m.base.fog_enabled && frame_fog_) v |= variant_bit::fog;
   if (!m.base.unlit && frame_shadows_) v |= variant_bit::shadows;
+  if (!m.base.unlit && m.base.clearcoat > 0.0f) v |= variant_bit::clearcoat;
   // Screen masks only fit surfaces that are in the depth prepass.
   const bool in_prepass = m.base.alpha_mode == AlphaMode::Opaque;
   if (!m.base.unlit && in_prepass && frame_occlusion_) v |= variant_bit::occlusion;
@@ -236,6 +238,7 @@ void GlRenderer::sync_material(GpuMaterial& gpu, const StandardMaterial& m) {
   block.base_color = m.base_color.to_vec4();
   block.emissive = m.emissive.to_vec4();
   block.pbr = {m.perceptual_roughness, m.metallic, m.reflectance, m.alpha_cutoff};
+  block.clearcoat = {m.clearcoat, m.clearcoat_perceptual_roughness, 0.0f, 0.0f};
   const glm::mat3& t = m.uv_transform;
   block.uv_row0 = {t[0][0], t[1][0], t[2][0], 0.0f};
   block.uv_row1 = {t[0][1], t[1][1], t[2][1], 0.0f};

@@ -49,6 +49,8 @@ struct MaterialBlock {
   glm::vec4 uv_row0;
   glm::vec4 uv_row1;
   std::uint32_t flags[4];
+  // x: clearcoat strength, y: its perceptual roughness.
+  glm::vec4 clearcoat;
 };
 
 struct PointLightGpu {
