@@ -1,11 +1,16 @@
-// Sim::tick with growing numbers of enemies and towers on a 30 x 30 map with three paths.
-// Targets: 1,000 enemies with 100 towers under 0.3 ms per tick on one core.
+// Sim::tick with growing numbers of enemies and towers on a 30 x 30 map with three paths; the
+// same with half of the enemies carrying heal, haste and shield auras, at a fixed density; and
+// the headless campaign.
+// Targets: 1,000 enemies with 100 towers under 0.3 ms per tick on one core; with auras, 20,000
+// enemies under 20 x the 1,000 figure; the campaign (normal, greedy) at least 10,000 x real time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "kr_sim/config/config.hpp"
+#include "kr_sim/config/load.hpp"
 #include "kr_sim/sim/sim.hpp"
+#include "kr_sim_run/play.hpp"
 
 namespace {
 
@@ -116,6 +121,104 @@ void BM_SimTick(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Half of the enemies carry an aura (heal, haste and shield in turn). They stand at a fixed
+// density along paths four rows apart, 400 to a path, so the map grows with their number: at a
+// fixed map the pairs within an aura's reach grow with the square of the count, for any method.
+constexpr std::size_t aura_map_width = 100;
+constexpr std::size_t per_path = 400;
+
+std::shared_ptr<const config::GameConfig> aura_config(std::size_t paths) {
+  config::GameConfig cfg = *battle_config();
+  config::EnemyConfig healer = cfg.enemies[0];
+  healer.id = "healer";
+  healer.heal_aura = config::HealAura{1.5f, 5.0f};
+  config::EnemyConfig hastener = cfg.enemies[0];
+  hastener.id = "hastener";
+  hastener.haste_aura = config::HasteAura{1.5f, 1.3f};
+  config::EnemyConfig shielder = cfg.enemies[0];
+  shielder.id = "shielder";
+  shielder.shield_aura = config::ShieldAura{1.5f, 10.0f, 0.5f};
+  cfg.enemies.insert(cfg.enemies.end(), {healer, hastener, shielder});
+  config::MapConfig& map = cfg.levels[0].map;
+  map.grid_width = aura_map_width;
+  map.grid_depth = 4 * paths + 1;
+  map.extra_paths.clear();
+  for (std::size_t k = 0; k < paths; ++k) {
+    const std::vector<config::Cell> path{{0, 4 * k + 2}, {aura_map_width - 1, 4 * k + 2}};
+    if (k == 0) {
+      map.waypoints = path;
+    } else {
+      map.extra_paths.push_back(path);
+    }
+  }
+  return std::make_shared<const config::GameConfig>(std::move(cfg));
+}
+
+sim::Sim aura_battle(std::size_t enemies, std::size_t towers) {
+  const std::size_t paths = (enemies + per_path - 1) / per_path;
+  sim::Sim s = sim::Sim::create(aura_config(paths), 0, 1);
+  s.apply(sim::command::CallNextWave{});
+  const float length = static_cast<float>(aura_map_width - 1);
+  for (std::size_t i = 0; i < enemies; ++i) {
+    const std::size_t type = i % 2 == 0 ? (i % 14 == 0 ? 1 : 0) : 2 + (i / 2) % 3;
+    const float along = static_cast<float>(i / paths) * 0.9f * length / static_cast<float>(per_path);
+    s.spawn_enemy(type, 0, i % paths, along);
+  }
+  for (std::size_t i = 0, placed = 0; placed < towers && i < 20 * towers; ++i) {
+    const std::size_t row = 4 * (i % paths) + 2 + (i / paths % 2 == 0 ? 1 : 3);
+    const std::size_t column = (i * 37) % aura_map_width;
+    if (s.apply(sim::command::PlaceTower{placed % 3, {column, row}}).is_ok()) ++placed;
+  }
+  s.drain_events();
+  return s;
+}
+
+void BM_SimTickAuras(benchmark::State& state) {
+  const auto enemies = static_cast<std::size_t>(state.range(0));
+  const auto towers = static_cast<std::size_t>(state.range(1));
+  auto fresh = [&] {
+    sim::Sim s = aura_battle(enemies, towers);
+    for (int i = 0; i < 60; ++i) s.tick(1.0f / 60.0f);
+    s.drain_events();
+    return s;
+  };
+  sim::Sim s = fresh();
+  int ticks = 0;
+  for (auto _ : state) {
+    s.tick(1.0f / 60.0f);
+    s.events.clear();
+    if (++ticks == 3000) {
+      state.PauseTiming();
+      s = fresh();
+      ticks = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["enemies"] = static_cast<double>(s.enemies.size());
+  state.counters["towers"] = static_cast<double>(s.towers.size());
+}
+
+// The whole campaign on normal, played by kr_sim_run's greedy player; "x_real_time" is game
+// seconds per second of wall time.
+void BM_Campaign(benchmark::State& state) {
+  auto loaded = config::load_game_config(OV_SOURCE_DIR "/config.json");
+  if (!loaded) {
+    state.SkipWithError(loaded.error().to_string().c_str());
+    return;
+  }
+  const auto cfg = std::make_shared<const config::GameConfig>(std::move(loaded).value());
+  std::uint64_t ticks = 0;
+  for (auto _ : state) {
+    for (std::size_t level = 0; level < cfg->levels.size(); ++level)
+      ticks += kr_sim_run::play_level(cfg, level, 1, kr_sim_run::Player::greedy).ticks;
+  }
+  state.counters["levels"] = static_cast<double>(cfg->levels.size());
+  state.counters["x_real_time"] =
+      benchmark::Counter(static_cast<double>(ticks) * kr_sim_run::step_seconds, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_SimTickAuras)->Args({1000, 100})->Args({5000, 100})->Args({20000, 100})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Campaign)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimTick)->Args({100, 10})->Args({1000, 100})->Args({5000, 200})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

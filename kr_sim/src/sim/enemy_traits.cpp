@@ -5,6 +5,7 @@
 #include "config_access.hpp"
 #include "geometry.hpp"
 #include "kr_sim/sim/sim.hpp"
+#include "target_index.hpp"
 
 namespace kr_sim::sim {
 void Sim::run_barricades(float dt) {
@@ -66,11 +67,16 @@ void Sim::run_heal_auras(float dt) {
     if (e.alive() && e.heal_aura)
       sources.push_back({e.position, e.id, e.heal_aura->radius, e.heal_aura->per_second});
   }
+  if (sources.empty()) return;
+  // Sources outside, targets inside: each enemy still gains from its healers in source order.
+  TargetIndex near;
+  near.build(enemies, IndexedEnemies::alive);
   for (const Source& s : sources) {
-    for (SimEnemy& e : enemies) {
-      if (!e.alive() || e.id == s.id || !within(e.position, s.position, s.radius)) continue;
+    near.for_each_near(s.position.x, s.position.z, s.radius, [&](const TargetEntry& t) {
+      SimEnemy& e = enemies[t.index];
+      if (!e.alive() || e.id == s.id || !within(e.position, s.position, s.radius)) return;
       e.health = cfg::fmin(e.health + s.per_second * dt, e.max_health);
-    }
+    });
   }
 }
 
@@ -157,6 +163,7 @@ void Sim::run_haste_auras() {
   struct Source {
     Vec2 position;
     std::uint32_t id;
+    float radius;
     float radius2;
     float mult;
   };
@@ -164,24 +171,32 @@ void Sim::run_haste_auras() {
   for (const SimEnemy& e : enemies) {
     if (!e.alive()) continue;
     const auto& aura = config->enemies[e.enemy_type].haste_aura;
-    if (aura) sources.push_back({e.position, e.id, aura->radius * aura->radius, aura->speed_mult});
+    if (aura) sources.push_back({e.position, e.id, aura->radius, aura->radius * aura->radius, aura->speed_mult});
   }
-  for (SimEnemy& e : enemies) {
-    float best = 1.0f;
-    for (const Source& s : sources) {
-      if (s.id != e.id && dist2(e.position, s.position) <= s.radius2) best = cfg::fmax(best, s.mult);
-    }
-    e.haste_mult = best;
+  for (SimEnemy& e : enemies) e.haste_mult = 1.0f;
+  if (sources.empty()) return;
+  // The largest factor in reach does not depend on the order the sources are seen in.
+  TargetIndex near;
+  near.build(enemies, IndexedEnemies::all);
+  for (const Source& s : sources) {
+    near.for_each_near(s.position.x, s.position.z, s.radius, [&](const TargetEntry& t) {
+      SimEnemy& e = enemies[t.index];
+      if (s.id != e.id && dist2(e.position, s.position) <= s.radius2) e.haste_mult = cfg::fmax(e.haste_mult, s.mult);
+    });
   }
 }
 
 void Sim::run_shield_pulses() {
+  if (pulses_.empty()) return;
+  TargetIndex near;
+  near.build(enemies, IndexedEnemies::alive);
   for (const Pulse& p : pulses_) {
-    for (SimEnemy& e : enemies) {
-      if (!e.alive() || e.id == p.source || !within(e.position, p.position, p.radius)) continue;
+    near.for_each_near(p.position.x, p.position.z, p.radius, [&](const TargetEntry& t) {
+      SimEnemy& e = enemies[t.index];
+      if (!e.alive() || e.id == p.source || !within(e.position, p.position, p.radius)) return;
       e.shield = cfg::fmin(e.shield + p.amount, cfg::fmax(e.max_shield, p.amount));
       e.max_shield = cfg::fmax(e.max_shield, e.shield);
-    }
+    });
     push(event::ShieldPulse{.radius = p.radius, .position = p.position});
   }
 }

@@ -7,8 +7,17 @@
 #include "geometry.hpp"
 #include "kr_sim/sim/rng.hpp"
 #include "kr_sim/sim/sim.hpp"
+#include "target_index.hpp"
 
 namespace kr_sim::sim {
+
+// Chain jumps of one projectile phase: positions and hiding do not change while projectiles
+// arrive, so one index serves every jump; only health must be read afresh.
+struct Sim::ChainSearch {
+  TargetIndex targets;
+  bool built = false;
+  std::vector<std::uint8_t> struck;  // by enemy index; cleared after each chain
+};
 
 void Sim::add_pool(Vec2 position, std::size_t tower_type, float radius, float duration, float dps,
                    std::optional<PoolShred> shred, bool contagious) {
@@ -23,6 +32,7 @@ void Sim::add_pool(Vec2 position, std::size_t tower_type, float radius, float du
 }
 
 void Sim::run_projectiles(float dt) {
+  ChainSearch chains;
   std::size_t w = 0;
   for (std::size_t i = 0; i < projectiles.size(); ++i) {
     SimProjectile& p = projectiles[i];
@@ -44,12 +54,12 @@ void Sim::run_projectiles(float dt) {
     }
     SimProjectile arrived = std::move(p);
     arrived.position = arrived.target_position;
-    projectile_arrives(arrived, target_alive);
+    projectile_arrives(arrived, target_alive, chains);
   }
   projectiles.resize(w);
 }
 
-void Sim::projectile_arrives(SimProjectile& p, bool target_alive) {
+void Sim::projectile_arrives(SimProjectile& p, bool target_alive, ChainSearch& chains) {
   push(event::ProjectileHit{
       .projectile = p.id, .splash = p.splash, .position = p.position, .tower_type = p.tower_type});
   const std::span<const config::Special> specials = p.specials;
@@ -107,34 +117,43 @@ void Sim::projectile_arrives(SimProjectile& p, bool target_alive) {
 
   const auto* chain = cfg::first_special<config::Special::Chain>(specials);
   if (!chain) return;
-  std::vector<bool> struck(enemies.size(), false);
-  struck[ti] = true;
+  if (!chains.built) {
+    chains.targets.build(enemies);
+    chains.struck.assign(enemies.size(), 0);
+    chains.built = true;
+  }
+  std::vector<std::size_t> struck{ti};
+  chains.struck[ti] = 1;
   Vec2 origin = enemies[ti].position;
   float base = p.damage;
   const float range2 = chain->range * chain->range;
   for (std::uint32_t jump = 0; jump < chain->jumps; ++jump) {
+    // The nearest in range; of equal distances the earlier in the list.
     std::optional<std::size_t> next;
     float best = 0.0f;
-    for (std::size_t i = 0; i < enemies.size(); ++i) {
+    chains.targets.for_each_near(origin.x, origin.z, chain->range, [&](const TargetEntry& t) {
+      const std::size_t i = t.index;
       const SimEnemy& e = enemies[i];
-      if (struck[i] || !e.alive() || e.hidden() || (e.is_flying && !p.hits_air)) continue;
+      if (chains.struck[i] || !e.alive() || (e.is_flying && !p.hits_air)) return;
       const float d2 = dist2(e.position, origin);
-      if (!(d2 <= range2)) continue;
-      if (!next || d2 < best) {
+      if (!(d2 <= range2)) return;
+      if (!next || d2 < best || (d2 == best && i < *next)) {
         next = i;
         best = d2;
       }
-    }
+    });
     if (!next) break;
     const Vec2 to = enemies[*next].position;
     push(event::ChainJump{.from = origin, .to = to, .tower_type = p.tower_type});
-    struck[*next] = true;
+    chains.struck[*next] = 1;
+    struck.push_back(*next);
     base *= chain->falloff;
     const float jump_amount = hit_amount(enemies[*next], base);
     damage_enemy(*next, jump_amount, p.damage_type, pierce, p.tower_type, false, true);
     apply_hit_specials(*next, p, jump_amount);
     origin = to;
   }
+  for (const std::size_t i : struck) chains.struck[i] = 0;
 }
 
 void Sim::run_pools(float dt) {

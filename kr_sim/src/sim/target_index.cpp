@@ -4,16 +4,30 @@
 
 namespace kr_sim::sim {
 
-void TargetIndex::build(const std::vector<SimEnemy>& enemies) {
+namespace {
+
+bool holds(const SimEnemy& e, IndexedEnemies which) {
+  switch (which) {
+    case IndexedEnemies::targetable: return e.alive() && !e.hidden();
+    case IndexedEnemies::alive: return e.alive();
+    case IndexedEnemies::all: return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TargetIndex::build(const std::vector<SimEnemy>& enemies, IndexedEnemies which) {
   entries_.clear();
   loose_.clear();
-  std::vector<TargetEntry> all;
+  std::vector<TargetEntry>& all = all_;
+  all.clear();
   float max_x = 0.0f;
   float max_z = 0.0f;
   bool first = true;
   for (std::size_t i = 0; i < enemies.size(); ++i) {
     const SimEnemy& e = enemies[i];
-    if (!e.alive() || e.hidden()) continue;
+    if (!holds(e, which)) continue;
     const TargetEntry t{e.position.x, e.position.z, e.distance, e.health, static_cast<std::uint32_t>(i),
                         e.is_flying};
     if (!std::isfinite(t.x) || !std::isfinite(t.z)) {
@@ -56,8 +70,8 @@ void TargetIndex::build(const std::vector<SimEnemy>& enemies) {
   }
   for (std::size_t b = 1; b < starts_.size(); ++b) starts_[b] += starts_[b - 1];
   entries_.resize(all.size());
-  std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
-  for (std::size_t k = 0; k < all.size(); ++k) entries_[fill[bucket_of_[k]]++] = all[k];
+  fill_.assign(starts_.begin(), starts_.end() - 1);
+  for (std::size_t k = 0; k < all.size(); ++k) entries_[fill_[bucket_of_[k]]++] = all[k];
 }
 
 }  // namespace kr_sim::sim

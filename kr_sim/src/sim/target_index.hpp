@@ -1,7 +1,8 @@
 #pragma once
-// Internal: a per-step bucket grid over the enemies that towers may target, so each tower looks
-// only at the buckets its range touches. It changes which enemies are looked at, never which one
-// is chosen: every choice breaks ties by list index, as a scan in list order would.
+// Internal: a per-step bucket grid over enemy positions, so a tower's range, an aura or a chain
+// jump looks only at the buckets its radius touches. It changes which enemies are looked at,
+// never the outcome: every choice breaks ties by list index, as a scan in list order would, and
+// the exact distance test stays with the caller.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +21,17 @@ struct TargetEntry {
   bool flying;
 };
 
+// Which enemies an index holds.
+enum class IndexedEnemies : std::uint8_t {
+  targetable,  // alive and not hidden
+  alive,
+  all,
+};
+
 class TargetIndex {
  public:
-  // Alive enemies that are not hidden, bucketed by position.
-  void build(const std::vector<SimEnemy>& enemies);
+  // The chosen enemies, bucketed by position.
+  void build(const std::vector<SimEnemy>& enemies, IndexedEnemies which = IndexedEnemies::targetable);
 
   // Calls f(entry) for every entry that may lie within `radius` of (x, z); the caller tests the
   // exact distance. Entries come bucket by bucket, in list order within a bucket.
@@ -67,7 +75,9 @@ class TargetIndex {
   std::vector<std::uint32_t> starts_;
   std::vector<TargetEntry> entries_;
   std::vector<TargetEntry> loose_;  // positions that are not finite: seen by every query
+  std::vector<TargetEntry> all_;
   std::vector<std::uint32_t> bucket_of_;
+  std::vector<std::uint32_t> fill_;
 };
 
 }  // namespace kr_sim::sim

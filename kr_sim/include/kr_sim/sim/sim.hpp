@@ -146,7 +146,8 @@ class Sim {
   void run_deaths();                                // 27
   void run_end_test();                              // 28
 
-  void projectile_arrives(SimProjectile& projectile, bool target_alive);
+  struct ChainSearch;
+  void projectile_arrives(SimProjectile& projectile, bool target_alive, ChainSearch& chains);
   void add_pool(Vec2 position, std::size_t tower_type, float radius, float duration, float dps,
                 std::optional<PoolShred> shred, bool contagious);
   // Meteors and death blasts: no armour, magic resistance, area event.
