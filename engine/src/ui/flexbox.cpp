@@ -61,7 +61,8 @@ struct Axis {
   }
 };
 
-enum class Align : std::uint8_t { Start, End, Center, Stretch };
+// SafeCenter centres what fits and puts what overflows at the start.
+enum class Align : std::uint8_t { Start, End, Center, SafeCenter, Stretch };
 
 Align resolve_align(AlignSelf self, AlignItems items) {
   switch (self) {
@@ -109,7 +110,9 @@ struct Line {
 struct LayoutTree::Impl {
   LayoutTree& tree;
   float scale;
-  std::vector<FlexItem> items;  // a stack shared by all levels of the recursion
+  // Stacks shared by all levels of the recursion: a nested pass grows them and may move them, so
+  // across a call to compute only indices and copies are held, never references.
+  std::vector<FlexItem> items;
   std::vector<Line> lines;
 
   Slot& slot(Id id) { return tree.slots_[id]; }
@@ -165,16 +168,17 @@ struct LayoutTree::Impl {
     for (Id child : s.children) zero_subtree(child);
   }
 
-  Size compute(Id id, OptSize known, OptSize parent, AvailSize available, Mode mode,
-               bool content_only = false) {
+  Size compute(Id id, OptSize known, OptSize parent, AvailSize available, Mode mode, Sizing sizing = {}) {
     Slot& s = slot(id);
     // Keys drop what cannot change the result, so more requests meet a cached answer.
     if (!s.uses_percent) parent = {};
     if (known.width) available.width = AvailableSpace::definite(*known.width);
     // As in CSS, the room offered in height constrains nothing: heights come from the content.
     available.height = known.height ? AvailableSpace::definite(*known.height) : AvailableSpace::max_content();
-    if (s.style.width.is_auto() && s.style.height.is_auto()) content_only = false;
-    const CacheKey key{known, parent, available, content_only};
+    if (s.style.width.is_auto() && s.style.height.is_auto()) sizing.content_only = false;
+    if (s.style.min_width.is_auto() && s.style.max_width.is_auto()) sizing.unclamped_width = false;
+    if (s.style.min_height.is_auto() && s.style.max_height.is_auto()) sizing.unclamped_height = false;
+    const CacheKey key{known, parent, available, sizing};
     if (mode == Mode::Layout) {
       if (s.cache.layout_key && *s.cache.layout_key == key) return {s.box.size.x, s.box.size.y};
     } else {
@@ -183,7 +187,7 @@ struct LayoutTree::Impl {
       }
     }
     ++tree.computations_;
-    const Size result = compute_uncached(id, known, parent, available, mode, content_only);
+    const Size result = compute_uncached(id, known, parent, available, mode, sizing);
     Slot& after = slot(id);
     if (mode == Mode::Layout) {
       after.cache.layout_key = key;
@@ -198,20 +202,25 @@ struct LayoutTree::Impl {
     return result;
   }
 
-  Size compute_uncached(Id id, OptSize known, OptSize parent, AvailSize available, Mode mode,
-                        bool content_only) {
+  Size compute_uncached(Id id, OptSize known, OptSize parent, AvailSize available, Mode mode, Sizing sizing) {
     const ResolvedStyle own = style_of(id, parent.width, parent.height);
     const Sides padding = sides(own.padding);
     const Sides border = sides(own.border);
     const float pb_w = padding.horizontal() + border.horizontal();
     const float pb_h = padding.vertical() + border.vertical();
-    const OptSize min = own.min;
-    const OptSize max = own.max;
+    OptSize min = own.min;
+    OptSize max = own.max;
+    if (sizing.unclamped_width) min.width = max.width = std::nullopt;
+    if (sizing.unclamped_height) min.height = max.height = std::nullopt;
     // No border box is smaller than its padding and border.
     const Opt min_w = std::max(min.width.value_or(0.0f), pb_w);
     const Opt min_h = std::max(min.height.value_or(0.0f), pb_h);
-    if (!known.width && !content_only) known.width = own.size.width;
-    if (!known.height && !content_only) known.height = own.size.height;
+    // Percentage gaps refer to a size the node sets itself; against an automatic one they are 0,
+    // so measuring and the final layout agree.
+    const OptSize gap_basis{sub_floor0(clamp_opt(own.size.width, min_w, max.width), pb_w),
+                            sub_floor0(clamp_opt(own.size.height, min_h, max.height), pb_h)};
+    if (!known.width && !sizing.content_only) known.width = own.size.width;
+    if (!known.height && !sizing.content_only) known.height = own.size.height;
     known.width = clamp_opt(known.width, min_w, max.width);
     known.height = clamp_opt(known.height, min_h, max.height);
 
@@ -240,7 +249,7 @@ struct LayoutTree::Impl {
       }
       return size;
     }
-    return flex(id, known, {min_w, min_h}, max, padding, border, available, mode);
+    return flex(id, known, {min_w, min_h}, max, padding, border, gap_basis, available, mode);
   }
 
   // Places one child out of the flow inside a containing block (the padding box of its parent).
@@ -273,9 +282,9 @@ struct LayoutTree::Impl {
       if (main_axis) {
         switch (parent_style.justify_content) {
           case JustifyContent::End: align = Align::End; break;
-          case JustifyContent::Center:
+          case JustifyContent::Center: align = Align::Center; break;
           case JustifyContent::SpaceAround:
-          case JustifyContent::SpaceEvenly: align = Align::Center; break;
+          case JustifyContent::SpaceEvenly: align = Align::SafeCenter; break;
           default: break;
         }
       } else {
@@ -284,8 +293,9 @@ struct LayoutTree::Impl {
       const float origin = horizontal ? content_origin.x : content_origin.y;
       const float room = horizontal ? content.x : content.y;
       if (align == Align::End) return origin + room - extent - end_margin;
-      if (align == Align::Center)
-        return origin + (room - extent - start_margin - end_margin) * 0.5f + start_margin;
+      const float free = room - extent - start_margin - end_margin;
+      if (align == Align::Center || (align == Align::SafeCenter && free > 0))
+        return origin + free * 0.5f + start_margin;
       return origin + start_margin;
     };
     glm::vec2 location;
@@ -304,14 +314,14 @@ struct LayoutTree::Impl {
     if (mode == Mode::Layout) slot(child).box.location = location;
   }
 
-  Size flex(Id id, OptSize known, OptSize min, OptSize max, Sides padding, Sides border, AvailSize available,
-            Mode mode);
+  Size flex(Id id, OptSize known, OptSize min, OptSize max, Sides padding, Sides border, OptSize gap_basis,
+            AvailSize available, Mode mode);
   void resolve_flexible_lengths(std::size_t first, std::size_t count, float inner_main, float gap,
                                 const Axis& axis, OptSize inner_known, AvailSize inner_available);
-  float automatic_min(FlexItem& item, const Axis& axis, OptSize inner_known, AvailSize inner_available);
+  float automatic_min(FlexItem item, const Axis& axis, OptSize inner_known, AvailSize inner_available);
 };
 
-float LayoutTree::Impl::automatic_min(FlexItem& item, const Axis& axis, OptSize inner_known,
+float LayoutTree::Impl::automatic_min(FlexItem item, const Axis& axis, OptSize inner_known,
                                       AvailSize inner_available) {
   const Node& style = slot(item.id).style;
   const Val min_val = axis.row ? style.min_width : style.min_height;
@@ -327,7 +337,7 @@ float LayoutTree::Impl::automatic_min(FlexItem& item, const Axis& axis, OptSize 
       compute(item.id, axis.opt(std::nullopt, cross), inner_known,
               axis.avail(AvailableSpace::min_content(),
                          shrink_available(axis.cross(inner_available), axis.cross_sum(item.margin))),
-              Mode::Measure, true);
+              Mode::Measure, Sizing{.content_only = true});
   float automatic = axis.main(content);
   if (axis.main(item.size)) automatic = std::min(automatic, *axis.main(item.size));
   if (axis.main(item.max)) automatic = std::min(automatic, *axis.main(item.max));
@@ -343,11 +353,10 @@ void LayoutTree::Impl::resolve_flexible_lengths(std::size_t first, std::size_t c
   const bool growing = used < inner_main;
   if (!growing) {
     for (std::size_t i = first; i < first + count; ++i) {
-      FlexItem& item = items[i];
-      if (!item.min_known && slot(item.id).style.flex_shrink > 0) {
-        item.min_main = automatic_min(item, axis, inner_known, inner_available);
-        item.min_known = true;
-      }
+      if (items[i].min_known || slot(items[i].id).style.flex_shrink <= 0) continue;
+      const float min_main = automatic_min(items[i], axis, inner_known, inner_available);
+      items[i].min_main = min_main;
+      items[i].min_known = true;
     }
   }
   for (std::size_t i = first; i < first + count; ++i) {
@@ -412,7 +421,7 @@ void LayoutTree::Impl::resolve_flexible_lengths(std::size_t first, std::size_t c
 }
 
 Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Sides padding, Sides border,
-                            AvailSize available, Mode mode) {
+                            OptSize gap_basis, AvailSize available, Mode mode) {
   const Node& style = slot(id).style;
   const Axis axis{style.flex_direction == FlexDirection::Row};
   const Sides pb{padding.left + border.left, padding.right + border.right, padding.top + border.top,
@@ -422,8 +431,8 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
   const AvailSize inner_available{
       from_opt(inner_known.width, shrink_available(available.width, pb.horizontal())),
       from_opt(inner_known.height, shrink_available(available.height, pb.vertical()))};
-  const float main_gap = resolve_or0(axis.row ? style.column_gap : style.row_gap, axis.main(inner_known));
-  const float cross_gap = resolve_or0(axis.row ? style.row_gap : style.column_gap, axis.cross(inner_known));
+  const float main_gap = resolve_or0(axis.row ? style.column_gap : style.row_gap, axis.main(gap_basis));
+  const float cross_gap = resolve_or0(axis.row ? style.row_gap : style.column_gap, axis.cross(gap_basis));
 
   // Gather the items in the flow with their bases and hypothetical main sizes.
   const std::size_t first = items.size();
@@ -456,11 +465,12 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
       if (!cross && item.align == Align::Stretch && axis.cross(inner_known)) {
         cross = std::max(*axis.cross(inner_known) - axis.cross_sum(item.margin), 0.0f);
       }
+      // The base size is the content's, before the item's own min and max on the main axis.
       const Size content =
           compute(child, axis.opt(std::nullopt, cross), inner_known,
                   axis.avail(shrink_available(axis.main(inner_available), axis.main_sum(item.margin)),
                              shrink_available(axis.cross(inner_available), axis.cross_sum(item.margin))),
-                  Mode::Measure);
+                  Mode::Measure, Sizing{.unclamped_width = axis.row, .unclamped_height = !axis.row});
       basis = axis.main(content);
     }
     item.basis = std::max(*basis, item.pb_main);
@@ -501,16 +511,28 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
   if (axis.main(inner_known)) {
     inner_main = *axis.main(inner_known);
   } else {
-    float longest = 0;
+    float longest = 0, widest_item = 0;
     for (std::size_t l = first_line; l < first_line + line_count; ++l) {
       float length = main_gap * static_cast<float>(lines[l].count > 0 ? lines[l].count - 1 : 0);
       for (std::size_t i = lines[l].first; i < lines[l].first + lines[l].count; ++i) {
-        length += items[i].hypothetical_main + axis.main_sum(items[i].margin);
+        const float outer = items[i].hypothetical_main + axis.main_sum(items[i].margin);
+        length += outer;
+        widest_item = std::max(widest_item, outer);
       }
       longest = std::max(longest, length);
     }
-    // Widths shrink to fit the room offered; heights do not.
-    if (axis.row && main_room.is_definite()) longest = std::min(longest, main_room.value);
+    // Widths shrink to fit the room offered; heights do not. A wrapping row fits its content:
+    // all items on one line at most, its widest item at least.
+    if (axis.row && main_room.is_definite()) {
+      if (style.flex_wrap == FlexWrap::Wrap) {
+        float one_line = main_gap * static_cast<float>(count > 0 ? count - 1 : 0);
+        for (std::size_t i = first; i < first + count; ++i)
+          one_line += items[i].hypothetical_main + axis.main_sum(items[i].margin);
+        longest = std::min(one_line, std::max(widest_item, main_room.value));
+      } else {
+        longest = std::min(longest, main_room.value);
+      }
+    }
     inner_main = clamp_opt(longest, min_inner_main, max_inner_main);
   }
 
@@ -522,18 +544,19 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
   // Cross sizes: each item's at its resolved main size, then the lines'.
   const OptSize child_parent = axis.opt(inner_main, axis.cross(inner_known));
   for (std::size_t i = first; i < first + count; ++i) {
-    FlexItem& item = items[i];
-    const Opt cross = axis.cross(item.size);
-    if (cross) {
-      item.cross = clamp_opt(*cross, axis.cross(item.min), axis.cross(item.max));
+    const FlexItem item = items[i];  // a copy: the recursion grows the stack
+    float cross;
+    if (const Opt own = axis.cross(item.size)) {
+      cross = clamp_opt(*own, axis.cross(item.min), axis.cross(item.max));
     } else {
       const Size measured =
           compute(item.id, axis.opt(item.target_main, std::nullopt), child_parent,
                   axis.avail(AvailableSpace::definite(item.target_main),
                              shrink_available(axis.cross(inner_available), axis.cross_sum(item.margin))),
                   Mode::Measure);
-      item.cross = axis.cross(measured);
+      cross = axis.cross(measured);
     }
+    items[i].cross = cross;
   }
   const bool single_line = style.flex_wrap == FlexWrap::NoWrap;
   for (std::size_t l = first_line; l < first_line + line_count; ++l) {
@@ -599,17 +622,12 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
       case JustifyContent::SpaceBetween:
         if (free > 0 && line.count > 1) between = free / (n - 1);
         break;
+      // These fall back to safe centring: what overflows starts at the start edge.
       case JustifyContent::SpaceAround:
-        if (free > 0)
-          between = free / n, offset = between * 0.5f;
-        else
-          offset = free * 0.5f;
+        if (free > 0) between = free / n, offset = between * 0.5f;
         break;
       case JustifyContent::SpaceEvenly:
-        if (free > 0)
-          between = free / (n + 1), offset = between;
-        else
-          offset = free * 0.5f;
+        if (free > 0) between = free / (n + 1), offset = between;
         break;
       default: break;
     }

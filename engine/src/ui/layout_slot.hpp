@@ -19,12 +19,20 @@ struct AvailSize {
   friend bool operator==(const AvailSize&, const AvailSize&) = default;
 };
 
+// What a request leaves out of a node's own style.
+struct Sizing {
+  bool content_only = false;     // its width and height (automatic minimum sizes)
+  bool unclamped_width = false;  // its min and max width (flex base sizes)
+  bool unclamped_height = false;
+  friend bool operator==(const Sizing&, const Sizing&) = default;
+};
+
 // The key of one cached computation: everything the result depends on from outside.
 struct CacheKey {
   OptSize known;
   OptSize parent;
   AvailSize available;
-  bool content_only = false;  // the item's own width and height are ignored (automatic minimum sizes)
+  Sizing sizing;
   friend bool operator==(const CacheKey&, const CacheKey&) = default;
 };
 

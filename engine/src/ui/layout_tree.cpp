@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 namespace engine::ui {
 
@@ -20,6 +22,19 @@ bool uses_percent(const Node& n) {
   return p(n.width) || p(n.height) || p(n.min_width) || p(n.min_height) || p(n.max_width) ||
          p(n.max_height) || sides(n.padding) || sides(n.border);
 }
+
+#if defined(OV_ASSERTS) || !defined(NDEBUG)
+// Automatic margins are not laid out; a style asking for them is a programming error.
+void expect_no_auto_margins(LayoutTree::Id id, const Node& n) {
+  const auto a = [](Val v) { return v.is_auto(); };
+  if (!a(n.margin.left) && !a(n.margin.right) && !a(n.margin.top) && !a(n.margin.bottom)) return;
+  std::fprintf(stderr,
+               "fatal: engine::ui layout node %u has an automatic margin; margins take px or percent\n", id);
+  std::abort();
+}
+#else
+void expect_no_auto_margins(LayoutTree::Id, const Node&) {}
+#endif
 
 }  // namespace
 
@@ -38,6 +53,7 @@ LayoutTree::Id LayoutTree::create(const Node& style) {
     id = static_cast<Id>(slots_.size());
     slots_.emplace_back();
   }
+  expect_no_auto_margins(id, style);
   slots_[id].style = style;
   slots_[id].alive = true;
   slots_[id].uses_percent = uses_percent(style);
@@ -57,6 +73,7 @@ void LayoutTree::destroy(Id id) {
 void LayoutTree::set_style(Id id, const Node& style) {
   Slot& slot = slots_[id];
   if (slot.style == style) return;
+  expect_no_auto_margins(id, style);
   // A hidden node's parent lays out differently, so the mark goes up from here in any case.
   slot.style = style;
   slot.uses_percent = uses_percent(style);
