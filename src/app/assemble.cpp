@@ -29,6 +29,8 @@
 #include "render_scale/render_scale.hpp"
 #include "sim_bridge/sim_bridge.hpp"
 #include "state/game_state.hpp"
+#include "ui/actions/action_state.hpp"
+#include "ui/mod/game_ui_plugin.hpp"
 #include "visuals/animate/spin_bob.hpp"
 #include "visuals/environment/pending.hpp"
 #include "visuals/mod/glow_cache.hpp"
@@ -76,9 +78,8 @@ void add_engine_services(App& app, const std::filesystem::path& asset_root, cons
 }
 
 void add_game_plugins(App& app) {
-  // The interface plugin (with its codex, field guide, synergy and gauntlet parts) joins after the
-  // achievements once it exists.
-  app.add_plugins(sim_bridge::SimBridgePlugin{}, GameCenterPlugin{}, debug_capture::DebugCapturePlugin{},
+  app.add_plugins(sim_bridge::SimBridgePlugin{}, GameCenterPlugin{}, ui::GameUiPlugin{},
+                  debug_capture::DebugCapturePlugin{},
                   godmode::GodModePlugin{}, autopilot::AutopilotPlugin{}, balance_lab::BalanceLabPlugin{});
 }
 
@@ -96,6 +97,7 @@ void insert_shared_resources(App& app, StartupData& data, const AssembleOptions&
   app.insert_resource(state::SelectedBuild{});
   app.insert_resource(state::SelectedEntity{});
   app.insert_resource(state::HoverCell{});
+  app.insert_resource(ui::SellConfirm{});
   app.insert_resource(options.modes);
   app.insert_resource(options.save_target);
   app.insert_resource(save::SaveWriteState{});

@@ -16,7 +16,9 @@ std::unique_ptr<Renderer> Renderer::create(GpuContext& context, std::string& err
 void Renderer::set_settings(const RendererSettings& settings) { impl_->set_settings(settings); }
 const RendererSettings& Renderer::settings() const { return impl_->settings(); }
 FrameStats Renderer::render(const RenderStores& stores, const Frame& frame) {
-  return impl_->render(stores, frame);
+  FrameStats stats = impl_->render(stores, frame);
+  stats.shader_variants_compiled = impl_->take_variants_compiled();
+  return stats;
 }
 void Renderer::finish() { impl_->finish(); }
 std::vector<std::uint8_t> Renderer::read_pixels(const Handle<Image>& image) {

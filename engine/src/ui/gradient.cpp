@@ -88,25 +88,6 @@ glm::vec4 sample_resolved(const std::vector<ResolvedStop>& stops, float t) {
 
 }  // namespace
 
-glm::vec3 linear_to_oklab(glm::vec3 c) {
-  const float l = std::cbrt(0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b);
-  const float m = std::cbrt(0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b);
-  const float s = std::cbrt(0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b);
-  return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
-          1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
-          0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
-}
-
-glm::vec3 oklab_to_linear(glm::vec3 lab) {
-  const float l = lab.x + 0.3963377774f * lab.y + 0.2158037573f * lab.z;
-  const float m = lab.x - 0.1055613458f * lab.y - 0.0638541728f * lab.z;
-  const float s = lab.x - 0.0894841775f * lab.y - 1.2914855480f * lab.z;
-  const float l3 = l * l * l, m3 = m * m * m, s3 = s * s * s;
-  return {4.0767416621f * l3 - 3.3077115913f * m3 + 0.2309699292f * s3,
-          -1.2684380046f * l3 + 2.6097574011f * m3 - 0.3413193965f * s3,
-          -0.0041960863f * l3 - 0.7034186147f * m3 + 1.7076147010f * s3};
-}
-
 glm::vec4 sample_stops(std::span<const ColorStop> stops, InterpolationSpace space, float t) {
   const auto resolved = resolve(stops, space);
   if (resolved.empty()) return {0, 0, 0, 0};

@@ -45,7 +45,7 @@ class RampCache {
   std::uint64_t epoch_ = 0;
 };
 
-glm::vec3 linear_to_oklab(glm::vec3 rgb);
-glm::vec3 oklab_to_linear(glm::vec3 lab);
+using render::linear_to_oklab;
+using render::oklab_to_linear;
 
 }  // namespace engine::ui

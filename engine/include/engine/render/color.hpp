@@ -1,5 +1,6 @@
 #pragma once
 // Colours: stored as linear RGBA floats; components above 1 are allowed (HDR emissives).
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <array>
@@ -9,6 +10,9 @@ namespace engine::render {
 
 float srgb_to_linear(float c);
 float linear_to_srgb(float c);
+// Linear RGB to Oklab (lightness, a, b) and back.
+glm::vec3 linear_to_oklab(glm::vec3 rgb);
+glm::vec3 oklab_to_linear(glm::vec3 lab);
 
 struct Color {
   // Linear RGBA. Alpha is never transferred.
@@ -29,6 +33,9 @@ struct Color {
   // The sRGB-encoded components with alpha unchanged.
   std::array<float, 4> to_srgba() const;
   glm::vec4 to_vec4() const { return {r, g, b, a}; }
+  // Oklab lightness raised (lowered) by `amount`, kept within 0..1; alpha kept.
+  Color lighter(float amount) const;
+  Color darker(float amount) const;
   // Scales the colour channels, leaving alpha.
   Color scaled_rgb(float k) const { return {r * k, g * k, b * k, a}; }
 

@@ -85,6 +85,9 @@ struct FrameStats {
   std::uint32_t instances = 0;
   std::uint32_t culled = 0;
   std::uint32_t shadow_draw_calls = 0;
+  // Shader variants compiled during the frame: the renderer compiles each on first use, so a
+  // frame that still meets new materials reports work that was waiting.
+  std::uint32_t shader_variants_compiled = 0;
   // Time on the calling thread inside render(), the driver's share included.
   double cpu_ms = 0.0;
   // Of that, our own preparation: culling, batching, cascades and uniform data.

@@ -124,6 +124,7 @@ GLuint GlRenderer::depth_program(bool skinned, bool masked) {
     std::string error;
     const std::string defines =
         std::string(skinned ? "#define SKINNED\n" : "") + (masked ? "#define MASKED\n" : "");
+    ++variants_compiled_;
     program = Program(compile_program("depth variant", engine_shader("depth.vert.glsl"),
                                       engine_shader("depth.frag.glsl"), error, defines));
     if (!program) {
@@ -217,6 +218,7 @@ GLuint GlRenderer::compile_variant(const GpuMaterial* extension, std::uint32_t v
     const std::string_view fragment =
         shader ? std::string_view(shader->source) : engine_shader("standard.frag.glsl");
     const std::string name = shader ? shader->name : std::string("standard");
+    ++variants_compiled_;
     Program program(compile_program(name, engine_shader("standard.vert.glsl"), fragment, error,
                                     variant_defines(variant)));
     if (!program) {

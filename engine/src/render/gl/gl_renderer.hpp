@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -80,6 +81,12 @@ class GlRenderer final : public BatchSource {
   const GpuMaterial* gpu_material(const MaterialRef& material) const;
   std::uint32_t variant_of(const GpuMaterial& m) const;
   GLuint compile_variant(const GpuMaterial* extension, std::uint32_t variant) const;
+
+ public:
+  // The shader variants compiled since the last call.
+  std::uint32_t take_variants_compiled() { return std::exchange(variants_compiled_, 0); }
+
+ private:
   bool ensure_targets(std::uint32_t width, std::uint32_t height);
   void ensure_shadow_map();
   void fit_shadow_cascades(const Frame& frame, float aspect);
@@ -112,6 +119,8 @@ class GlRenderer final : public BatchSource {
   };
   // Variants are compiled while batching, hence mutable.
   mutable std::map<ProgramKey, Program> programs_;
+  // Shader variants compiled since the last frame's count was taken.
+  mutable std::uint32_t variants_compiled_ = 0;
   // GPU copies by asset id; the stores' removals drop them.
   std::unordered_map<assets::AssetId, Shader> extension_shaders_;
   bool frame_fog_ = false;

@@ -1,0 +1,51 @@
+#include "ui/mod/game_ui_plugin.hpp"
+
+#include <array>
+
+#include "game_center/victory_systems.hpp"
+#include "ui/actions/action_state.hpp"
+#include "ui/mod/render_ready.hpp"
+#include "ui/screens/ui_screen.hpp"
+#include "ui/theme/theme_systems.hpp"
+#include "ui/theme/ui_assets.hpp"
+
+namespace kestrune::ui {
+
+using namespace engine::prelude;
+
+namespace {
+
+void configure_chain(App& app) {
+  constexpr std::array slots = {
+      UiChain::scale,        UiChain::pointer,        UiChain::clicks,      UiChain::hotkeys,
+      UiChain::hover_scale,  UiChain::screen_roots,   UiChain::level_select, UiChain::results,
+      UiChain::setting_values, UiChain::hud_texts,    UiChain::build_cards, UiChain::wave_preview,
+      UiChain::boss_bar,     UiChain::loadout,        UiChain::twists,      UiChain::tooltip,
+      UiChain::branches,     UiChain::upgrade_button, UiChain::ability_bar, UiChain::style};
+  for (std::size_t i = 1; i < slots.size(); ++i)
+    app.configure_sets(Update, set(slots[i]).after(slots[i - 1]));
+  app.configure_sets(Startup, set(UiStartup::screens).after(UiStartup::assets));
+}
+
+}  // namespace
+
+void GameUiPlugin::build(App& app) {
+  app.init_resource<screens::UiScreen>();
+  app.init_resource<theme::PointerOverUi>();
+  app.init_resource<AbilityTargeting>();
+  add_victory_recording(app);
+  configure_chain(app);
+
+  app.add_systems(Startup, system(theme::load_ui_assets, "load_ui_assets").in_set(UiStartup::assets));
+  app.add_systems(Update, system(theme::update_ui_scale, "update_ui_scale").in_set(UiChain::scale));
+  app.add_systems(Update,
+                  system(theme::track_pointer_over_ui, "track_pointer_over_ui").in_set(UiChain::pointer));
+  app.add_systems(Update,
+                  system(theme::animate_hover_scale, "animate_hover_scale").in_set(UiChain::hover_scale));
+  app.add_systems(Update, system(theme::style_buttons, "style_buttons").in_set(UiChain::style));
+
+  app.add_systems(Last, system(reveal_window, "reveal_window"));
+  add_render_ready_probe(app);
+}
+
+}  // namespace kestrune::ui
