@@ -56,6 +56,33 @@ TEST(MeshOps, SmoothNormalsAverageTheFacesAroundAVertex) {
   EXPECT_EQ(lone.normals[0], glm::vec3(0, 1, 0));
 }
 
+TEST(MeshOps, AngleWeightedNormalsDoNotDependOnHowAFaceIsCut) {
+  // Three square faces meet at right angles in the corner at the origin: the x = 0 face cut into
+  // four slivers that all touch the corner, the y = 0 face twice as wide as the others. Each face
+  // spans 90 degrees there, so the normal points along (1, 1, 1) however the faces are cut and
+  // sized; area weighting leans it towards the large face.
+  Mesh m;
+  m.positions = {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}, {0, 0.1f, 1}, {0, 0.2f, 1},
+                 {1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}};
+  m.indices = {
+      0, 2, 4, 0, 4, 5, 0, 5, 3, 0, 3, 1,  // x = 0
+      0, 8, 9, 0, 9, 10,                   // y = 0
+      0, 1, 7, 0, 7, 6,                    // z = 0
+  };
+  engine::mesh::compute_angle_weighted_normals(m);
+  EXPECT_NEAR(glm::distance(m.normals[0], -glm::normalize(glm::vec3(1, 1, 1))), 0.0f, 1e-5f);
+  Mesh area = m;
+  engine::mesh::compute_smooth_normals(area);
+  EXPECT_GT(glm::distance(area.normals[0], m.normals[0]), 0.01f) << "the case tells the weightings apart";
+
+  // A vertex that no face uses, and one of a degenerate face only, get the zero vector.
+  Mesh loose;
+  loose.positions = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {5, 5, 5}};
+  loose.indices = {0, 1, 2};
+  engine::mesh::compute_angle_weighted_normals(loose);
+  for (const glm::vec3& n : loose.normals) EXPECT_EQ(n, glm::vec3(0.0f));
+}
+
 TEST(MeshOps, TransformKeepsNormalsPerpendicularUnderUnevenScale) {
   // Flat normals first, so each vertex normal is its face's and must stay so.
   Mesh m = *engine::mesh::icosphere(1.0f, 2);

@@ -18,7 +18,8 @@ std::vector<glm::vec3> lift_path_points(std::span<const kr_sim::grid::Vec2> poin
   return lifted;
 }
 
-void build_map_grid(Commands& commands, std::size_t level, const kr_sim::grid::Grid& grid, MapGrid& map_grid) {
+void build_map_grid(Commands& commands, std::size_t level, const kr_sim::grid::Grid& grid,
+                    MapGrid& map_grid) {
   MapGrid next;
   next.cells.reserve(grid.cells.size());
   for (const auto& column : grid.cells) {
@@ -64,7 +65,8 @@ PathTerminals find_path_terminals(const MapGrid& map_grid) {
     const glm::vec3 first = path.front();
     const glm::vec3 last = path.back();
     if (!near_any(out.starts, first)) out.starts.push_back({first, heading_of(path[1] - path[0])});
-    if (!near_any(out.ends, last)) out.ends.push_back({last, heading_of(path.back() - path[path.size() - 2])});
+    if (!near_any(out.ends, last))
+      out.ends.push_back({last, heading_of(path.back() - path[path.size() - 2])});
   }
   return out;
 }

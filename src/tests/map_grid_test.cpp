@@ -38,7 +38,8 @@ std::unique_ptr<Built> build_at_startup(kr_sim::config::LevelConfig level) {
   kr_sim::config::GameConfig cfg;
   cfg.levels = {level, level};
   built->app.add_plugins(HeadlessPlugins{});
-  built->app.insert_resource(kr_sim::sim::Sim::create(std::make_shared<const kr_sim::config::GameConfig>(cfg), 1, 1));
+  built->app.insert_resource(
+      kr_sim::sim::Sim::create(std::make_shared<const kr_sim::config::GameConfig>(cfg), 1, 1));
   built->app.insert_resource(MapGrid{});
   built->app.add_systems(Startup, system(build_map_grid_at_startup, "build_map_grid"));
   built->app.update();
@@ -69,7 +70,8 @@ TEST(MapGrid, CopiesTheGridAtThePathHeight) {
 
 TEST(MapGrid, ShrinesComeOnceSortedByColumnThenRow) {
   auto built = build_at_startup(small_level());
-  EXPECT_EQ(built->grid().shrines, (std::vector<Cell>{{0, 2}, {0, 5}, {1, 4}, {3, 0}, {5, 0}, {6, 2}, {7, 5}}));
+  EXPECT_EQ(built->grid().shrines,
+            (std::vector<Cell>{{0, 2}, {0, 5}, {1, 4}, {3, 0}, {5, 0}, {6, 2}, {7, 5}}));
 }
 
 TEST(MapGrid, AsksForTheLevelsWorldOnAnEntityOfItsOwn) {

@@ -75,13 +75,14 @@ TEST(TerrainShape, RoadDepthInCells) {
   struct Case {
     float cx, cz, depth;
   } cases[] = {
-      {5.5f, 4.5f, 1.5f},   // every neighbour is road
-      {5.5f, 5.75f, 0.25f}, // a quarter cell from the road's side
-      {5.5f, 6.25f, 0.0f},  // off the road
-      {0.25f, 4.5f, 0.25f}, // the grid's border counts as off the road
-      {-0.5f, 4.5f, 0.0f},  // outside the grid
+      {5.5f, 4.5f, 1.5f},    // every neighbour is road
+      {5.5f, 5.75f, 0.25f},  // a quarter cell from the road's side
+      {5.5f, 6.25f, 0.0f},   // off the road
+      {0.25f, 4.5f, 0.25f},  // the grid's border counts as off the road
+      {-0.5f, 4.5f, 0.0f},   // outside the grid
   };
-  for (const Case& c : cases) EXPECT_NEAR(mask_distance(shape, c.cx, c.cz), c.depth, 1e-6f) << c.cx << "," << c.cz;
+  for (const Case& c : cases)
+    EXPECT_NEAR(mask_distance(shape, c.cx, c.cz), c.depth, 1e-6f) << c.cx << "," << c.cz;
 }
 
 TEST(TerrainHeight, InsideThePlayRectangle) {

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -81,7 +82,12 @@ std::optional<std::string> compute_flat_normals(render::Mesh& mesh) {
   return std::nullopt;
 }
 
-void compute_smooth_normals(render::Mesh& mesh) {
+namespace {
+
+// Sums what `weigh(a, b, c)` gives each corner of every triangle (added to sum[a], sum[b],
+// sum[c]), indexed or not.
+template <class Weigh>
+std::vector<glm::vec3> corner_sums(const render::Mesh& mesh, Weigh&& weigh) {
   const std::size_t n = mesh.positions.size();
   std::vector<glm::vec3> sum(n, glm::vec3(0.0f));
   const std::size_t corners = mesh.indices.empty() ? n : mesh.indices.size();
@@ -90,15 +96,50 @@ void compute_smooth_normals(render::Mesh& mesh) {
   };
   for (std::size_t k = 0; k + 2 < corners; k += 3) {
     const std::uint32_t a = index(k), b = index(k + 1), c = index(k + 2);
-    // Unnormalised: larger faces weigh more.
-    const glm::vec3 face =
-        glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
-    sum[a] += face;
-    sum[b] += face;
-    sum[c] += face;
+    weigh(mesh.positions[a], mesh.positions[b], mesh.positions[c], sum[a], sum[b], sum[c]);
   }
-  mesh.normals.resize(n);
-  for (std::size_t i = 0; i < n; ++i) mesh.normals[i] = unit_or_up(sum[i]);
+  return sum;
+}
+
+// The angle at `at` between the edges to `b` and `c`; 0 when an edge has no length.
+float corner_angle(glm::vec3 at, glm::vec3 b, glm::vec3 c) {
+  const glm::vec3 u = b - at, v = c - at;
+  const float lengths = glm::length(u) * glm::length(v);
+  if (!(lengths > 0.0f) || !std::isfinite(lengths)) return 0.0f;
+  return std::acos(std::clamp(glm::dot(u, v) / lengths, -1.0f, 1.0f));
+}
+
+}  // namespace
+
+void compute_smooth_normals(render::Mesh& mesh) {
+  const auto sum = corner_sums(
+      mesh, [](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3& sa, glm::vec3& sb, glm::vec3& sc) {
+        // Unnormalised: larger faces weigh more.
+        const glm::vec3 face = glm::cross(b - a, c - a);
+        sa += face;
+        sb += face;
+        sc += face;
+      });
+  mesh.normals.resize(sum.size());
+  for (std::size_t i = 0; i < sum.size(); ++i) mesh.normals[i] = unit_or_up(sum[i]);
+}
+
+void compute_angle_weighted_normals(render::Mesh& mesh) {
+  const auto sum = corner_sums(
+      mesh, [](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3& sa, glm::vec3& sb, glm::vec3& sc) {
+        const glm::vec3 cross = glm::cross(b - a, c - a);
+        const float area = glm::length(cross);
+        if (!(area > 0.0f) || !std::isfinite(area)) return;
+        const glm::vec3 face = cross / area;
+        sa += face * corner_angle(a, b, c);
+        sb += face * corner_angle(b, c, a);
+        sc += face * corner_angle(c, a, b);
+      });
+  mesh.normals.resize(sum.size());
+  for (std::size_t i = 0; i < sum.size(); ++i) {
+    const float len = glm::length(sum[i]);
+    mesh.normals[i] = len > 0.0f && std::isfinite(len) ? sum[i] / len : glm::vec3(0.0f);
+  }
 }
 
 void transform_mesh(render::Mesh& mesh, glm::vec3 translation, glm::quat rotation, glm::vec3 scale) {

@@ -39,7 +39,8 @@ namespace {
 
 std::int64_t cell_index(float c) { return textures::detail::saturate_i32(std::floor(c)); }
 
-bool mask_set(const TerrainShape& shape, const std::vector<std::uint8_t>& mask, std::int64_t i, std::int64_t j) {
+bool mask_set(const TerrainShape& shape, const std::vector<std::uint8_t>& mask, std::int64_t i,
+              std::int64_t j) {
   if (i < 0 || j < 0) return false;
   const auto x = static_cast<std::size_t>(i);
   const auto z = static_cast<std::size_t>(j);
@@ -67,7 +68,9 @@ float edge_distance(const TerrainShape& shape, const std::vector<std::uint8_t>& 
   return best;
 }
 
-float noise_at(float x, float z, float scale, std::uint32_t seed) { return noise1(x * scale, z * scale, seed); }
+float noise_at(float x, float z, float scale, std::uint32_t seed) {
+  return noise1(x * scale, z * scale, seed);
+}
 
 }  // namespace
 

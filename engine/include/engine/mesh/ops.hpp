@@ -24,6 +24,11 @@ std::optional<std::string> compute_flat_normals(render::Mesh& mesh);
 // Per-vertex normals from the area-weighted normals of the faces around each vertex.
 void compute_smooth_normals(render::Mesh& mesh);
 
+// Per-vertex normals from the unit normals of the faces around each vertex, each weighted by the
+// face's angle at that vertex, so the way a surface is cut into triangles does not tilt them.
+// Degenerate faces add nothing; a vertex without any face gets the zero vector.
+void compute_angle_weighted_normals(render::Mesh& mesh);
+
 // Positions scaled, rotated, then moved; normals and tangents follow (normals by the inverse
 // scale), renormalised.
 void transform_mesh(render::Mesh& mesh, glm::vec3 translation, glm::quat rotation, glm::vec3 scale);
