@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include "config_fixture.hpp"
 
 namespace {
 
@@ -84,6 +87,42 @@ TEST(ConfigLoad, ReadingErrorsOfTheWholeFile) {
   EXPECT_EQ(load_error(write_temp("two_values.json", full + " {}")),
             "trailing characters at line 117 column 2");
   EXPECT_EQ(load_error(write_temp("whitespace_after.json", full + " \r\n\t ")), "ok");
+}
+
+}  // namespace
+
+namespace {
+
+// A tower whose specials fill `lines` lines, the last of them `last`: the error sits near the
+// end of a large file, on line lines + 3 (the specials start on line 4).
+std::string tower_with_specials(std::size_t lines, std::string_view last) {
+  std::string specials = "[\n";
+  for (std::size_t i = 0; i + 1 < lines; ++i) specials += R"({"type":"burn","dps_fraction":0.25,"duration":2},)" "\n";
+  specials += last;
+  specials += "\n]";
+  return config_fixture::root_with("towers", config_fixture::with_member(config_fixture::tower, "specials", specials));
+}
+
+TEST(ConfigLoad, ErrorsNearTheEndOfALargeFileHaveTheirLineAndColumn) {
+  struct Case {
+    std::string_view last;
+    std::string error;  // without the position
+    std::size_t column;
+  };
+  // A tagged payload is read once the whole tagged value is, so its errors stand at its end.
+  const Case cases[] = {
+      {R"({"type":"burn","dps_fraction":0.25})", "missing field `duration`", 35},
+      {R"(  {"type":"stun","duration":1e400})", "number out of range", 34},
+  };
+  const std::size_t lines = 1'000'000;  // about 50 MB
+  for (const Case& c : cases) {
+    const std::string text = tower_with_specials(lines, c.last);
+    ASSERT_GT(text.size(), 45u << 20);
+    const std::string expected =
+        c.error + " at line " + std::to_string(lines + 3) + " column " + std::to_string(c.column);
+    EXPECT_EQ(config_fixture::outcome(text), expected);
+  }
+  EXPECT_EQ(config_fixture::outcome(tower_with_specials(3, R"({"type":"stun","duration":1e38})")), "ok");
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(JsonReader, FloatsAreTheNearestFloatOfTheDecimalText) {
       {"1.00000005960464477539062500000000001", 1.00000011920928955078125f},
       {"-2.5e-3", -0.0025f},
       {"1e50", inf},
-      {"-1e400", -inf},
+      {"-1e50", -inf},
       {"1e-50", 0.0f},
       {"0.0000000000000000000000000000000000000000000000000001", 0.0f},
   };
@@ -128,6 +128,16 @@ TEST(JsonReader, FloatsAreTheNearestFloatOfTheDecimalText) {
   }
   EXPECT_EQ(outcome("null", [](Reader& r) { r.read_f32(); }),
             "invalid type: null, expected f32 at line 1 column 4");
+  // Beyond even a double: JSON has no infinity to read it as.
+  EXPECT_EQ(outcome("\n  1e400", [](Reader& r) { r.read_f32(); }), "number out of range at line 2 column 7");
+  EXPECT_EQ(outcome("[0, -1.5e999]", [](Reader& r) {
+              r.begin_array();
+              r.next_element();
+              r.read_f32();
+              r.next_element();
+              r.read_f32();
+            }),
+            "number out of range at line 1 column 12");
   EXPECT_EQ(outcome("[1]", [](Reader& r) { r.read_f32(); }),
             "invalid type: sequence, expected f32 at line 1 column 0");
   EXPECT_EQ(outcome("true", [](Reader& r) { r.read_f32(); }),
@@ -162,7 +172,8 @@ TEST(JsonReader, ErrorsAreStickyAndAFixedReaderPlacesThemAtItsPosition) {
   EXPECT_EQ(r.read_i32(), 0);
   EXPECT_EQ(r.error().to_string(), "expected value at line 1 column 2");
 
-  Reader fixed("\"s\"", kr_sim::json::Position{4, 9});
+  const std::string_view outer = "[1,\n\n\n  2222222, 3]";
+  Reader fixed("\"s\"", Reader::Anchor{outer, 15});
   fixed.read_u32();
   EXPECT_EQ(fixed.error().to_string(), "invalid type: string \"s\", expected u32 at line 4 column 9");
 }

@@ -42,5 +42,15 @@ check "bad difficulty exits 2" test $? -eq 2
 "$tool" --config "$data/config.json" --strategy lazy >"$tmp/out" 2>"$tmp/err"
 check "unknown strategy exits 2" test $? -eq 2
 
+"$tool" --config "$data/config.json" --level 99 >"$tmp/out" 2>"$tmp/err"
+check "level past the last exits 2" test $? -eq 2
+check "level past the last prints one line" test "$(wc -l <"$tmp/err")" -eq 1
+check "level past the last names the levels" grep -q 'level 99 does not exist' "$tmp/err"
+check "level past the last plays nothing" test ! -s "$tmp/out"
+"$tool" --config "$data/config.json" --script "$tmp" >"$tmp/out" 2>"$tmp/err"
+check "script folder exits 2" test $? -eq 2
+check "script folder prints one line" test "$(wc -l <"$tmp/err")" -eq 1
+check "script folder is named" grep -q 'is a folder, not a script' "$tmp/err"
+
 echo "$passes passed, $failures failed"
 test "$failures" -eq 0

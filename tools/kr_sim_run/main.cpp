@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -138,9 +139,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the configuration has no levels\n");
     return 2;
   }
+  if (opt.level >= config->levels.size()) {
+    std::fprintf(stderr, "level %zu does not exist: the configuration has levels 0 to %zu\n", opt.level,
+                 config->levels.size() - 1);
+    return 2;
+  }
 
   std::vector<kr_sim_run::ScriptCommand> script;
   if (!opt.script.empty()) {
+    std::error_code error;
+    if (std::filesystem::is_directory(opt.script, error)) {
+      std::fprintf(stderr, "%s: is a folder, not a script\n", opt.script.c_str());
+      return 2;
+    }
     std::ifstream in(opt.script, std::ios::binary);
     if (!in) {
       std::fprintf(stderr, "%s: cannot read the script\n", opt.script.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +11,30 @@
 #include "play.hpp"
 
 namespace kr_sim_run {
+
+constexpr float sample_step = 0.5f;
+
+std::vector<kr_sim::grid::Vec2> road_samples(const kr_sim::grid::Grid& grid) {
+  std::vector<kr_sim::grid::Vec2> out;
+  for (std::size_t p = 0; p < grid.paths.size(); ++p) {
+    const float length = grid.path_length(p);
+    if (!(length >= 0.0f)) continue;
+    // Counted, not stepped: a float distance stops growing once the step is below its spacing.
+    const double span = std::min<double>(length, std::numeric_limits<float>::max());
+    const double whole = std::floor(span / sample_step);
+    if (whole + 1.0 <= static_cast<double>(max_road_samples)) {
+      const auto n = static_cast<std::size_t>(whole) + 1;
+      for (std::size_t i = 0; i < n; ++i) out.push_back(grid.sample(p, static_cast<float>(i) * sample_step).position);
+    } else {
+      const double spacing = span / static_cast<double>(max_road_samples - 1);
+      for (std::size_t i = 0; i < max_road_samples; ++i) {
+        out.push_back(grid.sample(p, static_cast<float>(static_cast<double>(i) * spacing)).position);
+      }
+    }
+  }
+  return out;
+}
+
 namespace {
 
 namespace cmd = kr_sim::sim::command;
@@ -19,7 +44,6 @@ using kr_sim::grid::Vec2;
 using kr_sim::sim::Sim;
 using kr_sim::sim::TargetMode;
 
-constexpr float sample_step = 0.5f;
 constexpr float shrine_bonus = 1.3f;
 constexpr std::size_t towers_before_support = 4;
 
@@ -75,14 +99,6 @@ bool has_shrines_modifier(const cfg::LevelConfig& level) {
   });
 }
 
-std::vector<Vec2> road_samples(const kr_sim::grid::Grid& grid) {
-  std::vector<Vec2> out;
-  for (std::size_t p = 0; p < grid.paths.size(); ++p) {
-    const float length = grid.path_length(p);
-    for (float d = 0.0f; d <= length; d += sample_step) out.push_back(grid.sample(p, d).position);
-  }
-  return out;
-}
 
 float coverage(Vec2 center, float range, const std::vector<Vec2>& road) {
   const float r2 = range * range;

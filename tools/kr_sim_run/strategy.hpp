@@ -7,6 +7,12 @@
 
 namespace kr_sim_run {
 
+// Points along every path at which the planner measures road coverage: every half unit, or
+// evenly spread `max_road_samples` of them on a longer path, so any road is sampled in bounded
+// work. Each path's first and last points are included.
+constexpr std::size_t max_road_samples = 1 << 14;
+std::vector<kr_sim::grid::Vec2> road_samples(const kr_sim::grid::Grid& grid);
+
 // "greedy": calls waves on a clear field and casts ready abilities on the densest group. Its
 // gold goes to the unlocked tower kind it has spent least on (weighted by role: anti-air only
 // where flyers come, support once a few towers stand), and for that kind it builds on the cell

@@ -48,6 +48,10 @@ LoadResult load_game_config(const std::filesystem::path& path) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return os_error(errno != 0 ? errno : ENOENT);
   std::string text;
+  // Sized once where the size is known: growing by doubling would hold up to three times the file.
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(path, size_error);
+  if (!size_error && size < text.max_size()) text.reserve(static_cast<std::size_t>(size));
   char buffer[1 << 16];
   for (;;) {
     const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());

@@ -91,7 +91,7 @@ const VariantInfo* read_tag_or_index(Reader& r, const TaggedInfo& info) {
 // Reads the held-back payload text as the variant's record, errors placed where `outer` stands.
 void read_payload(Reader& outer, const VariantInfo& variant, const std::string& payload, void* holder) {
   void* alternative = variant.emplace(holder);
-  Reader sub(payload, outer.position());
+  Reader sub(payload, outer.anchor());
   read_record(sub, variant.payload, alternative);
   if (sub.failed()) outer.fail(sub.error().message);
 }
@@ -223,7 +223,7 @@ void read_flattened_tagged(Reader& r, std::span<const HeldMember> members, const
       r.fail("duplicate field `type`");
       return;
     }
-    Reader sub(m.value_text, r.position());
+    Reader sub(m.value_text, r.anchor());
     variant = read_tag_or_index(sub, info);
     if (sub.failed()) {
       r.fail(sub.error().message);

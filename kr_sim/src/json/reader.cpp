@@ -136,18 +136,29 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 Reader::Reader(std::string_view text) : text_(text) {}
-Reader::Reader(std::string_view text, Position fixed) : text_(text), fixed_(fixed) {}
+Reader::Reader(std::string_view text, Anchor fixed) : text_(text), fixed_(fixed) {}
 
-Position Reader::position_of(std::size_t index) const {
-  if (fixed_) return *fixed_;
-  const std::string_view before = text_.substr(0, index);
+namespace {
+
+// One pass over the text before the place, so call it only when an error is reported.
+Position line_and_column(std::string_view text, std::size_t index) {
+  const std::string_view before = text.substr(0, index);
   const std::size_t newline = before.rfind('\n');
   const std::size_t line_start = newline == std::string_view::npos ? 0 : newline + 1;
   const auto lines = static_cast<std::size_t>(std::count(before.begin(), before.begin() + line_start, '\n'));
   return Position{lines + 1, index - line_start};
 }
 
+}  // namespace
+
+Position Reader::position_of(std::size_t index) const {
+  if (fixed_) return line_and_column(fixed_->text, fixed_->index);
+  return line_and_column(text_, index);
+}
+
 Position Reader::position() const { return position_of(pos_); }
+
+Reader::Anchor Reader::anchor() const { return fixed_ ? *fixed_ : Anchor{text_, pos_}; }
 
 void Reader::fail_at(std::size_t index, std::string message) {
   if (error_) return;
@@ -426,7 +437,16 @@ float Reader::read_f32() {
   float value = 0.0f;
   const auto res = std::from_chars(n->text.data(), n->text.data() + n->text.size(), value);
   if (res.ec == std::errc::result_out_of_range) {
-    // Past the float range the nearest value is an infinity, below it a zero.
+    // Past the float range the nearest value is an infinity, below it a zero; past the double
+    // range the number is refused, as JSON has no infinity.
+    if (overflows(n->text)) {
+      double wide = 0.0;
+      const auto res64 = std::from_chars(n->text.data(), n->text.data() + n->text.size(), wide);
+      if (res64.ec == std::errc::result_out_of_range) {
+        fail("number out of range");
+        return 0.0f;
+      }
+    }
     const float magnitude = overflows(n->text) ? std::numeric_limits<float>::infinity() : 0.0f;
     return n->negative ? -magnitude : magnitude;
   }

@@ -44,10 +44,16 @@ std::string describe_number(const Number& n);
 
 class Reader {
  public:
+  // A place in a text, turned into a line and column only when an error needs one.
+  struct Anchor {
+    std::string_view text;
+    std::size_t index = 0;
+  };
+
   explicit Reader(std::string_view text);
   // A reader over text taken from another reader (a captured value): every error it reports is
   // placed at `fixed`, where the value that held this text ended.
-  Reader(std::string_view text, Position fixed);
+  Reader(std::string_view text, Anchor fixed);
 
   bool failed() const { return error_.has_value(); }
   const Error& error() const { return *error_; }
@@ -101,6 +107,8 @@ class Reader {
   void finish();
   // Where the reader stands: the last byte consumed.
   Position position() const;
+  // The same place, for a reader over text captured here; costs nothing until an error.
+  Anchor anchor() const;
 
  private:
   void skip_whitespace();
@@ -127,7 +135,7 @@ class Reader {
   std::vector<bool> first_;  // per open array or object: no element or member read yet
   std::string_view last_key_text_;
   std::size_t last_key_end_ = 0;
-  std::optional<Position> fixed_;
+  std::optional<Anchor> fixed_;
   std::optional<Error> error_;
 };
 
