@@ -34,6 +34,7 @@
 #include "visuals/animate/spin_bob.hpp"
 #include "visuals/environment/pending.hpp"
 #include "visuals/mod/glow_cache.hpp"
+#include "visuals/tower_models/register.hpp"
 #include "visuals/vfx/mod/register.hpp"
 
 namespace kestrune::app {
@@ -142,6 +143,7 @@ void configure_sim_visuals(App& app) {
 
 void add_visuals(App& app) {
   visuals::vfx::register_vfx(app);
+  visuals::tower_models::register_tower_models(app);
   app.init_resource<visuals::GlowCache>();
   app.add_systems(Update, system(visuals::animate::spin_and_bob, "spin_and_bob"));
   enemies::register_enemies(app);

@@ -12,6 +12,7 @@
 #include "sim_bridge/frame_events.hpp"
 #include "state/game_state.hpp"
 #include "visuals/mod/glow_cache.hpp"
+#include "visuals/tower_models/tower_parts.hpp"
 
 namespace kestrune::app {
 namespace {
@@ -56,6 +57,7 @@ TEST(Assemble, TheFirstFrameStartsInTheMainMenuWithTheSavedRun) {
   EXPECT_EQ(*world.resource<save::SaveData>(), save);
   EXPECT_TRUE(world.contains_resource<sim_bridge::FrameEvents>());
   EXPECT_TRUE(world.contains_resource<visuals::GlowCache>());
+  EXPECT_TRUE(world.contains_resource<visuals::tower_models::TowerParts>());
   EXPECT_TRUE(world.contains_resource<state::GodMode>());
   EXPECT_FALSE(world.resource<state::GodMode>()->on);
   EXPECT_FALSE(world.resource<state::Autopilot>()->active);
