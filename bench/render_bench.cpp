@@ -1,8 +1,10 @@
 // Renders a standard scene offscreen and reports frame times, our CPU time and draw calls.
 //   render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] [--no-prepass]
-//   [--lights N] [--png FILE] [--post low|medium|high|ultra|all]
+//   [--lights N] [--png FILE] [--post low|medium|high|ultra|all] [--still] [--compare]
 // --post also times the graphics quality presets' post-processing and shadows, each against the
-// frame with every effect off.
+// frame with every effect off. --still keeps the camera still (as in most of a level; the camera
+// turns a little each frame otherwise). --compare times the renderer without the shadow cache in
+// the same run, in alternating blocks.
 #include "engine/render/renderer.hpp"
 
 #include <fmt/format.h>
@@ -194,12 +196,14 @@ struct Timings {
 
 // Renders `frames` frames of the turning camera starting at `first`, after a warm-up (uploads,
 // shader compiles and target allocations are not what is measured), adding to `t`.
+bool still_camera = false;
+
 void measure(Renderer& renderer, Scene& scene, int first, int frames, Timings& t) {
   for (int i = 0; i < 3; ++i) renderer.render(scene.assets, scene.frame);
   (void)renderer.read_pixels(*scene.frame.target);
   for (int i = first; i < first + frames; ++i) {
     // Turn the camera a little so culling and cascades work every frame.
-    const float yaw = 0.01f * static_cast<float>(i);
+    const float yaw = still_camera ? 0.0f : 0.01f * static_cast<float>(i);
     const glm::vec3 eye(std::sin(yaw) * 16.0f, 22.0f, std::cos(yaw) * 17.4f);
     scene.frame.camera.world = glm::inverse(glm::lookAt(eye, glm::vec3(0), glm::vec3(0, 1, 0)));
     const auto start = std::chrono::steady_clock::now();
@@ -225,6 +229,7 @@ int main(int argc, char** argv) {
   bool prepass = true;
   int lights = 32;
   std::string post;
+  bool compare = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--frames" && i + 1 < argc)
@@ -245,11 +250,15 @@ int main(int argc, char** argv) {
       lights = std::clamp(std::atoi(argv[++i]), 0, 32);
     else if (arg == "--post" && i + 1 < argc)
       post = argv[++i];
+    else if (arg == "--still")
+      still_camera = true;
+    else if (arg == "--compare")
+      compare = true;
     else {
       fmt::print(stderr,
                  "usage: render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] "
                  "[--no-prepass] "
-                 "[--lights N] [--png FILE] [--post low|medium|high|ultra|all]\n");
+                 "[--lights N] [--png FILE] [--post low|medium|high|ultra|all] [--still] [--compare]\n");
       return 2;
     }
   }
@@ -293,9 +302,34 @@ int main(int argc, char** argv) {
   fmt::print("CPU work of all threads per frame: median {:.1f} ms\n", percentile(work_ms, 0.5));
   fmt::print("CPU in our code (batching, culling, cascades, uniforms): median {:.3f} ms, worst {:.3f} ms\n",
              percentile(ours_ms, 0.5), percentile(ours_ms, 1.0));
-  fmt::print("CPU on the render thread incl. driver: median {:.2f} ms\n", percentile(cpu_ms, 0.5));
+  fmt::print("CPU time of the render thread in render(), its driver work included: median {:.2f} ms\n",
+             percentile(cpu_ms, 0.5));
+  fmt::print(
+      "vertices: prepass {}, main {}, shadow {} ({} of {} cascades drawn in the last frame)\n",
+      last.prepass_vertices, last.main_vertices, last.shadow_vertices, last.shadow_cascades_drawn,
+      scene.frame.suns[0].light.shadows_enabled ? scene.frame.suns[0].light.cascades.bounds.size() : 0);
   fmt::print("draw calls: main {} (distinct mesh-material pairs {}), shadow {}, instances {}, culled {}\n",
              last.draw_calls, scene.distinct_pairs, last.shadow_draw_calls, last.instances, last.culled);
+  if (compare) {
+    // The renderer without the shadow cache and with it take turns in short blocks.
+    RendererSettings old_settings = renderer->settings(), new_settings = old_settings;
+    old_settings.shadow_cache = false;
+    new_settings.shadow_cache = true;
+    const int block = 8, rounds = std::max(1, frames / block);
+    Timings old_path, new_path;
+    for (int r = 0; r < rounds; ++r) {
+      renderer->set_settings(old_settings);
+      measure(*renderer, scene, r * block, block, old_path);
+      renderer->set_settings(new_settings);
+      measure(*renderer, scene, r * block, block, new_path);
+    }
+    const double f0 = percentile(old_path.frame_ms, 0.5), f1 = percentile(new_path.frame_ms, 0.5);
+    fmt::print(
+        "compare ({} frames each): without the shadow cache {:.2f} ms, with it {:.2f} ms: {:.2f}x; "
+        "CPU work {:.1f} against {:.1f} ms\n",
+        rounds * block, f0, f1, f1 / f0, percentile(old_path.work_ms, 0.5),
+        percentile(new_path.work_ms, 0.5));
+  }
   if (!png.empty()) {
     if (!write_png(png, width, height, renderer->read_pixels(*scene.frame.target))) return 1;
     fmt::print("wrote {}\n", png);

@@ -4,6 +4,7 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <tuple>
 
@@ -70,6 +71,22 @@ gl::InstanceGpu make_instance(const DrawItem& item, Palette palette) {
   return inst;
 }
 
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdull;
+}
+
+std::uint64_t hash_casters(const std::vector<Entry>& entries, const Frame& frame) {
+  std::uint64_t h = entries.size();
+  for (const Entry& e : entries) {
+    h = mix(mix(h, e.mesh_key), e.material_key);
+    const glm::mat4& m = frame.draws[e.item].world;
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) h = mix(h, std::bit_cast<std::uint32_t>(m[c][r]));
+  }
+  return h;
+}
+
 bool same_group(const Entry& a, const Entry& b) {
   return a.mesh_key == b.mesh_key && a.material_key == b.material_key && a.mirrored == b.mirrored &&
          a.skinned == b.skinned && a.masked == b.masked && a.state_key == b.state_key;
@@ -84,6 +101,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   out.opaque.clear();
   out.transparent.clear();
   for (auto& s : out.shadow) s.clear();
+  for (auto& s : out.shadow_moving) s.clear();
   out.culled = 0;
   out.skipped = 0;
   const auto planes = frustum_planes(view_projection);
@@ -92,13 +110,14 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   std::array<std::array<glm::vec4, 6>, gl::max_cascades> cascade_planes;
   for (std::size_t c = 0; c < cascade_count; ++c) cascade_planes[c] = frustum_planes(cascades[c]);
   thread_local std::vector<Entry> opaque, transparent;
-  thread_local std::array<std::vector<Entry>, gl::max_cascades> casters;
+  thread_local std::array<std::vector<Entry>, gl::max_cascades> casters, moving_casters;
   thread_local std::vector<Palette> palettes;
   out.joints.clear();
   palettes.assign(frame.draws.size(), Palette{});
   opaque.clear();
   transparent.clear();
   for (auto& c : casters) c.clear();
+  for (auto& c : moving_casters) c.clear();
 
   for (std::uint32_t i = 0; i < frame.draws.size(); ++i) {
     const DrawItem& item = frame.draws[i];
@@ -121,9 +140,10 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     if (item.casts_shadows && !blended) {
       // Opaque casters of one mesh share a group whatever their material; masked ones need it.
       const std::size_t caster_material = masked ? material_key(item.material) : 0;
+      const bool moving = skinned || item.previous_world.has_value();
       for (std::size_t c = 0; c < cascade_count; ++c) {
         if (!item.frustum_cull || aabb_in_frustum(cascade_planes[c], item.world, *bounds)) {
-          casters[c].push_back(
+          (moving ? moving_casters : casters)[c].push_back(
               {0, caster_material, mesh_key(item.mesh), false, skinned, masked, 0.0f, 0.0f, i});
         }
       }
@@ -155,7 +175,11 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
            std::tie(b.state_key, b.material_key, b.mesh_key, b.mirrored, b.skinned, b.masked, b.item);
   };
   std::sort(opaque.begin(), opaque.end(), by_state);
-  for (std::size_t c = 0; c < cascade_count; ++c) std::sort(casters[c].begin(), casters[c].end(), by_state);
+  for (std::size_t c = 0; c < cascade_count; ++c) {
+    std::sort(casters[c].begin(), casters[c].end(), by_state);
+    std::sort(moving_casters[c].begin(), moving_casters[c].end(), by_state);
+    out.shadow_still_hash[c] = hash_casters(casters[c], frame);
+  }
   // Farthest first; at equal depth the more negative bias (pushed away) goes first, then
   // the order of the draw list.
   std::stable_sort(transparent.begin(), transparent.end(), [](const Entry& a, const Entry& b) {
@@ -178,7 +202,10 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   };
   emit(opaque, out.opaque, true);
   emit(transparent, out.transparent, false);
-  for (std::size_t c = 0; c < cascade_count; ++c) emit(casters[c], out.shadow[c], true);
+  for (std::size_t c = 0; c < cascade_count; ++c) {
+    emit(casters[c], out.shadow[c], true);
+    emit(moving_casters[c], out.shadow_moving[c], true);
+  }
 }
 
 }  // namespace engine::render

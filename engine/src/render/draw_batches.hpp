@@ -52,8 +52,12 @@ struct DrawBatches {
   std::vector<std::uint32_t> instance_items;
   std::vector<DrawGroup> opaque;       // opaque and mask, sorted by state
   std::vector<DrawGroup> transparent;  // blend and add, back to front
-  // Casters inside each cascade's box, one group per mesh.
+  // Casters inside each cascade's box, one group per mesh: those that did not move since the last
+  // frame, with a hash of them (meshes, materials, places) that changes when any of them does,
+  // and those that moved or are skinned.
   std::array<std::vector<DrawGroup>, gl::max_cascades> shadow;
+  std::array<std::uint64_t, gl::max_cascades> shadow_still_hash{};
+  std::array<std::vector<DrawGroup>, gl::max_cascades> shadow_moving;
   std::uint32_t culled = 0;
   std::uint32_t skipped = 0;  // unknown meshes or materials
 };

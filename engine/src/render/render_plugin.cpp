@@ -172,6 +172,11 @@ void render_frame(
     total.culled += s.culled;
     total.shadow_draw_calls += s.shadow_draw_calls;
     total.cpu_ms += s.cpu_ms;
+    total.wall_ms += s.wall_ms;
+    total.prepass_vertices += s.prepass_vertices;
+    total.main_vertices += s.main_vertices;
+    total.shadow_vertices += s.shadow_vertices;
+    total.shadow_cascades_drawn += s.shadow_cascades_drawn;
     total.prepare_ms += s.prepare_ms;
   }
   if (!views.empty() && !gpu.context->offscreen()) gpu.context->present();

@@ -88,8 +88,15 @@ struct FrameStats {
   // Shader variants compiled during the frame: the renderer compiles each on first use, so a
   // frame that still meets new materials reports work that was waiting.
   std::uint32_t shader_variants_compiled = 0;
-  // Time on the calling thread inside render(), the driver's share included.
+  // Vertices sent per pass: indices (or vertices of unindexed meshes) times instances. The
+  // prepass counts every depth-only view of the scene (the depth and motion prepasses).
+  std::uint64_t prepass_vertices = 0, main_vertices = 0, shadow_vertices = 0;
+  // Cascades whose still casters were drawn this frame; the others came from the cache.
+  std::uint32_t shadow_cascades_drawn = 0;
+  // CPU time of the calling thread inside render(), the driver's share on it included (the
+  // rasteriser's own threads are not); wall time, waits included, beside it.
   double cpu_ms = 0.0;
+  double wall_ms = 0.0;
   // Of that, our own preparation: culling, batching, cascades and uniform data.
   double prepare_ms = 0.0;
 };

@@ -20,6 +20,9 @@ struct RendererSettings {
   // Lays down the depth of opaque surfaces before shading them (a software rasteriser then
   // shades each pixel once).
   bool depth_prepass = true;
+  // Keeps each cascade's depth of the casters that did not move and draws it again only when the
+  // cascade or one of them changes; the moving casters are drawn over a copy each frame.
+  bool shadow_cache = true;
 };
 
 class Renderer {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <numbers>
 
 namespace engine::render::gl {
@@ -22,6 +23,12 @@ constexpr std::size_t max_point_lights = 1024;
 glm::mat4 reversed_projection(const Perspective& p, float aspect) {
   // Swapping near and far maps near to depth 1 and far to 0.
   return glm::perspectiveRH_ZO(p.fov_y, aspect, p.far, p.near);
+}
+
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 }  // namespace
@@ -44,8 +51,8 @@ bool GlRenderer::ensure_targets(std::uint32_t width, std::uint32_t height) {
   return glCheckNamedFramebufferStatus(hdr_framebuffer_, GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-void GlRenderer::ensure_shadow_map() {
-  if (shadow_map_ && shadow_map_size_ == settings_.shadow_map_size) return;
+void GlRenderer::ensure_shadow_map(std::uint32_t layers) {
+  if (shadow_map_ && shadow_map_size_ == settings_.shadow_map_size && shadow_map_layers_ == layers) return;
   glDeleteTextures(1, &shadow_map_);
   if (!shadow_framebuffer_) glCreateFramebuffers(1, &shadow_framebuffer_);
   if (!shadow_sampler_) {
@@ -60,7 +67,14 @@ void GlRenderer::ensure_shadow_map() {
   shadow_map_size_ = settings_.shadow_map_size;
   glCreateTextures(GL_TEXTURE_2D_ARRAY, 1, &shadow_map_);
   const auto size = static_cast<GLsizei>(shadow_map_size_);
-  glTextureStorage3D(shadow_map_, 1, GL_DEPTH_COMPONENT32F, size, size, max_cascades);
+  // As many layers as cascades: maps of 4096 texels take 64 MB a layer.
+  shadow_map_layers_ = layers;
+  const auto depth = static_cast<GLsizei>(layers);
+  glTextureStorage3D(shadow_map_, 1, GL_DEPTH_COMPONENT32F, size, size, depth);
+  glDeleteTextures(1, &still_shadow_map_);
+  glCreateTextures(GL_TEXTURE_2D_ARRAY, 1, &still_shadow_map_);
+  glTextureStorage3D(still_shadow_map_, 1, GL_DEPTH_COMPONENT32F, size, size, depth);
+  for (StillShadow& s : still_shadows_) s.valid = false;
 }
 
 void GlRenderer::fit_shadow_cascades(const Frame& frame, float aspect) {
@@ -71,9 +85,9 @@ void GlRenderer::fit_shadow_cascades(const Frame& frame, float aspect) {
   cascade_texel_.clear();
   if (frame.suns.empty() || !frame.suns.front().light.shadows_enabled) return;
   const SunLight& sun = frame.suns.front();
-  ensure_shadow_map();
-  const auto cascades =
-      fit_cascades(frame.camera, aspect, sun.direction, sun.light.cascades, shadow_map_size_, max_cascades);
+  const auto cascades = fit_cascades(frame.camera, aspect, sun.direction, sun.light.cascades,
+                                     settings_.shadow_map_size, max_cascades);
+  ensure_shadow_map(static_cast<std::uint32_t>(std::max<std::size_t>(cascades.size(), 1)));
   cascade_count_ = static_cast<std::uint32_t>(cascades.size());
   for (const Cascade& c : cascades) {
     cascade_matrices_.push_back(c.view_projection);
@@ -137,7 +151,7 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
   light_grid_buffer_.upload(light_tiles_.data.data(), light_tiles_.data.size() * sizeof(std::uint32_t));
 }
 
-void GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
+std::uint64_t GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
   const GpuMesh& mesh = meshes_.at(group.mesh.id());
   glBindVertexArray(mesh.vao);
   glVertexArrayVertexBuffer(mesh.vao, location::instance_model, instance_buffer_.id(), 0,
@@ -161,9 +175,27 @@ void GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
   } else {
     glDrawArraysInstancedBaseInstance(GL_TRIANGLES, 0, count, instances, group.first_instance);
   }
+  return std::uint64_t{mesh.element_count} * group.instance_count;
 }
 
-void GlRenderer::shadow_pass(std::uint32_t& draw_calls) {
+void GlRenderer::draw_casters(const std::vector<DrawGroup>& groups, const glm::mat4& light_matrix,
+                              FrameStats& stats) {
+  GLuint current = 0;
+  for (const DrawGroup& g : groups) {
+    const GLuint program = depth_program(g.skinned, g.masked);
+    if (program != current) {
+      glUseProgram(program);
+      glUniformMatrix4fv(location::light_matrix_uniform, 1, GL_FALSE, &light_matrix[0][0]);
+      current = program;
+    }
+    if (g.masked) bind_mask(*gpu_material(g.material));
+    stats.shadow_vertices += draw_group(g, true);
+    ++stats.shadow_draw_calls;
+  }
+}
+
+void GlRenderer::shadow_pass(FrameStats& stats) {
+  sampled_shadow_map_ = shadow_map_;
   if (cascade_count_ == 0) return;
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_);
   glViewport(0, 0, static_cast<GLsizei>(shadow_map_size_), static_cast<GLsizei>(shadow_map_size_));
@@ -173,28 +205,41 @@ void GlRenderer::shadow_pass(std::uint32_t& draw_calls) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  const bool cache = settings_.shadow_cache;
+  bool any_moving = false;
+  for (std::uint32_t i = 0; i < cascade_count_; ++i) any_moving |= !batches_.shadow_moving[i].empty();
+  const auto attach = [&](GLuint map, std::uint32_t layer) {
+    glNamedFramebufferTextureLayer(shadow_framebuffer_, GL_DEPTH_ATTACHMENT, map, 0,
+                                   static_cast<GLint>(layer));
+  };
+  const auto size = static_cast<GLsizei>(shadow_map_size_);
   for (std::uint32_t i = 0; i < cascade_count_; ++i) {
-    glNamedFramebufferTextureLayer(shadow_framebuffer_, GL_DEPTH_ATTACHMENT, shadow_map_, 0,
-                                   static_cast<GLint>(i));
-    glClearDepth(1.0);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    GLuint current = 0;
-    for (const DrawGroup& g : batches_.shadow[i]) {
-      const GLuint program = depth_program(g.skinned, g.masked);
-      if (program != current) {
-        glUseProgram(program);
-        glUniformMatrix4fv(location::light_matrix_uniform, 1, GL_FALSE, &cascade_matrices_[i][0][0]);
-        current = program;
-      }
-      if (g.masked) bind_mask(*gpu_material(g.material));
-      draw_group(g, true);
-      ++draw_calls;
+    StillShadow& still = still_shadows_[i];
+    const bool kept = cache && still.valid && still.light_matrix == cascade_matrices_[i] &&
+                      still.casters == batches_.shadow_still_hash[i];
+    if (!kept) {
+      attach(cache ? still_shadow_map_ : shadow_map_, i);
+      glClearDepth(1.0);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      draw_casters(batches_.shadow[i], cascade_matrices_[i], stats);
+      ++stats.shadow_cascades_drawn;
+      still = {cache, cascade_matrices_[i], batches_.shadow_still_hash[i]};
     }
+    if (cache) {
+      if (!any_moving) continue;
+      // The moving casters go over a copy, so the still depth stays clean for the next frame.
+      const auto layer = static_cast<GLint>(i);
+      glCopyImageSubData(still_shadow_map_, GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, shadow_map_,
+                         GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, size, size, 1);
+      attach(shadow_map_, i);
+    }
+    draw_casters(batches_.shadow_moving[i], cascade_matrices_[i], stats);
   }
+  if (cache && !any_moving) sampled_shadow_map_ = still_shadow_map_;
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void GlRenderer::depth_prepass() {
+void GlRenderer::depth_prepass(FrameStats& stats) {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   GLuint current = 0;
   for (const DrawGroup& g : batches_.opaque) {
@@ -215,7 +260,7 @@ void GlRenderer::depth_prepass() {
       glCullFace(s.cull_mode == CullMode::Front ? GL_FRONT : GL_BACK);
     }
     glFrontFace(g.mirrored ? GL_CW : GL_CCW);
-    draw_group(g, true);
+    stats.prepass_vertices += draw_group(g, true);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
@@ -275,11 +320,11 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::view, view_buffer_.id());
   glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::point_lights, point_light_buffer_.id());
   glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::light_grid, light_grid_buffer_.id());
-  glBindTextureUnit(binding::shadow_map, shadow_map_ ? shadow_map_ : 0);
+  glBindTextureUnit(binding::shadow_map, sampled_shadow_map_);
   glBindSampler(binding::shadow_map, shadow_sampler_);
   if (!shadow_map_) {
     // The shadow sampler must still see a depth array; make a small one.
-    ensure_shadow_map();
+    ensure_shadow_map(1);
     glBindTextureUnit(binding::shadow_map, shadow_map_);
   }
 
@@ -304,7 +349,7 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
     return true;
   };
   const bool prepass = settings_.depth_prepass;
-  if (prepass) depth_prepass();
+  if (prepass) depth_prepass(stats);
   // Post-processing masks from the depth just laid down, before anything is shaded.
   if (post_->before_shading()) {
     glBindFramebuffer(GL_FRAMEBUFFER, hdr_framebuffer_);
@@ -317,7 +362,7 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
     const bool predrawn = prepass && current_material->base.alpha_mode == AlphaMode::Opaque;
     glDepthFunc(predrawn ? GL_GEQUAL : GL_GREATER);
     glDepthMask(predrawn ? GL_FALSE : GL_TRUE);
-    draw_group(g, false);
+    stats.main_vertices += draw_group(g, false);
     ++stats.draw_calls;
     stats.instances += g.instance_count;
   }
@@ -332,7 +377,7 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
       prepare(g);
       // Reversed depth: a positive bias moves towards the camera.
       glPolygonOffset(0.0f, current_material->base.depth_bias);
-      draw_group(g, false);
+      stats.main_vertices += draw_group(g, false);
       ++stats.draw_calls;
       stats.instances += g.instance_count;
     }
@@ -352,7 +397,7 @@ void GlRenderer::draw_prepass_geometry(GLuint rigid, GLuint skinned, GLint first
     const GLuint program = g.skinned ? skinned : rigid;
     if (program != current) glUseProgram(current = program);
     glUniform1ui(first_instance_location, g.first_instance);
-    draw_group(g, true);
+    motion_prepass_vertices_ += draw_group(g, true);
   }
 }
 
@@ -393,6 +438,7 @@ void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target,
 
 FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = thread_cpu_ms();
   FrameStats stats;
   context_.make_current();
   sync(assets);
@@ -452,17 +498,20 @@ FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
   else
     joint_buffer_.upload(batches_.joints.data(), batches_.joints.size() * sizeof(glm::mat4));
   glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::joints, joint_buffer_.id());
-  shadow_pass(stats.shadow_draw_calls);
+  motion_prepass_vertices_ = 0;
+  shadow_pass(stats);
   post_->before_main(frame, batches_, [this](GLuint rigid, GLuint skinned, GLint first_instance) {
     draw_prepass_geometry(rigid, skinned, first_instance);
   });
   main_pass(frame, stats);
+  stats.prepass_vertices += motion_prepass_vertices_;
   const GLuint image = post_->after_main(hdr_color_);
   tonemap_pass(frame.camera, target, frame.overlays, image);
   glBindVertexArray(0);
   glUseProgram(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  stats.cpu_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  stats.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  stats.cpu_ms = thread_cpu_ms() - cpu_start;
   return stats;
 }
 

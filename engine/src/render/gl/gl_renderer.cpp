@@ -27,8 +27,8 @@ GlRenderer::~GlRenderer() {
   post_.reset();
   const GLuint framebuffers[] = {hdr_framebuffer_, shadow_framebuffer_};
   glDeleteFramebuffers(2, framebuffers);
-  const GLuint textures[] = {hdr_color_, hdr_depth_, shadow_map_};
-  glDeleteTextures(3, textures);
+  const GLuint textures[] = {hdr_color_, hdr_depth_, shadow_map_, still_shadow_map_};
+  glDeleteTextures(4, textures);
   const GLuint samplers[] = {hdr_sampler_, shadow_sampler_};
   glDeleteSamplers(2, samplers);
   glDeleteVertexArrays(1, &empty_vao_);
@@ -280,8 +280,14 @@ void GlRenderer::sync(const RenderStores& assets) {
       image.data.shrink_to_fit();
     }
   }
-  for (assets::AssetId h : assets.meshes.take_removed()) meshes_.erase(h);
-  for (assets::AssetId h : assets.meshes.take_changed()) {
+  const auto removed_meshes = assets.meshes.take_removed();
+  const auto changed_meshes = assets.meshes.take_changed();
+  // A mesh rewritten in place, or a mask's material or image, changes still shadows.
+  bool still_shadows_stale = !removed_meshes.empty() || !changed_meshes.empty();
+  for (assets::AssetId h : changed_images)
+    still_shadows_stale |= !assets.images.get_untracked(h)->render_target;
+  for (assets::AssetId h : removed_meshes) meshes_.erase(h);
+  for (assets::AssetId h : changed_meshes) {
     GpuMesh& gpu = meshes_[h];
     if (!upload_mesh(*assets.meshes.get(h), gpu, error)) {
       logger()->error("mesh {}:{} not uploaded: {}", h.index, h.generation, error);
@@ -306,14 +312,27 @@ void GlRenderer::sync(const RenderStores& assets) {
     for (auto& [h, gpu] : materials_) sync_material(gpu, gpu.base);
     for (auto& [h, gpu] : extension_materials_) sync_material(gpu, gpu.base);
   }
-  for (assets::AssetId h : assets.materials.take_removed()) materials_.erase(h);
-  for (assets::AssetId h : assets.materials.take_changed()) {
-    sync_material(materials_[h], *assets.materials.get(h));
+  const auto masked = [](const GpuMaterial* m) { return m && m->base.alpha_mode == AlphaMode::Mask; };
+  for (assets::AssetId h : assets.materials.take_removed()) {
+    auto it = materials_.find(h);
+    still_shadows_stale |= it != materials_.end() && masked(&it->second);
+    if (it != materials_.end()) materials_.erase(it);
   }
-  for (assets::AssetId h : assets.extension_materials.take_removed()) extension_materials_.erase(h);
+  for (assets::AssetId h : assets.materials.take_changed()) {
+    GpuMaterial& gpu = materials_[h];
+    still_shadows_stale |= masked(&gpu);
+    sync_material(gpu, *assets.materials.get(h));
+    still_shadows_stale |= masked(&gpu);
+  }
+  for (assets::AssetId h : assets.extension_materials.take_removed()) {
+    auto it = extension_materials_.find(h);
+    still_shadows_stale |= it != extension_materials_.end() && masked(&it->second);
+    if (it != extension_materials_.end()) extension_materials_.erase(it);
+  }
   for (assets::AssetId h : assets.extension_materials.take_changed()) {
     const ExtensionMaterial& m = *assets.extension_materials.get(h);
     GpuMaterial& gpu = extension_materials_[h];
+    still_shadows_stale |= masked(&gpu) || m.base.alpha_mode == AlphaMode::Mask;
     sync_material(gpu, m.base);
     gpu.extension = true;
     gpu.arrays = m.arrays;
@@ -325,6 +344,8 @@ void GlRenderer::sync(const RenderStores& assets) {
                             h.generation));
     }
   }
+  if (still_shadows_stale)
+    for (StillShadow& s : still_shadows_) s.valid = false;
 }
 
 std::vector<std::uint8_t> GlRenderer::read_pixels(const Handle<Image>& image) {

@@ -88,16 +88,18 @@ class GlRenderer final : public BatchSource {
 
  private:
   bool ensure_targets(std::uint32_t width, std::uint32_t height);
-  void ensure_shadow_map();
+  void ensure_shadow_map(std::uint32_t layers);
   void fit_shadow_cascades(const Frame& frame, float aspect);
   void upload_view(const Frame& frame, const glm::mat4& view, const glm::mat4& projection,
                    std::uint32_t width, std::uint32_t height);
-  void shadow_pass(std::uint32_t& draw_calls);
+  void shadow_pass(FrameStats& stats);
+  void draw_casters(const std::vector<DrawGroup>& groups, const glm::mat4& light_matrix, FrameStats& stats);
   void main_pass(const Frame& frame, FrameStats& stats);
-  void draw_group(const DrawGroup& group, bool shadow);
+  // Returns the vertices it sent.
+  std::uint64_t draw_group(const DrawGroup& group, bool shadow);
   void bind_material(const GpuMaterial& m);
   // Depth of the opaque groups, so that the main pass shades each pixel once.
-  void depth_prepass();
+  void depth_prepass(FrameStats& stats);
   // What a mask material's shadow needs: its uniforms and base texture.
   void bind_mask(const GpuMaterial& m);
   void draw_prepass_geometry(GLuint rigid, GLuint skinned, GLint first_instance_location);
@@ -153,7 +155,18 @@ class GlRenderer final : public BatchSource {
   GLuint hdr_sampler_ = 0;
 
   GLuint shadow_framebuffer_ = 0, shadow_map_ = 0, shadow_sampler_ = 0;
-  std::uint32_t shadow_map_size_ = 0;
+  // The still casters' depth per cascade, and what it was drawn for.
+  GLuint still_shadow_map_ = 0;
+  struct StillShadow {
+    bool valid = false;
+    glm::mat4 light_matrix{1.0f};
+    std::uint64_t casters = 0;
+  };
+  std::array<StillShadow, max_cascades> still_shadows_;
+  // The map the main pass samples this frame.
+  GLuint sampled_shadow_map_ = 0;
+  std::uint64_t motion_prepass_vertices_ = 0;
+  std::uint32_t shadow_map_size_ = 0, shadow_map_layers_ = 0;
   std::uint32_t cascade_count_ = 0;
   std::vector<glm::mat4> cascade_matrices_;
   std::vector<float> cascade_near_, cascade_far_, cascade_texel_;

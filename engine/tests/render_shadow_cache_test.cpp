@@ -1,0 +1,100 @@
+// Still casters' shadows are kept from frame to frame; anything that moves, appears or changes
+// shows in the next frame as if nothing were kept.
+#include "render_fixture.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+using namespace render_test;
+
+namespace {
+
+class ShadowCacheTest : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    frame = basic_frame({0, 8, 8});
+    SunLight sun;
+    sun.direction = glm::normalize(glm::vec3(0.0f, -1.0f, 0.0001f));
+    sun.light.illuminance = 10000.0f;
+    sun.light.shadows_enabled = true;
+    sun.light.cascades = build_cascades(2, 0.1f, 60.0f, 15.0f, 0.2f);
+    frame.suns.push_back(sun);
+    grey = material(Color::srgb(0.7f, 0.7f, 0.7f));
+    cube = assets.meshes.add(cube_mesh());
+    frame.draws.push_back({assets.meshes.add(plane_mesh(6)), grey, glm::mat4(1.0f)});
+    frame.draws.push_back({cube, grey, at(2.5f)});
+  }
+
+  static glm::mat4 at(float x) { return glm::translate(glm::mat4(1.0f), glm::vec3(x, 2.0f, 0.0f)); }
+
+  // Luma of the ground below x, in the last image drawn.
+  float ground(const Pixels& p, float x) const {
+    const auto px = world_to_viewport(frame.camera, glm::vec2(160, 90), {x, 0, 0});
+    return p.luma(static_cast<std::uint32_t>(px->x), static_cast<std::uint32_t>(px->y));
+  }
+  bool shadowed(const Pixels& p, float x) const { return ground(p, x) < ground(p, 0.0f) - 40.0f; }
+
+  void set_cache(bool on) {
+    RendererSettings s = renderer->settings();
+    s.shadow_cache = on;
+    renderer->set_settings(s);
+  }
+
+  Frame frame;
+  Handle<StandardMaterial> grey;
+  Handle<Mesh> cube;
+};
+
+TEST_F(ShadowCacheTest, AStillSceneDrawsItsCascadesOnceAndTheSamePixels) {
+  set_cache(false);
+  const Pixels uncached = draw(frame);
+  set_cache(true);
+  draw(frame);
+  EXPECT_EQ(last_stats.shadow_cascades_drawn, 2u);
+  const Pixels cached = draw(frame);
+  EXPECT_EQ(last_stats.shadow_cascades_drawn, 0u) << "nothing changed, nothing drawn again";
+  EXPECT_EQ(last_stats.shadow_vertices, 0u);
+  int differing = 0;
+  for (std::size_t i = 0; i < cached.rgba.size(); ++i) differing += cached.rgba[i] != uncached.rgba[i];
+  EXPECT_EQ(differing, 0);
+  EXPECT_TRUE(shadowed(cached, 2.5f));
+}
+
+TEST_F(ShadowCacheTest, ACasterThatMovesCastsWhereItIsNow) {
+  draw(frame);
+  draw(frame);
+  // Moving this frame: drawn over the kept still depth.
+  frame.draws[1].previous_world = frame.draws[1].world;
+  frame.draws[1].world = at(-2.5f);
+  Pixels p = draw(frame, 160, 90, "shadow_cache_moving");
+  EXPECT_TRUE(shadowed(p, -2.5f));
+  EXPECT_FALSE(shadowed(p, 2.5f)) << "the shadow left the old place";
+  EXPECT_GT(last_stats.shadow_vertices, 0u);
+  // Stopped there: a still caster again, at its new place.
+  frame.draws[1].previous_world.reset();
+  p = draw(frame);
+  EXPECT_TRUE(shadowed(p, -2.5f));
+  EXPECT_FALSE(shadowed(p, 2.5f));
+  // Put somewhere else without being reported as moving.
+  frame.draws[1].world = at(2.5f);
+  p = draw(frame);
+  EXPECT_TRUE(shadowed(p, 2.5f));
+  EXPECT_FALSE(shadowed(p, -2.5f));
+}
+
+TEST_F(ShadowCacheTest, ANewCasterAndARewrittenMeshShowNextFrame) {
+  draw(frame);
+  Pixels p = draw(frame);
+  EXPECT_FALSE(shadowed(p, -2.5f));
+  frame.draws.push_back({cube, grey, at(-2.5f)});  // a tower is built
+  p = draw(frame);
+  EXPECT_TRUE(shadowed(p, -2.5f));
+  EXPECT_TRUE(shadowed(p, 2.5f));
+  // The same mesh handle with other geometry: a cube far too small to shade the probes.
+  *assets.meshes.get_mut(cube) = cube_mesh(0.01f);
+  p = draw(frame);
+  EXPECT_FALSE(shadowed(p, -2.5f));
+  EXPECT_FALSE(shadowed(p, 2.5f));
+}
+
+}  // namespace
