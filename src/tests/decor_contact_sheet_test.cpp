@@ -34,7 +34,7 @@ glm::vec3 cell_centre(std::size_t index, int rows) {
           (static_cast<float>(row) - (rows - 1) * 0.5f) * row_spacing};
 }
 
-TEST(ContactSheet, EveryBuilderDrawsInItsCell) {
+TEST(SceneryContactSheet, EveryBuilderDrawsInItsCell) {
   engine::app::App app;
   app.add_plugins(engine::app::HeadlessPlugins{}, RenderPlugin(RenderPlugin::Surface::Offscreen));
   if (!app.world().resource<RenderBackend>()->renderer) GTEST_SKIP() << "no offscreen GPU context";
