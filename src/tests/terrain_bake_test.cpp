@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "engine/render/renderer.hpp"
+#include "kr_sim/config/load.hpp"
 #include "map/map_grid.hpp"
 #include "visuals/terrain/bake/srgb_bytes.hpp"
 
@@ -139,6 +143,61 @@ TEST(TerrainBake, ACancelledBakeGivesNothing) {
   EXPECT_FALSE(
       bake_terrain_textures(shape_of(4, 4, 1.0f), theme_palette(""), "", progress, cancelled_token()));
   EXPECT_EQ(progress.load(), 0u) << "no row was sampled";
+}
+
+}  // namespace
+}  // namespace kestrune::visuals::terrain::bake
+
+namespace kestrune::visuals::terrain::bake {
+namespace {
+
+// The bytes of mip level `level` of a baked image.
+std::vector<std::uint8_t> mip_level(const engine::render::Image& image, std::uint32_t level, std::uint32_t& w,
+                                    std::uint32_t& h) {
+  std::size_t offset = 0;
+  w = image.width;
+  h = image.height;
+  for (std::uint32_t l = 0; l < level; ++l) {
+    offset += std::size_t{w} * h * 4;
+    w = std::max(w / 2, 1u);
+    h = std::max(h / 2, 1u);
+  }
+  return {image.data.begin() + static_cast<std::ptrdiff_t>(offset),
+          image.data.begin() + static_cast<std::ptrdiff_t>(offset + std::size_t{w} * h * 4)};
+}
+
+// Writes the bakes of the first campaign level of four themes for looking at, when asked to.
+TEST(TerrainBake, CampaignBakesAsPictures) {
+  const char* dir = std::getenv("OV_RENDER_TEST_PNG");
+  if (!dir) GTEST_SKIP() << "set OV_RENDER_TEST_PNG to a folder to write the pictures";
+  auto loaded = kr_sim::config::load_game_config(OV_SOURCE_DIR "/config.json");
+  ASSERT_TRUE(loaded.ok());
+  const auto config = std::make_shared<const kr_sim::config::GameConfig>(std::move(loaded).value());
+  std::filesystem::create_directories(dir);
+  for (const char* theme : {"verdant", "sunken", "canyon", "hell"}) {
+    std::size_t level = 0;
+    while (level < config->levels.size() && config->levels[level].map.theme != theme) ++level;
+    ASSERT_LT(level, config->levels.size()) << theme;
+    const auto sim = kr_sim::sim::Sim::create(config, level, 1);
+    engine::ecs::World world;
+    engine::ecs::CommandQueue queue;
+    engine::ecs::Commands commands(world, queue);
+    map::MapGrid grid;
+    map::build_map_grid(commands, level, sim.grid, grid);
+    const ThemePalette palette = theme_palette(theme);
+    const TerrainShape shape = build_terrain_shape(grid, palette.blocked_relief);
+    std::atomic<std::uint32_t> progress{0};
+    auto baked = bake_terrain_textures(shape, palette, theme, progress);
+    ASSERT_TRUE(baked);
+    std::vector<std::pair<std::string, engine::render::Image*>> images = {{"color", &baked->color},
+                                                                          {"normal", &baked->normal}};
+    if (baked->glow) images.emplace_back("glow", &*baked->glow);
+    for (auto& [name, image] : images) {
+      std::uint32_t w = 0, h = 0;
+      const auto bytes = mip_level(*image, 1, w, h);
+      engine::render::write_png(std::string(dir) + "/bake_" + theme + "_" + name + ".png", w, h, bytes);
+    }
+  }
 }
 
 }  // namespace

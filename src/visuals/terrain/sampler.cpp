@@ -115,10 +115,27 @@ void hill_rock(TerrainSample& s, const TerrainShape& shape, float x, float z, gl
   s.relief = lerp(s.relief, a - (crack ? 0.3f : 0.0f), v);
 }
 
+// Whether a blocked cell overlaps the square of half side `reach` around (x, z): elsewhere every
+// blocked_depth sample is 0.
+bool blocked_nearby(const TerrainShape& shape, float x, float z, float reach) {
+  const float c0 = std::floor((x - reach + shape.half_width) / shape.cell_size);
+  const float c1 = std::floor((x + reach + shape.half_width) / shape.cell_size);
+  const float r0 = std::floor((z - reach + shape.half_depth) / shape.cell_size);
+  const float r1 = std::floor((z + reach + shape.half_depth) / shape.cell_size);
+  const float w = static_cast<float>(shape.width), d = static_cast<float>(shape.depth);
+  for (float i = std::max(c0, 0.0f); i <= c1 && i < w; i += 1.0f) {
+    for (float j = std::max(r0, 0.0f); j <= r1 && j < d; j += 1.0f) {
+      const std::size_t at = static_cast<std::size_t>(i) * shape.depth + static_cast<std::size_t>(j);
+      if (at < shape.blocked_mask.size() && shape.blocked_mask[at] == 1) return true;
+    }
+  }
+  return false;
+}
+
 void blocked_cells(TerrainSample& s, const TerrainShape& shape, float x, float z, const GroundColors& c,
                    bool lava) {
   float k = blocked_depth(shape, x, z);
-  if (shape.blocked_relief == 2 && k < 0.3f) {
+  if (shape.blocked_relief == 2 && k < 0.3f && blocked_nearby(shape, x, z, 0.35f)) {
     // Widen the chasm's surface a little beyond its wall.
     const float around[8][2] = {{0.35f, 0.0f},  {-0.35f, 0.0f},  {0.0f, 0.35f},   {0.0f, -0.35f},
                                 {0.25f, 0.25f}, {0.25f, -0.25f}, {-0.25f, 0.25f}, {-0.25f, -0.25f}};

@@ -13,8 +13,23 @@ namespace kestrune::visuals::terrain {
 // The ground never repeats within a battlefield.
 inline constexpr std::uint32_t ground_period = 65536;
 
+// textures::value_noise with the ground's period, inline: the bake calls it some thirty times a
+// texel. The period is a power of two, so wrapping the lattice is a mask.
 inline float noise1(float u, float v, std::uint32_t seed) {
-  return textures::value_noise(u, v, ground_period, seed);
+  constexpr std::uint32_t mask = ground_period - 1;
+  const float fu = textures::detail::floor_of(u), fv = textures::detail::floor_of(v);
+  const auto x0 = static_cast<std::uint32_t>(textures::detail::saturate_i32(fu)) & mask;
+  const auto y0 = static_cast<std::uint32_t>(textures::detail::saturate_i32(fv)) & mask;
+  const auto x1 = (x0 + 1) & mask, y1 = (y0 + 1) & mask;
+  const textures::detail::Cell cell{static_cast<std::int32_t>(x0),
+                                    static_cast<std::int32_t>(x1),
+                                    static_cast<std::int32_t>(y0),
+                                    static_cast<std::int32_t>(y1),
+                                    u - fu,
+                                    v - fv};
+  return textures::detail::blend_cell(
+      cell, textures::lattice_value(cell.x0, cell.y0, seed), textures::lattice_value(cell.x1, cell.y0, seed),
+      textures::lattice_value(cell.x0, cell.y1, seed), textures::lattice_value(cell.x1, cell.y1, seed));
 }
 
 // Two octaves; the second doubles the point and adds 131 to the seed.
