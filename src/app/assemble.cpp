@@ -25,6 +25,7 @@
 #include "graphics/graphics_settings.hpp"
 #include "graphics/theme_bloom.hpp"
 #include "graphics/window_settings.hpp"
+#include "input/register.hpp"
 #include "map/map_grid.hpp"
 #include "render_scale/render_scale.hpp"
 #include "sim_bridge/sim_bridge.hpp"
@@ -118,6 +119,7 @@ void add_audio(App& app) {
 }
 
 void add_shell_systems(App& app) {
+  input::register_input(app);
   app.add_systems(Startup, system(render_scale::setup_scene_view, "setup_scene_view"));
   app.add_systems(Update, system(render_scale::update_scene_view, "update_scene_view"));
   app.add_systems(Update, chain(system(graphics::fullscreen_hotkeys, "fullscreen_hotkeys"),

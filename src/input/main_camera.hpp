@@ -10,6 +10,7 @@ struct MainCamera {
   float yaw = 0.0f;        // radians around +Y through `focus`; 0 puts the camera on the +z side
   float pitch = 0.9f;      // radians above the horizontal, seen from `focus`
   float distance = 28.0f;  // from `focus` to the camera
+  friend bool operator==(const MainCamera&, const MainCamera&) = default;
 };
 
 }  // namespace kestrune::input

@@ -96,6 +96,7 @@ struct HoverCell {
   std::optional<std::pair<std::size_t, std::size_t>> cell;  // column, row
   std::optional<glm::vec3> point;
   bool affordable = false;
+  friend bool operator==(const HoverCell&, const HoverCell&) = default;
 };
 
 // While on, a won run records nothing.

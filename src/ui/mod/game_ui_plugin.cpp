@@ -4,6 +4,7 @@
 
 #include "game_center/victory_systems.hpp"
 #include "ui/actions/action_state.hpp"
+#include "ui/actions/handlers.hpp"
 #include "ui/mod/render_ready.hpp"
 #include "ui/screens/ui_screen.hpp"
 #include "ui/theme/theme_systems.hpp"
@@ -40,6 +41,8 @@ void GameUiPlugin::build(App& app) {
   app.add_systems(Update, system(theme::update_ui_scale, "update_ui_scale").in_set(UiChain::scale));
   app.add_systems(Update,
                   system(theme::track_pointer_over_ui, "track_pointer_over_ui").in_set(UiChain::pointer));
+  app.add_systems(Update, system(handle_button_clicks, "handle_button_clicks").in_set(UiChain::clicks));
+  app.add_systems(Update, system(handle_hotkeys, "handle_hotkeys").in_set(UiChain::hotkeys));
   app.add_systems(Update,
                   system(theme::animate_hover_scale, "animate_hover_scale").in_set(UiChain::hover_scale));
   app.add_systems(Update, system(theme::style_buttons, "style_buttons").in_set(UiChain::style));

@@ -1,0 +1,87 @@
+#pragma once
+// The whole game assembled headless on the shipped configuration, with helpers to run one
+// dispatcher call, change state and stand a tower on the map.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/assemble.hpp"
+#include "engine/input/input.hpp"
+#include "engine/prelude.hpp"
+#include "kr_sim/config/load.hpp"
+#include "ui/actions/dispatch.hpp"
+
+namespace kestrune::testing {
+
+inline std::shared_ptr<const kr_sim::config::GameConfig> shipped_config() {
+  static const auto config = [] {
+    auto loaded = kr_sim::config::load_game_config(OV_SOURCE_DIR "/config.json");
+    EXPECT_TRUE(loaded.ok());
+    return std::make_shared<const kr_sim::config::GameConfig>(std::move(loaded).value());
+  }();
+  return config;
+}
+
+template <class F>
+void run_once(engine::ecs::World& world, F f) {
+  auto system = engine::ecs::make_system(std::move(f));
+  system->initialize(world);
+  system->run(world);
+  system->apply_deferred(world);
+}
+
+class GameFixture : public ::testing::Test {
+ protected:
+  explicit GameFixture(save::SaveData save = {}) {
+    app::AssembleOptions options;
+    options.surface = app::Surface::Headless;
+    options.save_target = save::SaveTarget{std::nullopt, false};
+    app::assemble_app(game, app::StartupData{shipped_config(), std::move(save), OV_SOURCE_DIR}, options);
+    game.insert_resource(engine::prelude::TimeUpdateStrategy::manual_duration(engine::prelude::seconds(1.0 / 60)));
+    input = &world().insert_resource(engine::input::InputState{});
+    game.update();
+  }
+  engine::ecs::World& world() { return game.world(); }
+  template <class T>
+  T& res() {
+    return *world().resource_mut<T>();
+  }
+  kr_sim::sim::Sim& sim() { return res<kr_sim::sim::Sim>(); }
+  state::GameState game_state() { return world().resource<engine::prelude::State<state::GameState>>()->get(); }
+
+  void frame() {
+    game.update();
+    input->begin_frame();
+  }
+  void enter(state::GameState s) {
+    res<engine::prelude::NextState<state::GameState>>().set(s);
+    frame();
+  }
+  void apply(const ui::UiAction& action) {
+    run_once(world(), [action](ui::ActionContext c, ui::UiResources u) { ui::apply_ui_action(action, c, u); });
+  }
+  // The first buildable cell of the running level.
+  kr_sim::grid::Cell free_cell(std::size_t skip = 0) {
+    const auto& grid = sim().grid;
+    for (std::size_t x = 0; x < grid.width; ++x)
+      for (std::size_t z = 0; z < grid.depth; ++z)
+        if (grid.can_build({x, z}) && skip-- == 0) return {x, z};
+    ADD_FAILURE() << "no free cell";
+    return {};
+  }
+  // Places a tower in the simulation and records a stand-in view for it; returns the view.
+  engine::ecs::Entity stand_tower(std::size_t type, kr_sim::grid::Cell cell, std::uint32_t* id_out = nullptr) {
+    sim().gold = 100000;
+    const auto placed = sim().apply(kr_sim::sim::command::PlaceTower{type, cell});
+    EXPECT_TRUE(placed.id());
+    const engine::ecs::Entity view = world().spawn(engine::prelude::Transform{});
+    res<sim_bridge::SimEntities>().towers[*placed.id()] = view;
+    if (id_out) *id_out = *placed.id();
+    return view;
+  }
+
+  engine::app::App game;
+  engine::input::InputState* input = nullptr;
+};
+
+}  // namespace kestrune::testing
