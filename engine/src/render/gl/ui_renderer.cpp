@@ -13,31 +13,29 @@ namespace engine::render::gl {
 namespace {
 
 constexpr GLuint ramp_unit = ui::batch_textures;
-constexpr int attribute_count = 11;  // vec4 attributes of ui::UiInstance, in order
-static_assert(sizeof(ui::UiInstance) == attribute_count * sizeof(glm::vec4));
+constexpr GLuint quads_binding = 5;  // the UiQuads storage block of the shader
+// The shader's UiQuad: eleven vec4s, tightly packed under std430.
+static_assert(sizeof(ui::UiInstance) == 11 * sizeof(glm::vec4));
 
 }  // namespace
 
 std::unique_ptr<UiRenderer> UiRenderer::create(std::string& error) {
   auto r = std::make_unique<UiRenderer>();
-  r->program_ = Program(compile_program("ui", ui_vertex_shader(), ui_fragment_shader(), error));
+  const std::string vertex = std::string(ui_quads_block()) + ui_vertex_shader();
+  const std::string fragment = std::string(ui_quads_block()) + ui_fragment_shader();
+  r->program_ = Program(compile_program("ui", vertex, fragment, error));
   if (!r->program_) return nullptr;
   const GLuint p = r->program_.id();
   r->target_location_ = glGetUniformLocation(p, "u_target");
   r->ramp_rows_location_ = glGetUniformLocation(p, "u_ramp_rows");
   r->encode_location_ = glGetUniformLocation(p, "u_encode_srgb");
+  r->first_location_ = glGetUniformLocation(p, "u_first");
   for (int k = 0; k < ui::batch_textures; ++k) {
     glProgramUniform1i(p, glGetUniformLocation(p, fmt::format("u_textures[{}]", k).c_str()), k);
   }
   glProgramUniform1i(p, glGetUniformLocation(p, "u_ramps"), ramp_unit);
 
-  glCreateVertexArrays(1, &r->vao_);
-  for (GLuint a = 0; a < attribute_count; ++a) {
-    glEnableVertexArrayAttrib(r->vao_, a);
-    glVertexArrayAttribFormat(r->vao_, a, 4, GL_FLOAT, GL_FALSE, a * sizeof(glm::vec4));
-    glVertexArrayAttribBinding(r->vao_, a, 0);
-  }
-  glVertexArrayBindingDivisor(r->vao_, 0, 1);
+  glCreateVertexArrays(1, &r->vao_);  // no attributes: the shader reads the quads by index
 
   glCreateSamplers(1, &r->sampler_);
   glSamplerParameteri(r->sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -152,7 +150,7 @@ void UiRenderer::draw(const ui::UiDrawList& list, const OverlayTarget& target, c
   glUniform1f(ramp_rows_location_, static_cast<float>(std::max(ramp_rows_, 1)));
   glUniform1i(encode_location_, target.srgb_framebuffer ? 0 : 1);
   glBindVertexArray(vao_);
-  glVertexArrayVertexBuffer(vao_, 0, instances_.id(), 0, sizeof(ui::UiInstance));
+  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, quads_binding, instances_.id());
   glBindTextureUnit(ramp_unit, ramp_texture_ ? ramp_texture_ : white_.texture);
   for (GLuint unit = 0; unit <= ramp_unit; ++unit) glBindSampler(unit, sampler_);
   for (const ui::UiBatch& batch : list.batches) {
@@ -163,8 +161,8 @@ void UiRenderer::draw(const ui::UiDrawList& list, const OverlayTarget& target, c
                                  : white_.texture;
       glBindTextureUnit(static_cast<GLuint>(k), texture);
     }
-    glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count),
-                                      batch.first);
+    glUniform1ui(first_location_, batch.first);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count));
     ++draw_calls_;
   }
   for (GLuint unit = 0; unit <= ramp_unit; ++unit) glBindSampler(unit, 0);

@@ -49,7 +49,7 @@ class UiRenderer {
     std::uint32_t width = 0, height = 0;
   };
   std::unordered_map<assets::AssetId, ImageTexture> images_;
-  GLint target_location_ = -1, ramp_rows_location_ = -1, encode_location_ = -1;
+  GLint target_location_ = -1, ramp_rows_location_ = -1, encode_location_ = -1, first_location_ = -1;
   std::uint32_t draw_calls_ = 0;
 };
 

@@ -4,36 +4,36 @@
 
 namespace engine::render::gl {
 
+// A quad's data stays in a storage buffer; only its index crosses from the vertex to the fragment
+// stage, so a software rasteriser sets up one flat value per triangle instead of eleven vec4s.
+const char* ui_quads_block() {
+  return R"glsl(
+struct UiQuad {
+  vec4 rect, radii, border, clip, color, extra;
+  vec4 border_left, border_right, border_top, border_bottom;
+  vec4 params;
+};
+layout(std430, binding = 5) readonly restrict buffer UiQuads { UiQuad quads[]; };
+)glsl";
+}
+
 const char* ui_vertex_shader() {
   return R"glsl(
-layout(location = 0) in vec4 a_rect;
-layout(location = 1) in vec4 a_radii;
-layout(location = 2) in vec4 a_border;
-layout(location = 3) in vec4 a_clip;
-layout(location = 4) in vec4 a_color;
-layout(location = 5) in vec4 a_extra;
-layout(location = 6) in vec4 a_border_left;
-layout(location = 7) in vec4 a_border_right;
-layout(location = 8) in vec4 a_border_top;
-layout(location = 9) in vec4 a_border_bottom;
-layout(location = 10) in vec4 a_params;
-
 uniform vec2 u_target;
+uniform uint u_first;
 
 out vec2 v_pixel;
-flat out vec4 v_rect, v_radii, v_border, v_clip, v_color, v_extra, v_params;
-flat out vec4 v_border_left, v_border_right, v_border_top, v_border_bottom;
+flat out uint v_quad;
 
 void main() {
+  uint quad = u_first + uint(gl_InstanceID);
+  vec4 rect = quads[quad].rect;
   vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
   // One pixel of margin leaves room for the anti-aliased edge, except for glyphs, which map texels.
-  float margin = a_params.x == 5.0 ? 0.0 : 1.0;
-  vec2 pixel = a_rect.xy - margin + corner * (a_rect.zw + 2.0 * margin);
+  float margin = quads[quad].params.x == 5.0 ? 0.0 : 1.0;
+  vec2 pixel = rect.xy - margin + corner * (rect.zw + 2.0 * margin);
   v_pixel = pixel;
-  v_rect = a_rect; v_radii = a_radii; v_border = a_border; v_clip = a_clip;
-  v_color = a_color; v_extra = a_extra; v_params = a_params;
-  v_border_left = a_border_left; v_border_right = a_border_right;
-  v_border_top = a_border_top; v_border_bottom = a_border_bottom;
+  v_quad = quad;
   gl_Position = vec4(pixel.x / u_target.x * 2.0 - 1.0, 1.0 - pixel.y / u_target.y * 2.0, 0.0, 1.0);
 }
 )glsl";
@@ -42,8 +42,9 @@ void main() {
 const char* ui_fragment_shader() {
   return R"glsl(
 in vec2 v_pixel;
-flat in vec4 v_rect, v_radii, v_border, v_clip, v_color, v_extra, v_params;
-flat in vec4 v_border_left, v_border_right, v_border_top, v_border_bottom;
+flat in uint v_quad;
+vec4 v_rect, v_radii, v_border, v_clip, v_color, v_extra, v_params;
+vec4 v_border_left, v_border_right, v_border_top, v_border_bottom;
 
 uniform sampler2D u_textures[8];
 uniform sampler2D u_ramps;
@@ -104,6 +105,17 @@ vec3 encode(vec3 c) {
 }
 
 void main() {
+  v_rect = quads[v_quad].rect;
+  v_radii = quads[v_quad].radii;
+  v_border = quads[v_quad].border;
+  v_clip = quads[v_quad].clip;
+  v_color = quads[v_quad].color;
+  v_extra = quads[v_quad].extra;
+  v_params = quads[v_quad].params;
+  v_border_left = quads[v_quad].border_left;
+  v_border_right = quads[v_quad].border_right;
+  v_border_top = quads[v_quad].border_top;
+  v_border_bottom = quads[v_quad].border_bottom;
   if (v_pixel.x < v_clip.x || v_pixel.y < v_clip.y || v_pixel.x >= v_clip.z || v_pixel.y >= v_clip.w) discard;
   int kind = int(v_params.x + 0.5);
   int slot = int(v_params.z + 0.5);
