@@ -76,7 +76,9 @@ sim::Sim battle(std::size_t enemies, std::size_t towers) {
   s.apply(sim::command::CallNextWave{});
   for (std::size_t i = 0; i < enemies; ++i) {
     const std::size_t path = i % 3;
-    const float along = static_cast<float>(i / 3) * 28.0f / static_cast<float>(enemies / 3 + 1);
+    // The first 20 units of each path: in the 3,060 ticks before a restart an enemy walks 2.6
+    // more, so none reaches the keep and the count stays what the case asks for.
+    const float along = static_cast<float>(i / 3) * 20.0f / static_cast<float>(enemies / 3 + 1);
     s.spawn_enemy(i % 7 == 0 ? 1 : 0, 0, path, along);
   }
   // Towers on the rows beside the paths, spread along them.
@@ -217,7 +219,11 @@ void BM_Campaign(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(ticks) * kr_sim_run::step_seconds, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_SimTickAuras)->Args({1000, 100})->Args({5000, 100})->Args({20000, 100})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SimTickAuras)
+    ->Args({1000, 100})
+    ->Args({5000, 100})
+    ->Args({20000, 100})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Campaign)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimTick)->Args({100, 10})->Args({1000, 100})->Args({5000, 200})->Unit(benchmark::kMicrosecond);
 
