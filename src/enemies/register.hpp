@@ -4,7 +4,12 @@
 
 namespace kestrune::enemies {
 
-// Start-up: setup_visual_assets. Per frame: recolor_health_bars.
+// Resources: EnemyAnimations, WarmUpHold, VariantMaterials. Start-up: setup_visual_assets.
+// In SimVisualsSet: sync_enemies in the first group, place_enemies in the second. After the set
+// and before the effect meshes: apply_enemy_variants, swap_phase_materials. Per frame:
+// attach_enemy_animations then animate_enemies, find_tucked_joints, recolor_health_bars,
+// animate_damage_numbers, warm_up_enemy_scenes. PostUpdate: tuck_joints between the animation
+// and transform propagation.
 void register_enemies(engine::app::App& app);
 
 }  // namespace kestrune::enemies
