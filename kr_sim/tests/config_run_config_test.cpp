@@ -164,3 +164,37 @@ TEST(ConfigRunConfig, ChallengeListsAndTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ability power strengthens one number of each effect and leaves the others as read.
+TEST(ConfigRunConfig, AbilityPowerScalesOneFieldOfEachEffect) {
+  GameConfig c = base();
+  c.abilities = {
+      ability({AbilityEffect::Meteor{100, 2, 1}}),    ability({AbilityEffect::Blizzard{0.5f, 4}}),
+      ability({AbilityEffect::Barricade{200, 8}}),    ability({AbilityEffect::TimeRift{3, 2}}),
+      ability({AbilityEffect::HolyStrike{5, 80}}),    ability({AbilityEffect::GoldRush{2, 6}}),
+      ability({AbilityEffect::WarHorn{1.5f, 10}}),
+  };
+  c.codex = {branch({}, {rank(1, {.ability_power = 1.0f})})};
+  const std::vector<std::uint8_t> bought{1};
+  const GameConfig run = c.for_run(bought, 255);
+  const AbilityEffect expected[] = {
+      {AbilityEffect::Meteor{200, 2, 1}},   {AbilityEffect::Blizzard{0.5f, 8}}, {AbilityEffect::Barricade{400, 8}},
+      {AbilityEffect::TimeRift{3, 4}},      {AbilityEffect::HolyStrike{5, 160}}, {AbilityEffect::GoldRush{2, 12}},
+      {AbilityEffect::WarHorn{1.5f, 20}},
+  };
+  ASSERT_EQ(run.abilities.size(), std::size(expected));
+  for (std::size_t i = 0; i < run.abilities.size(); ++i) EXPECT_EQ(run.abilities[i].effect, expected[i]) << i;
+}
+
+TEST(ConfigRunConfig, CodexSplashWidensSplashRadii) {
+  GameConfig c = base();
+  c.codex = {branch({"catapult"}, {rank(1, {.splash = 0.5f})}), branch({}, {rank(1, {.splash = 0.25f})})};
+  const std::vector<std::uint8_t> bought{1, 1};
+  const GameConfig run = c.for_run(bought, 255);
+  EXPECT_EQ(run.towers[0].splash_radius, 1.25f);
+  EXPECT_EQ(run.towers[1].splash_radius, 1.5f * 1.25f);
+}
+
+}  // namespace

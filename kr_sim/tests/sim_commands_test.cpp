@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sim_fixture.hpp"
 
 namespace {
@@ -232,6 +234,78 @@ TEST(SimCommands, GoldSaturatesInsteadOfWrapping) {
   s.apply(cmd::CallNextWave{});
   s.apply(cmd::CallNextWave{});
   EXPECT_EQ(s.gold, INT32_MAX);
+}
+
+}  // namespace
+
+namespace {
+
+// Where two checks fail at once, the earlier check of the command decides.
+TEST(SimCommands, TheFirstFailingCheckDecidesWhenTwoFail) {
+  Fixture f;
+  f.b.ability("rush", {kr_sim::config::AbilityEffect::GoldRush{2.0f, 5.0f}});
+  f.b.ability("horn", {kr_sim::config::AbilityEffect::WarHorn{1.5f, 5.0f}}).unlock_level = 3;
+  struct Case {
+    const char* what;
+    std::function<CommandResult(Sim&)> run;
+    CommandError error;
+  };
+  auto level_one = [](Sim& s) { return *place(s, 0, 1, 1).id(); };
+  auto level_two = [&](Sim& s) {
+    const std::uint32_t id = level_one(s);
+    s.apply(cmd::UpgradeTower{id});
+    return id;
+  };
+  const Case cases[] = {
+      {"cast: locked and not in the loadout", [](Sim& s) {
+         s.allowed_abilities = {0};
+         return s.apply(cmd::CastAbility{1, {}});
+       }, CommandError::Locked},
+      {"cast: locked and on cooldown", [](Sim& s) {
+         s.ability_cooldowns[1] = 5.0f;
+         return s.apply(cmd::CastAbility{1, {}});
+       }, CommandError::Locked},
+      {"cast: not in the loadout and on cooldown", [](Sim& s) {
+         s.apply(cmd::CastAbility{0, {}});
+         s.allowed_abilities = {1};
+         return s.apply(cmd::CastAbility{0, {}});
+       }, CommandError::AbilityNotAllowed},
+      {"branch: level 1 and no such branch", [&](Sim& s) {
+         return s.apply(cmd::ChooseBranch{level_one(s), 7});
+       }, CommandError::CannotUpgrade},
+      {"branch: no such branch and no gold", [&](Sim& s) {
+         const std::uint32_t id = level_two(s);
+         s.gold = 0;
+         return s.apply(cmd::ChooseBranch{id, 7});
+       }, CommandError::NotFound},
+      {"upgrade: level 2 needs a branch, and no gold", [&](Sim& s) {
+         const std::uint32_t id = level_two(s);
+         s.gold = 0;
+         return s.apply(cmd::UpgradeTower{id});
+       }, CommandError::CannotUpgrade},
+      {"place: locked and on the path", [](Sim& s) { return place(s, 2, 3, 5); }, CommandError::Locked},
+      {"place: on the path and no gold", [](Sim& s) {
+         s.gold = 0;
+         return place(s, 0, 3, 5);
+       }, CommandError::CannotBuild},
+  };
+  for (const Case& c : cases) {
+    Sim s = f.b.make();
+    EXPECT_EQ(error_of(c.run(s)), c.error) << c.what;
+  }
+}
+
+TEST(SimCommands, SellingRefundsAShareOfEverythingInvested) {
+  Fixture f;
+  Sim s = f.b.make();
+  const std::uint32_t id = *place(s, 0, 1, 1).id();
+  ASSERT_TRUE(s.apply(cmd::UpgradeTower{id}).is_ok());   // 60
+  ASSERT_TRUE(s.apply(cmd::ChooseBranch{id, 0}).is_ok());  // 50
+  ASSERT_EQ(s.tower(id)->invested, 75 + 60 + 50);
+  const std::int32_t gold = s.gold;
+  ASSERT_TRUE(s.apply(cmd::SellTower{id}).is_ok());
+  EXPECT_EQ(s.gold, gold + 129);  // 185 x 0.7 = 129.5, truncated; 52 from the base cost alone
+  EXPECT_EQ(s.stats.tower_spending[0], 185 - 129);
 }
 
 }  // namespace

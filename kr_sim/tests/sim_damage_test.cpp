@@ -186,3 +186,84 @@ TEST(SimDamage, ImmunitiesBlockOnlyTheirStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimDamage, TimersOfBurnAndVulnerabilityRestartWhileMagnitudesKeepTheirMaximum) {
+  Builder b;
+  b.enemy("e", 100.0f);
+  Sim s = b.make();
+  const std::size_t i = spawn(s, 0);
+  s.apply_hit_specials(i, projectile({{Special::Burn{0.5f, 5.0f}}, {Special::Vulnerable{2.0f, 5.0f}}}), 40.0f);
+  s.apply_hit_specials(i, projectile({{Special::Burn{0.1f, 1.0f}}, {Special::Vulnerable{1.2f, 1.0f}}}), 40.0f);
+  const auto& e = s.enemies[i];
+  EXPECT_EQ(e.burn_dps, 20.0f);
+  EXPECT_EQ(e.burn_timer, 1.0f);
+  EXPECT_EQ(e.vulnerable_mult, 2.0f);
+  EXPECT_EQ(e.vulnerable_timer, 1.0f);
+}
+
+TEST(SimDamage, TheEventReportsTheAmountBeforeTheShieldTakesItsShare) {
+  Builder b;
+  b.enemy("e", 100.0f).shield = 30.0f;
+  Sim s = b.make();
+  const std::size_t i = spawn(s, 0);
+  s.damage_enemy(i, 10.0f, DamageType::Magic, false, std::nullopt, false, true);
+  s.apply_ability_effect({kr_sim::config::AbilityEffect::Meteor{10.0f, 1.0f, 0.0f}}, s.enemies[i].position.x,
+                         s.enemies[i].position.z);
+  s.tick(dt);  // the meteor lands
+  const auto hits = only<ev::EnemyDamaged>(s.drain_events());
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].amount, 10.0f);
+  EXPECT_EQ(hits[1].amount, 10.0f);
+  EXPECT_EQ(s.enemies[i].shield, 10.0f);
+  EXPECT_EQ(s.enemies[i].health, 100.0f);
+}
+
+// Every road to health multiplies by the vulnerability: towers, burns, meteors, death blasts.
+TEST(SimDamage, VulnerabilityMultipliesEveryKindOfDamage) {
+  struct Case {
+    const char* what;
+    void (*hit)(Sim&);
+    float loss;
+  };
+  const Case cases[] = {
+      {"tower hit", [](Sim& s) { s.damage_enemy(0, 10.0f, DamageType::Physical, false, 0, false, true); }, 20.0f},
+      {"meteor",
+       [](Sim& s) {
+         const auto at = s.enemies[0].position;
+         s.apply_ability_effect({kr_sim::config::AbilityEffect::Meteor{10.0f, 1.0f, 0.0f}}, at.x, at.z);
+         s.tick(dt);
+       },
+       20.0f},
+      {"death blast",
+       [](Sim& s) {
+         spawn(s, 0, 4.5f);
+         s.enemies[1].max_health = 20.0f;
+         s.enemies[1].health = 0.0f;
+         s.enemies[1].death_blast_mark = kr_sim::sim::DeathBlastMark{2.0f, 0.5f, 0};
+         s.tick(dt);
+       },
+       20.0f},
+      {"burn",
+       [](Sim& s) {
+         s.enemies[0].burn_dps = 600.0f;
+         s.enemies[0].burn_timer = 1.0f;
+         s.tick(dt);
+       },
+       20.0f},
+  };
+  for (const Case& c : cases) {
+    Builder b;
+    b.enemy("e", 100.0f, 0.0f);
+    b.tower("t");
+    Sim s = b.make();
+    spawn(s, 0, 4.0f);
+    s.enemies[0].vulnerable_mult = 2.0f;
+    s.enemies[0].vulnerable_timer = 10.0f;
+    c.hit(s);
+    EXPECT_EQ(s.enemies[0].health, 100.0f - c.loss) << c.what;
+  }
+}
+
+}  // namespace

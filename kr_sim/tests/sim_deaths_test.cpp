@@ -208,3 +208,55 @@ TEST(SimDeaths, VictoryOnlyAfterTheLastWaveHasSpawnedAndTheFieldIsClear) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimDeaths, LivesStopAtZero) {
+  Builder b;
+  b.enemy("giant", 100.0f, 1000.0f).damage_to_base = 5;
+  b.wave({group("giant", 1, 0.0f)});
+  Sim s = b.make();
+  s.lives = 2;
+  s.apply(cmd::CallNextWave{});
+  s.tick(dt);
+  EXPECT_EQ(s.state, RunState::Lost);
+  EXPECT_EQ(s.lives, 0);
+}
+
+TEST(SimDeaths, EmbersKeepTheLongerTimerAndTakeTheLatestFactor) {
+  Builder b = field();
+  b.enemy("ember", 1.0f, 0.0f).death_effect = DeathEffect{DeathEffect::Embers{5.0f, 2.0f, 1.5f}};
+  b.tower("gun", 10, 0.1f);
+  Sim s = b.make();
+  ASSERT_TRUE(place(s, 0, 4, 4).is_ok());
+  ASSERT_TRUE(place(s, 0, 5, 4).is_ok());
+  s.towers[0].embers_timer = 10.0f;
+  s.towers[0].embers_mult = 3.0f;
+  spawn(s, 1, 4.5f);
+  s.enemies[0].health = 0.0f;
+  s.tick(dt);
+  EXPECT_EQ(s.towers[0].embers_timer, 10.0f - dt);
+  EXPECT_EQ(s.towers[0].embers_mult, 1.5f);
+  EXPECT_EQ(s.towers[1].embers_timer, 2.0f);
+}
+
+TEST(SimDeaths, ADeathBlastTakesItsTowersGroundFactorOnGroundTargetsOnly) {
+  Builder b = field();
+  b.enemy("bat", 1000.0f, 0.0f).is_flying = true;
+  b.tower("bomber").ground_damage_mult = 0.5f;
+  Sim s = b.make();
+  spawn(s, 0, 4.0f);  // the one that explodes
+  spawn(s, 0, 4.5f);
+  spawn(s, 1, 4.5f);
+  s.enemies[0].max_health = 200.0f;
+  s.enemies[0].health = 0.0f;
+  s.enemies[0].death_blast_mark = kr_sim::sim::DeathBlastMark{2.0f, 0.5f, 0};
+  s.tick(dt);
+  const auto hits = only<ev::EnemyDamaged>(s.drain_events());
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].amount, 50.0f);   // ground: 100 x 0.5
+  EXPECT_EQ(hits[1].amount, 100.0f);  // flying
+  EXPECT_EQ(s.stats.tower_damage[0], 150.0f);
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "sim_fixture.hpp"
 
 namespace {
@@ -256,6 +259,144 @@ TEST(SimEnemies, EtherealWindowsAndBurrowShares) {
   EXPECT_FALSE(s.enemies[in].is_ethereal);
   run(s, 30);
   EXPECT_TRUE(s.enemies[in].is_ethereal);
+}
+
+}  // namespace
+
+namespace {
+
+using kr_sim::config::BossPhase;
+
+// Enrage and boss phases begin strictly below their share; at the share itself nothing happens.
+TEST(SimEnemies, ThresholdsAreStrict) {
+  Builder b;
+  b.enemy("brute", 100.0f, 0.0f).enrage = kr_sim::config::Enrage{0.5f, 2.0f};
+  b.enemy("boss", 100.0f, 0.0f).boss =
+      kr_sim::config::BossConfig{"Boss", {BossPhase{0.5f, 1.0f, 0.0f, std::nullopt}}};
+  Sim s = b.make();
+  spawn(s, 0, 1.0f);
+  spawn(s, 1, 2.0f);
+  for (auto& e : s.enemies) e.health = 50.0f;
+  s.tick(dt);
+  EXPECT_FALSE(s.enemies[0].is_enraged);
+  EXPECT_EQ(s.enemies[1].boss_phase, 0u);
+  for (auto& e : s.enemies) e.health = std::nextafter(50.0f, 0.0f);
+  s.tick(dt);
+  EXPECT_TRUE(s.enemies[0].is_enraged);
+  EXPECT_EQ(s.enemies[1].boss_phase, 1u);
+}
+
+TEST(SimEnemies, BurrowBoundsAreInclusive) {
+  Builder b;
+  auto& mole = b.enemy("mole", 100.0f, 0.0f);
+  Sim probe = b.make();
+  const float length = probe.grid.path_length(0);
+  const float from = 2.0f / length;
+  const float to = 5.0f / length;
+  mole.burrow = kr_sim::config::Burrow{from, to};
+  struct Case {
+    float distance;
+    bool burrowed;
+  };
+  // The nearest distances whose share falls outside.
+  float below = 2.0f;
+  while (below / length >= from) below = std::nextafter(below, 0.0f);
+  float above = 5.0f;
+  while (above / length <= to) above = std::nextafter(above, 9.0f);
+  const Case cases[] = {{2.0f, true}, {5.0f, true}, {below, false}, {above, false}};
+  for (const Case& c : cases) {
+    Sim s = b.make();
+    spawn(s, 0, c.distance);
+    s.tick(dt);
+    EXPECT_EQ(s.enemies[0].is_burrowed, c.burrowed) << c.distance;
+  }
+}
+
+TEST(SimEnemies, AnEtherealPeriodIsAtLeastATenthOfASecond) {
+  Builder b;
+  b.enemy("ghost", 100.0f, 0.0f).ethereal = kr_sim::config::Ethereal{0.0f, 0.05f};
+  Sim s = b.make();
+  spawn(s, 0, 1.0f);
+  float age = 0.0f;
+  int faded = 0;
+  for (int i = 0; i < 24; ++i) {
+    s.tick(dt);
+    age += dt;
+    EXPECT_EQ(s.enemies[0].is_ethereal, std::fmod(age, 0.1f) < 0.05f) << i;
+    faded += s.enemies[0].is_ethereal ? 1 : 0;
+  }
+  EXPECT_GT(faded, 0);
+  EXPECT_LT(faded, 24);
+}
+
+TEST(SimEnemies, BurnsAreMagicAndStopRegeneration) {
+  Builder b;
+  auto& troll = b.enemy("troll", 100.0f, 0.0f);
+  troll.regen = 60.0f;
+  troll.armor = 100.0f;
+  Sim s = b.make();
+  spawn(s, 0, 1.0f);
+  s.enemies[0].health = 50.0f;
+  s.enemies[0].burn_dps = 60.0f;
+  s.enemies[0].burn_timer = 1.0f;
+  s.tick(dt);
+  EXPECT_EQ(s.enemies[0].health, 50.0f - 60.0f * dt);  // no regeneration, no armour
+  s.enemies[0].burn_timer = 0.0f;
+  s.tick(dt);
+  EXPECT_EQ(s.enemies[0].health, 50.0f - 60.0f * dt + 60.0f * dt);
+}
+
+TEST(SimEnemies, ABarricadeWearsByTwentyFivePerSecondPerLifeAtStake) {
+  for (const std::int32_t lives : {0, 1, 3}) {
+    Builder b;
+    b.enemy("ram", 100.0f, 1.0f).damage_to_base = lives;
+    Sim s = b.make();
+    const auto at = s.grid.sample(0, 5.0f).position;
+    s.barricades.push_back({s.next_id++, 0, 5.0f, at, 1000.0f, 1000.0f, 100.0f});
+    spawn(s, 0, 4.5f);  // already past the stop point 0.85 short of it
+    float expected = 1000.0f;
+    for (int i = 0; i < 60; ++i) {
+      s.tick(dt);
+      expected -= 25.0f * static_cast<float>(std::max(lives, 1)) * dt;
+    }
+    ASSERT_EQ(s.barricades.size(), 1u);
+    EXPECT_EQ(s.barricades[0].health, expected) << lives;
+    EXPECT_EQ(s.enemies[0].distance, 4.5f);
+  }
+}
+
+TEST(SimEnemies, TheHealthFactorScalesEclipseShieldRegenerationAndHealing) {
+  Builder b;
+  auto& priest = b.enemy("priest", 100.0f, 0.0f);
+  priest.shield = 10.0f;
+  priest.regen = 5.0f;
+  priest.heal_aura = kr_sim::config::HealAura{2.0f, 3.0f};
+  b.level().modifiers.push_back(modifier(ModifierKind{ModifierKind::Eclipse{0.25f}}));
+  b.cfg.difficulties.normal.enemy_hp_mult = 2.0f;
+  Sim s = b.make();
+  spawn(s, 0, 1.0f);
+  const auto& e = s.enemies[0];
+  EXPECT_EQ(e.max_health, 200.0f);
+  EXPECT_EQ(e.shield, 10.0f * 2.0f + 0.25f * 200.0f);
+  EXPECT_EQ(e.regen, 10.0f);
+  ASSERT_TRUE(e.heal_aura.has_value());
+  EXPECT_EQ(e.heal_aura->per_second, 6.0f);
+}
+
+TEST(SimEnemies, NoEruptionBeforeTheFirstWave) {
+  Builder b;
+  b.enemy("grunt", 100.0f, 0.0f);
+  b.wave({group("grunt", 1, 1000.0f)});
+  b.level().modifiers.push_back(modifier(ModifierKind{ModifierKind::Eruption{0.1f, 1.0f}}));
+  Sim s = b.make();
+  const std::uint64_t rng = s.rng_state;
+  run(s, 60);
+  EXPECT_TRUE(only<ev::EruptionStarted>(s.drain_events()).empty());
+  EXPECT_EQ(s.rng_state, rng);
+  EXPECT_EQ(s.eruption_timer, 0.0f);
+  s.apply(cmd::CallNextWave{});
+  run(s, 60);
+  EXPECT_FALSE(only<ev::EruptionStarted>(s.drain_events()).empty());
 }
 
 }  // namespace

@@ -98,3 +98,29 @@ TEST(SimSynergy, LinkedSpecialsRideOnProjectiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimSynergy, TwoSynergiesOnOneTowerMultiply) {
+  Builder b = pair();
+  b.tower("priest");
+  kr_sim::config::SynergyConfig second;
+  second.id = "blessing";
+  second.tower = "archer";
+  second.partner = "priest";
+  second.damage_mult = 1.2f;
+  second.range_mult = 1.5f;
+  second.fire_rate_mult = 2.0f;
+  b.cfg.synergies.push_back(second);
+  Sim s = b.make();
+  const std::uint32_t archer = *place(s, 0, 2, 2).id();
+  ASSERT_TRUE(place(s, 1, 3, 2).is_ok());
+  ASSERT_TRUE(place(s, 2, 2, 3).is_ok());
+  const auto* t = s.tower(archer);
+  ASSERT_EQ(t->synergy_links.size(), 2u);
+  EXPECT_EQ(t->synergy_damage_mult, 1.5f * 1.2f);
+  EXPECT_EQ(t->synergy_range_mult, 1.2f * 1.5f);
+  EXPECT_EQ(t->synergy_fire_rate_mult, 2.0f);
+}
+
+}  // namespace

@@ -268,3 +268,91 @@ TEST(SimTowers, AProjectileThatCannotMoveArrivesAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimTowers, EqualKeysGoToTheLaterEnemyExceptForClosest) {
+  struct Case {
+    TargetMode mode;
+    std::size_t chosen;  // index of the two standing side by side
+  };
+  for (const Case c : {Case{TargetMode::First, 1}, Case{TargetMode::Closest, 0}, Case{TargetMode::Strongest, 1}}) {
+    Builder b = field();
+    b.tower("gun", 10, 5.0f, 0.001f);
+    Sim s = b.make();
+    const std::uint32_t t = *place(s, 0, 4, 4).id();
+    s.apply(cmd::SetTargetMode{t, c.mode});
+    spawn(s, 0, 4.0f);
+    spawn(s, 0, 4.0f);  // same place, same health
+    s.tick(dt);
+    EXPECT_EQ(s.tower(t)->target, s.enemies[c.chosen].id) << static_cast<int>(c.mode);
+  }
+}
+
+TEST(SimTowers, RevealReachesTheEffectiveRange) {
+  for (const float mult : {1.0f, 2.0f}) {
+    Builder b = field();
+    b.enemy("mole", 100.0f, 0.0f).burrow = kr_sim::config::Burrow{0.0f, 1.0f};
+    b.tower("seer", 10, 2.5f, 0.001f).specials = {{Special::Reveal{}}};
+    b.level().modifiers.push_back(modifier(ModifierKind{ModifierKind::TowerRange{mult}}));
+    Sim s = b.make();
+    ASSERT_TRUE(place(s, 0, 8, 5 - 1).is_ok());  // world (3.5, -0.5)
+    spawn(s, 1, 4.5f);                           // world (0, 0.5): 3.64 away
+    run(s, 2);
+    EXPECT_EQ(s.enemies[0].is_revealed, mult > 1.0f) << mult;
+  }
+}
+
+TEST(SimTowers, ADisabledTowerNeitherAimsNorFires) {
+  Builder b = field();
+  b.tower("gun");
+  Sim s = b.make();
+  ASSERT_TRUE(place(s, 0, 4, 4).is_ok());
+  spawn(s, 0, 4.0f);
+  s.towers[0].disabled_timer = 0.5f;
+  for (int i = 0; i < 29; ++i) {
+    s.tick(dt);
+    EXPECT_FALSE(s.towers[0].target.has_value()) << i;
+  }
+  EXPECT_TRUE(only<ev::ProjectileLaunched>(s.drain_events()).empty());
+  run(s, 2);
+  EXPECT_EQ(only<ev::ProjectileLaunched>(s.drain_events()).size(), 1u);
+}
+
+TEST(SimTowers, TheLastActiveShrinesModifierWins) {
+  Builder b = field();
+  b.tower("gun");
+  b.level().map.shrines = {{4, 4}};
+  b.level().modifiers.push_back(modifier(ModifierKind{ModifierKind::Shrines{1.5f, 1.2f}}));
+  b.level().modifiers.push_back(modifier(ModifierKind{ModifierKind::Shrines{2.0f, 1.1f}}));
+  b.level().modifiers.push_back(modifier(ModifierKind{ModifierKind::Shrines{3.0f, 3.0f}}, {4}));  // inactive
+  Sim s = b.make();
+  ASSERT_TRUE(place(s, 0, 4, 4).is_ok());
+  s.tick(dt);
+  EXPECT_EQ(s.towers[0].damage_mult, 2.0f);
+  EXPECT_EQ(s.towers[0].range_mult, 1.1f);
+}
+
+TEST(SimTowers, BeamDamageAndReportsCountTheFireRateFactorAndMarkForDeathBlasts) {
+  Builder b = field();
+  auto& beam = b.tower("beam", 10, 3.0f, 1.0f, 60.0f);
+  beam.attack = {AttackKind::Beam{0.0f, 1.0f}};
+  beam.specials = {{Special::DeathBlast{2.0f, 0.5f}}};
+  Sim s = b.make();
+  ASSERT_TRUE(place(s, 0, 4, 4).is_ok());
+  spawn(s, 0, 4.0f);
+  s.enemies[0].health = s.enemies[0].max_health = 1000.0f;
+  s.war_horn_mult = 2.0f;
+  s.war_horn_timer = 100.0f;
+  s.tick(dt);
+  EXPECT_EQ(s.enemies[0].health, 1000.0f - 60.0f * 1.0f * 2.0f * 1.0f * dt);
+  ASSERT_TRUE(s.enemies[0].death_blast_mark.has_value());
+  EXPECT_EQ(s.enemies[0].death_blast_mark->radius, 2.0f);
+  s.drain_events();
+  run(s, 30);
+  const auto reports = only<ev::EnemyDamaged>(s.drain_events());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].amount, 60.0f);
+}
+
+}  // namespace
