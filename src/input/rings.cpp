@@ -109,12 +109,11 @@ void draw_selection_rings(Res<engine::time::RealTime> time, Res<State<state::Gam
   if (state->get() != state::GameState::Gameplay || !map) return;
   RingInput in{time->elapsed_secs(), *build, *hover, *targeting, **map, *sim, settings->color_blind, {}, {}};
   if (const auto& entity = selected->entity) {
-    if (const auto* place = places.get(*entity)) {
-      for (const auto& [id, view] : entities->towers) {
-        if (view != *entity) continue;
-        in.selected_at = place->translation();
-        in.selected_id = id;
-      }
+    const auto* place = places.get(*entity);
+    const auto id = entities->tower_of(*entity);
+    if (place && id) {
+      in.selected_at = place->translation();
+      in.selected_id = id;
     }
   }
   push_rings(*vfx, in);

@@ -1,6 +1,7 @@
 #pragma once
 // What the bridge hands to the presentation each frame, and the map from simulation ids to views.
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,13 @@ struct SimEntities {
   std::unordered_map<std::uint32_t, engine::ecs::Entity> towers;
   std::unordered_map<std::uint32_t, engine::ecs::Entity> enemies;
   std::unordered_map<std::uint32_t, engine::ecs::Entity> projectiles;
+
+  // The tower id whose view is `view`, when it is one.
+  std::optional<std::uint32_t> tower_of(engine::ecs::Entity view) const {
+    for (const auto& [id, entity] : towers)
+      if (entity == view) return id;
+    return std::nullopt;
+  }
 
   void clear() {
     towers.clear();

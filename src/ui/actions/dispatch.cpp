@@ -77,10 +77,7 @@ void use_ability(ActionContext& c, const UiResources& ui, std::size_t index) {
 
 std::optional<std::uint32_t> selected_tower_id(const ActionContext& context) {
   const auto& selected = context.selected_entity.get().entity;
-  if (!selected) return std::nullopt;
-  for (const auto& [id, view] : context.entities.get().towers)
-    if (view == *selected) return id;
-  return std::nullopt;
+  return selected ? context.entities.get().tower_of(*selected) : std::nullopt;
 }
 
 float next_game_speed(float speed) {

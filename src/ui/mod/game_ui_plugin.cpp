@@ -5,7 +5,12 @@
 #include "game_center/victory_systems.hpp"
 #include "ui/actions/action_state.hpp"
 #include "ui/actions/handlers.hpp"
+#include "ui/hud/ability_bar.hpp"
+#include "ui/hud/build_cards.hpp"
+#include "ui/hud/spawn_hud.hpp"
+#include "ui/hud/texts.hpp"
 #include "ui/mod/render_ready.hpp"
+#include "ui/screens/screen_roots.hpp"
 #include "ui/screens/ui_screen.hpp"
 #include "ui/theme/theme_systems.hpp"
 #include "ui/theme/ui_assets.hpp"
@@ -45,6 +50,14 @@ void GameUiPlugin::build(App& app) {
   app.add_systems(Update, system(handle_hotkeys, "handle_hotkeys").in_set(UiChain::hotkeys));
   app.add_systems(Update,
                   system(theme::animate_hover_scale, "animate_hover_scale").in_set(UiChain::hover_scale));
+  app.add_systems(Startup, system(hud::setup_hud, "setup_hud").in_set(UiStartup::screens));
+  app.add_systems(Update, system(screens::show_screen_roots, "show_screen_roots").in_set(UiChain::screen_roots));
+  app.add_systems(Update, system(hud::update_hud_texts, "update_hud_texts").in_set(UiChain::hud_texts));
+  app.add_systems(Update, system(hud::update_build_cards, "update_build_cards").in_set(UiChain::build_cards));
+  app.add_systems(Update, system(hud::sync_ability_loadout, "sync_ability_loadout").in_set(UiChain::loadout));
+  app.add_systems(Update,
+                  system(hud::update_build_card_tooltip, "update_build_card_tooltip").in_set(UiChain::tooltip));
+  app.add_systems(Update, system(hud::update_ability_bar, "update_ability_bar").in_set(UiChain::ability_bar));
   app.add_systems(Update, system(theme::style_buttons, "style_buttons").in_set(UiChain::style));
 
   app.add_systems(Last, system(reveal_window, "reveal_window"));
