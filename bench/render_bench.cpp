@@ -4,8 +4,11 @@
 // --post also times the graphics quality presets' post-processing and shadows, each against the
 // frame with every effect off. --still keeps the camera still (as in most of a level; the camera
 // turns a little each frame otherwise). --compare times the renderer without the shadow cache in
-// the same run, in alternating blocks.
+// the same run, in alternating blocks. --empty times a frame without draws or lights against a
+// raw clear of an image of the same size and a finish, in alternating blocks.
 #include "engine/render/renderer.hpp"
+
+#include <epoxy/gl.h>
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -198,6 +201,49 @@ struct Timings {
 // shader compiles and target allocations are not what is measured), adding to `t`.
 bool still_camera = false;
 
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// An empty frame through the renderer against the floor: one clear of a target and a finish.
+void time_empty_frame(Renderer& renderer, std::uint32_t width, std::uint32_t height, int frames) {
+  RenderAssets assets;
+  Frame frame;
+  frame.camera.clear_color = Color::srgb(0.1f, 0.1f, 0.12f);
+  frame.target = assets.images.add(Image::target(width, height));
+  for (int i = 0; i < 3; ++i) renderer.render(assets, frame);
+  renderer.finish();
+  GLuint texture = 0, framebuffer = 0;
+  glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+  glTextureStorage2D(texture, 1, GL_SRGB8_ALPHA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  glCreateFramebuffers(1, &framebuffer);
+  glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, texture, 0);
+  const float clear[4] = {0.1f, 0.1f, 0.12f, 1.0f};
+  std::vector<double> empty, raw;
+  const int block = 8;
+  for (int done = 0; done < frames; done += block) {
+    for (int i = 0; i < block; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      renderer.render(assets, frame);
+      renderer.finish();
+      empty.push_back(ms_since(start));
+    }
+    for (int i = 0; i < block; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, clear);
+      glFinish();
+      raw.push_back(ms_since(start));
+    }
+  }
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteTextures(1, &texture);
+  const double e = percentile(empty, 0.5), r = percentile(raw, 0.5);
+  fmt::print(
+      "empty frame {}x{}: median {:.2f} ms through the renderer, {:.2f} ms for a raw clear and finish: "
+      "{:.2f}x\n",
+      width, height, e, r, e / r);
+}
+
 void measure(Renderer& renderer, Scene& scene, int first, int frames, Timings& t) {
   for (int i = 0; i < 3; ++i) renderer.render(scene.assets, scene.frame);
   (void)renderer.read_pixels(*scene.frame.target);
@@ -229,7 +275,7 @@ int main(int argc, char** argv) {
   bool prepass = true;
   int lights = 32;
   std::string post;
-  bool compare = false;
+  bool compare = false, empty = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--frames" && i + 1 < argc)
@@ -254,11 +300,14 @@ int main(int argc, char** argv) {
       still_camera = true;
     else if (arg == "--compare")
       compare = true;
+    else if (arg == "--empty")
+      empty = true;
     else {
-      fmt::print(stderr,
-                 "usage: render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] "
-                 "[--no-prepass] "
-                 "[--lights N] [--png FILE] [--post low|medium|high|ultra|all] [--still] [--compare]\n");
+      fmt::print(
+          stderr,
+          "usage: render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] "
+          "[--no-prepass] "
+          "[--lights N] [--png FILE] [--post low|medium|high|ultra|all] [--still] [--compare] [--empty]\n");
       return 2;
     }
   }
@@ -282,6 +331,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   renderer->set_settings({shadow_map, prepass});
+  if (empty) {
+    time_empty_frame(*renderer, width, height, frames);
+    return 0;
+  }
   Scene scene;
   build(scene, width, height);
   scene.frame.suns[0].light.shadows_enabled = shadows;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <numbers>
 
@@ -23,6 +24,11 @@ constexpr std::size_t max_point_lights = 1024;
 glm::mat4 reversed_projection(const Perspective& p, float aspect) {
   // Swapping near and far maps near to depth 1 and far to 0.
   return glm::perspectiveRH_ZO(p.fov_y, aspect, p.far, p.near);
+}
+
+bool any_effect(const PostEffects& e) {
+  return e.bloom || e.fxaa || e.smaa || e.taa || e.motion_vector_prepass || e.motion_blur || e.sharpening ||
+         e.ambient_occlusion || e.contact_shadows;
 }
 
 double thread_cpu_ms() {
@@ -401,6 +407,21 @@ void GlRenderer::draw_prepass_geometry(GLuint rigid, GLuint skinned, GLint first
   }
 }
 
+GradingBlock GlRenderer::grading_block(const Camera& camera, bool srgb_target) const {
+  const ColorGrading& g = camera.grading;
+  auto section = [](const ColorGradingSection& s) {
+    return glm::vec4(s.saturation, s.contrast, s.gamma, s.gain);
+  };
+  GradingBlock block{};
+  block.global = {std::exp2(g.exposure), g.post_saturation, static_cast<float>(camera.tonemapping),
+                  srgb_target ? 0.0f : 1.0f};
+  block.shadows = section(g.shadows);
+  block.midtones = section(g.midtones);
+  block.highlights = section(g.highlights);
+  block.lift = {g.shadows.lift, g.midtones.lift, g.highlights.lift, 0.0f};
+  return block;
+}
+
 void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays,
                               GLuint source) {
   glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
@@ -412,17 +433,7 @@ void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target,
     glEnable(GL_FRAMEBUFFER_SRGB);
   else
     glDisable(GL_FRAMEBUFFER_SRGB);
-  const ColorGrading& g = camera.grading;
-  auto section = [](const ColorGradingSection& s) {
-    return glm::vec4(s.saturation, s.contrast, s.gamma, s.gain);
-  };
-  GradingBlock block{};
-  block.global = {std::exp2(g.exposure), g.post_saturation, static_cast<float>(camera.tonemapping),
-                  target.srgb_framebuffer ? 0.0f : 1.0f};
-  block.shadows = section(g.shadows);
-  block.midtones = section(g.midtones);
-  block.highlights = section(g.highlights);
-  block.lift = {g.shadows.lift, g.midtones.lift, g.highlights.lift, 0.0f};
+  const GradingBlock block = grading_block(camera, target.srgb_framebuffer);
   grading_buffer_.upload(&block, sizeof block);
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::grading, grading_buffer_.id());
   glUseProgram(tonemap_program_.id());
@@ -432,6 +443,52 @@ void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target,
   glBindVertexArray(empty_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   if (overlays)
+    for (auto& [id, pass] : overlays_) pass(target);
+  glDisable(GL_FRAMEBUFFER_SRGB);
+}
+
+void GlRenderer::empty_frame(const Frame& frame, const OverlayTarget& target) {
+  if (!flat_framebuffer_) {
+    glCreateTextures(GL_TEXTURE_2D, 1, &flat_hdr_);
+    glTextureStorage2D(flat_hdr_, 1, GL_RGBA16F, 1, 1);
+    glCreateFramebuffers(1, &flat_framebuffer_);
+    glNamedFramebufferTexture(flat_framebuffer_, GL_COLOR_ATTACHMENT0, flat_hdr_, 0);
+    const GLenum formats[] = {GL_SRGB8_ALPHA8, GL_RGBA8};
+    for (int i = 0; i < 2; ++i) {
+      glCreateTextures(GL_TEXTURE_2D, 1, &flat_outputs_[i]);
+      glTextureStorage2D(flat_outputs_[i], 1, formats[i], 1, 1);
+      glCreateFramebuffers(1, &flat_output_framebuffers_[i]);
+      glNamedFramebufferTexture(flat_output_framebuffers_[i], GL_COLOR_ATTACHMENT0, flat_outputs_[i], 0);
+    }
+  }
+  const Color c = frame.camera.clear_color;
+  const glm::vec3 clear(c.r, c.g, c.b);
+  const int kind = target.srgb_framebuffer ? 0 : 1;
+  const GradingBlock grading = grading_block(frame.camera, target.srgb_framebuffer);
+  FlatColor& flat = flat_colors_[static_cast<std::size_t>(kind)];
+  if (!flat.valid || flat.clear != clear || std::memcmp(&flat.grading, &grading, sizeof grading) != 0) {
+    const float hdr[4] = {c.r, c.g, c.b, 1.0f};
+    glClearNamedFramebufferfv(flat_framebuffer_, GL_COLOR, 0, hdr);
+    const OverlayTarget pixel{flat_output_framebuffers_[static_cast<std::size_t>(kind)], 1, 1,
+                              target.srgb_framebuffer};
+    tonemap_pass(frame.camera, pixel, false, flat_hdr_);
+    glGetTextureImage(flat_outputs_[static_cast<std::size_t>(kind)], 0, GL_RGBA, GL_UNSIGNED_BYTE, 4,
+                      flat.bytes.data());
+    flat.valid = true;
+    flat.clear = clear;
+    flat.grading = grading;
+  }
+  // The bytes as they are: no sRGB encoding on the way in.
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  const float value[4] = {flat.bytes[0] / 255.0f, flat.bytes[1] / 255.0f, flat.bytes[2] / 255.0f,
+                          flat.bytes[3] / 255.0f};
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(value[0], value[1], value[2], value[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (frame.overlays)
     for (auto& [id, pass] : overlays_) pass(target);
   glDisable(GL_FRAMEBUFFER_SRGB);
 }
@@ -459,6 +516,16 @@ FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
     return stats;
   }
   if (target.width == 0 || target.height == 0) return stats;  // minimised
+  if (frame.draws.empty() && !any_effect(frame.camera.post)) {
+    empty_frame(frame, target);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    stats.wall_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats.cpu_ms = thread_cpu_ms() - cpu_start;
+    return stats;
+  }
   const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
   const glm::mat4 view = glm::inverse(frame.camera.world);
   const glm::mat4 projection = reversed_projection(frame.camera.projection, aspect);

@@ -25,8 +25,11 @@ GlRenderer::GlRenderer(GpuContext& context) : context_(context) {}
 GlRenderer::~GlRenderer() {
   context_.make_current();
   post_.reset();
-  const GLuint framebuffers[] = {hdr_framebuffer_, shadow_framebuffer_};
-  glDeleteFramebuffers(2, framebuffers);
+  const GLuint framebuffers[] = {hdr_framebuffer_, shadow_framebuffer_, flat_framebuffer_,
+                                 flat_output_framebuffers_[0], flat_output_framebuffers_[1]};
+  glDeleteFramebuffers(5, framebuffers);
+  const GLuint flat_textures[] = {flat_hdr_, flat_outputs_[0], flat_outputs_[1]};
+  glDeleteTextures(3, flat_textures);
   const GLuint textures[] = {hdr_color_, hdr_depth_, shadow_map_, still_shadow_map_};
   glDeleteTextures(4, textures);
   const GLuint samplers[] = {hdr_sampler_, shadow_sampler_};

@@ -104,6 +104,11 @@ class GlRenderer final : public BatchSource {
   void bind_mask(const GpuMaterial& m);
   void draw_prepass_geometry(GLuint rigid, GLuint skinned, GLint first_instance_location);
   void tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays, GLuint source);
+  GradingBlock grading_block(const Camera& camera, bool srgb_target) const;
+  // A frame with nothing drawn and no effects is one colour: tone-mapped in a single pixel (read
+  // back once while the camera's grading stays), it clears the target, instead of full-size HDR
+  // clears and a full-size tone mapping.
+  void empty_frame(const Frame& frame, const OverlayTarget& target);
   void warn_once(std::uint64_t key, const std::string& message);
 
   GpuContext& context_;
@@ -153,6 +158,17 @@ class GlRenderer final : public BatchSource {
   GLuint hdr_framebuffer_ = 0, hdr_color_ = 0, hdr_depth_ = 0;
   std::uint32_t hdr_width_ = 0, hdr_height_ = 0;
   GLuint hdr_sampler_ = 0;
+  // The one pixel of an empty frame: its HDR colour, and the tone-mapped colour for sRGB targets
+  // [0] and for the window's linear surface [1].
+  GLuint flat_framebuffer_ = 0, flat_hdr_ = 0;
+  std::array<GLuint, 2> flat_output_framebuffers_{}, flat_outputs_{};
+  struct FlatColor {
+    bool valid = false;
+    glm::vec3 clear{0.0f};
+    GradingBlock grading{};
+    std::array<std::uint8_t, 4> bytes{};
+  };
+  std::array<FlatColor, 2> flat_colors_;
 
   GLuint shadow_framebuffer_ = 0, shadow_map_ = 0, shadow_sampler_ = 0;
   // The still casters' depth per cascade, and what it was drawn for.
