@@ -35,6 +35,9 @@
 #include "visuals/animate/spin_bob.hpp"
 #include "visuals/environment/pending.hpp"
 #include "visuals/mod/glow_cache.hpp"
+#include "projectiles/projectile.hpp"
+#include "towers/register.hpp"
+#include "visuals/tower_fx/tower_fx.hpp"
 #include "visuals/tower_models/register.hpp"
 #include "visuals/vfx/mod/register.hpp"
 
@@ -146,6 +149,9 @@ void configure_sim_visuals(App& app) {
 void add_visuals(App& app) {
   visuals::vfx::register_vfx(app);
   visuals::tower_models::register_tower_models(app);
+  towers::register_towers(app);
+  projectiles::register_projectiles(app);
+  visuals::tower_fx::register_tower_fx(app);
   app.init_resource<visuals::GlowCache>();
   app.add_systems(Update, system(visuals::animate::spin_and_bob, "spin_and_bob"));
   enemies::register_enemies(app);
