@@ -6,10 +6,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 
 build="$root/build/test"
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_TESTS=ON -DOV_BENCH=ON -DOV_SANITIZE=OFF)
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_TESTS=ON -DOV_BENCH=ON -DOV_SANITIZE=OFF -DOV_WERROR=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build/sanitize"
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_TESTS=ON -DOV_BENCH=OFF -DOV_SANITIZE=ON)
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_TESTS=ON -DOV_BENCH=OFF -DOV_SANITIZE=ON -DOV_WERROR=ON)
 fi
 
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
