@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,13 @@ TEST_F(PhotoTextures, GreyscaleAndBrokenFilesCountAsMissing) {
   const auto layer = texture_path(root_, "tower/colour.jpg", true);
   ASSERT_TRUE(layer.has_value());
   EXPECT_EQ(layer->bytes.size(), 16u * 16u * 4u);
+}
+
+TEST_F(PhotoTextures, AFolderOrFifoInPlaceOfAPhotoCountsAsMissing) {
+  fs::create_directories(texture_root(root_) / "tower/folder.jpg");
+  ASSERT_EQ(::mkfifo((texture_root(root_) / "tower/fifo.jpg").c_str(), 0644), 0);
+  EXPECT_FALSE(texture_path(root_, "tower/folder.jpg", true).has_value());
+  EXPECT_FALSE(texture_path(root_, "tower/fifo.jpg", true).has_value());  // returns, no writer needed
 }
 
 TEST_F(PhotoTextures, TerrainLayersNeedEveryFileAtOneSize) {

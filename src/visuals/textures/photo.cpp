@@ -2,25 +2,23 @@
 
 #include "engine/assets/formats.hpp"
 #include "engine/log.hpp"
+#include "files/regular_file.hpp"
 
 #include <fmt/format.h>
 #include <stb_image.h>
 
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <variant>
 #include <vector>
 
 namespace kestrune::visuals::textures {
 namespace {
 
+// A folder or FIFO where a photo should be, or a failing read, is a missing photo.
 std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  const files::FileRead read = files::read_regular_file(path);
+  if (!read.ok()) return std::nullopt;
+  return std::vector<std::uint8_t>(read.bytes.begin(), read.bytes.end());
 }
 
 }  // namespace
