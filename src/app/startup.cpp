@@ -35,14 +35,16 @@ int run_game() {
     fmt::print(stderr, "Failed to load config.json: it has no levels\n");
     return 1;
   }
+  save::SaveLoad save = save::open_save(save::save_dirs(save::app_name));
   StartupData data{std::make_shared<const kr_sim::config::GameConfig>(std::move(loaded).value()),
-                   save::load_save(), root};
+                   std::move(save.data), root};
 
   AssembleOptions options;
   options.surface = Surface::Window;
   options.window = window_settings_from_env();
   options.modes = state::LaunchModes::from_env();
   options.save_target = save::save_target_from_environment();
+  if (!save.writable) options.save_target.path.reset();  // a file that could not be kept aside stays
 
   engine::app::App app;
   assemble_app(app, std::move(data), options);

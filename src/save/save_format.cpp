@@ -45,6 +45,14 @@ Enum read_enum(Reader& r, const std::string_view (&names)[N], std::string_view t
   return Enum{};
 }
 
+// An enumeration's name; a value outside the table (never read from a file) writes the field's
+// default instead of reading past the names.
+template <typename Enum, std::size_t N>
+std::string_view enum_name(Enum value, const std::string_view (&names)[N], Enum fallback) {
+  const auto i = static_cast<std::size_t>(value);
+  return i < N ? names[i] : names[static_cast<std::size_t>(fallback)];
+}
+
 template <typename F>
 void read_array(Reader& r, F&& each) {
   const auto kind = r.peek();
@@ -212,6 +220,7 @@ void write_strings(Writer& w, const Strings& strings) {
 }
 
 void write_settings(Writer& w, GameSettings s) {
+  const GameSettings defaults;
   clamp_settings(s);  // never write a number that would not read back
   w.begin_object();
   w.key("show_fps");
@@ -227,15 +236,15 @@ void write_settings(Writer& w, GameSettings s) {
   w.key("nature_shadows_enabled");
   w.write_bool(s.nature_shadows_enabled);
   w.key("anti_aliasing");
-  w.write_string(anti_aliasing_names[static_cast<int>(s.anti_aliasing)]);
+  w.write_string(enum_name(s.anti_aliasing, anti_aliasing_names, defaults.anti_aliasing));
   w.key("sharpening");
-  w.write_string(sharpening_names[static_cast<int>(s.sharpening)]);
+  w.write_string(enum_name(s.sharpening, sharpening_names, defaults.sharpening));
   w.key("shadow_quality");
-  w.write_string(quality_level_names[static_cast<int>(s.shadow_quality)]);
+  w.write_string(enum_name(s.shadow_quality, quality_level_names, defaults.shadow_quality));
   w.key("contact_shadows");
   w.write_bool(s.contact_shadows);
   w.key("ambient_occlusion");
-  w.write_string(quality_level_names[static_cast<int>(s.ambient_occlusion)]);
+  w.write_string(enum_name(s.ambient_occlusion, quality_level_names, defaults.ambient_occlusion));
   w.key("bloom");
   w.write_bool(s.bloom);
   w.key("motion_blur");
@@ -316,7 +325,7 @@ std::string write_save_document(const SaveData& d) {
   }
   w.end_object();
   w.key("difficulty");
-  w.write_string(difficulty_names[static_cast<int>(d.difficulty)]);
+  w.write_string(enum_name(d.difficulty, difficulty_names, SaveData{}.difficulty));
   w.key("settings");
   write_settings(w, d.settings);
   w.key("campaign");

@@ -1,6 +1,7 @@
 #include "save/save_storage.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,13 +9,12 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 #include <system_error>
 
 #include "engine/log.hpp"
+#include "files/regular_file.hpp"
 #include "kr_sim/json/reader.hpp"
 #include "save/save_format.hpp"
 
@@ -24,26 +24,15 @@ namespace {
 
 auto logger() { return engine::log::get("kestrune::save"); }
 
-struct FileText {
-  std::optional<std::string> text;
-  bool missing = false;
-  std::string error;
-};
-
-FileText read_utf8_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const int err = errno;
-    std::error_code ec;
-    if (!fs::exists(path, ec) && !ec) return {std::nullopt, true, {}};
-    return {std::nullopt, false, std::strerror(err)};
+// The file as UTF-8 text. Text that is not UTF-8 counts as a failed read.
+files::FileRead read_utf8_file(const fs::path& path) {
+  files::FileRead read = files::read_regular_file(path);
+  if (read.ok() && !kr_sim::json::is_valid_utf8(read.bytes)) {
+    read.status = files::FileRead::Status::failed;
+    read.error = "stream did not contain valid UTF-8";
+    read.bytes.clear();
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {std::nullopt, false, std::strerror(errno)};
-  if (!kr_sim::json::is_valid_utf8(bytes)) {
-    return {std::nullopt, false, "stream did not contain valid UTF-8"};
-  }
-  return {std::move(bytes), false, {}};
+  return read;
 }
 
 std::optional<fs::path> absolute_env_dir(const EnvLookup& env, const char* name) {
@@ -54,25 +43,39 @@ std::optional<fs::path> absolute_env_dir(const EnvLookup& env, const char* name)
   return p;
 }
 
-bool same_bytes(const fs::path& a, const fs::path& b) {
-  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-  if (!fa || !fb) return false;
-  return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
-                    std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
-}
-
-// Copies a bad save aside without losing an earlier copy: the chain .corrupt, .corrupt.1, ...
-// shifts by one. The same damaged file found again at the next start is not copied twice.
-void copy_aside(const fs::path& save) {
-  const fs::path newest = sibling_path(save, ".corrupt");
+// Keeps a bad save where no write replaces it: copied to ".corrupt" (earlier copies shift to
+// ".corrupt.1" ...), or moved there when it cannot be copied (a rename needs no read access).
+// The reason when neither works, or when the thing at the path is no regular file: it then stays
+// where it is, untouched.
+std::optional<std::string> set_aside(const fs::path& save) {
   std::error_code ec;
-  if (fs::exists(newest, ec) && same_bytes(save, newest)) return;
+  const fs::file_status status = fs::status(save, ec);
+  if (ec) return ec.message();
+  if (status.type() != fs::file_type::regular) {
+    return status.type() == fs::file_type::directory ? "it is a folder" : "it is not a regular file";
+  }
+  const fs::path newest = sibling_path(save, ".corrupt");
+  const files::FileRead current = files::read_regular_file(save);
+  if (current.ok()) {
+    const files::FileRead kept = files::read_regular_file(newest);
+    if (kept.ok() && kept.bytes == current.bytes) return std::nullopt;  // found again at a later start
+  }
   for (int i = kept_corrupt_copies; i >= 1; --i) {
     const fs::path from = i == 1 ? newest : sibling_path(save, ".corrupt." + std::to_string(i - 1));
     const fs::path to = sibling_path(save, ".corrupt." + std::to_string(i));
-    if (fs::exists(from, ec)) fs::rename(from, to, ec);
+    if (fs::exists(fs::symlink_status(from, ec))) fs::rename(from, to, ec);
   }
-  fs::copy_file(save, newest, fs::copy_options::overwrite_existing, ec);
+  std::string copy_error = current.error;
+  if (current.ok()) {
+    fs::copy_file(save, newest, fs::copy_options::overwrite_existing, ec);
+    if (!ec) return std::nullopt;
+    copy_error = ec.message();
+  }
+  fs::rename(save, newest, ec);
+  if (ec) return ec.message();
+  logger()->warn("Could not copy save file {} aside ({}); moved it to {}", save.string(), copy_error,
+                 newest.string());
+  return std::nullopt;
 }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -153,13 +156,36 @@ std::optional<std::string> write_flushed(const fs::path& path, const std::string
   return std::nullopt;
 }
 
-// Makes the renames themselves durable.
-void sync_dir(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
+// The save folder, locked while one write runs: two copies of the game take turns instead of
+// renaming each other's half-written temporary file into place.
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) {
+      error_ = os_error();
+      return;
+    }
+    // Folders that cannot be locked at all (some network file systems) are written unlocked.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      error_ = "another copy of the game is writing it";
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  const std::optional<std::string>& error() const { return error_; }
+  // Makes the renames themselves durable.
+  void sync() const {
+    if (fd_ >= 0) ::fsync(fd_);
+  }
+
+ private:
+  int fd_;
+  std::optional<std::string> error_;
+};
 
 }  // namespace
 
@@ -229,29 +255,47 @@ std::variant<SaveData, std::string> parse_save(std::string_view text) {
 
 fs::path save_path(const SaveDirs& dirs) { return dirs.config / "save.json"; }
 
-SaveData load_save(const std::optional<SaveDirs>& dirs) {
-  if (!dirs) return SaveData{};
+SaveLoad open_save(const std::optional<SaveDirs>& dirs) {
+  SaveLoad out;
+  if (!dirs) return out;
   const fs::path path = save_path(*dirs);
   const fs::path backup = sibling_path(path, ".bak");
 
-  const FileText current = read_utf8_file(path);
-  if (current.text) {
-    auto parsed = parse_save(*current.text);
-    if (parsed.index() == 0) return std::get<0>(std::move(parsed));
+  const files::FileRead current = read_utf8_file(path);
+  bool bad = false;
+  if (current.ok()) {
+    auto parsed = parse_save(current.bytes);
+    if (parsed.index() == 0) {
+      out.data = std::get<0>(std::move(parsed));
+      return out;
+    }
     logger()->warn("Save file {} is damaged ({}); trying the backup", path.string(), std::get<1>(parsed));
-    copy_aside(path);
-  } else if (!current.missing) {
+    bad = true;
+  } else if (current.status != files::FileRead::Status::missing) {
     logger()->warn("Could not read save file {}: {}", path.string(), current.error);
-    copy_aside(path);  // keep what may be the player's progress before anything overwrites it
+    bad = true;
+  }
+  // What may be the player's progress is kept before anything writes over it; what cannot be kept
+  // aside is never written over.
+  if (bad) {
+    if (auto reason = set_aside(path)) {
+      logger()->warn("This run's progress will not be kept: save file {} cannot be moved aside ({}), so "
+                     "nothing is written over it",
+                     path.string(), *reason);
+      out.writable = false;
+    }
   }
 
-  const FileText old = read_utf8_file(backup);
-  if (!old.text) return SaveData{};
-  auto parsed = parse_save(*old.text);
-  if (parsed.index() != 0) return SaveData{};
+  const files::FileRead old = read_utf8_file(backup);
+  if (!old.ok()) return out;
+  auto parsed = parse_save(old.bytes);
+  if (parsed.index() != 0) return out;
   logger()->warn("Restored progress from {}", backup.string());
-  return std::get<0>(std::move(parsed));
+  out.data = std::get<0>(std::move(parsed));
+  return out;
 }
+
+SaveData load_save(const std::optional<SaveDirs>& dirs) { return open_save(dirs).data; }
 
 SaveData load_save() { return load_save(save_dirs(app_name)); }
 
@@ -259,18 +303,23 @@ std::optional<std::string> write_save_file(const fs::path& path, const SaveData&
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) return ec.message();
+  const FolderLock lock(path.parent_path());
+  if (lock.error()) return lock.error();
   const std::string text = write_save_document(data);
   const fs::path tmp = sibling_path(path, ".tmp");
   if (auto err = write_flushed(tmp, text)) return err;
 
-  const FileText current = read_utf8_file(path);
-  if (current.text && parse_save(*current.text).index() == 0) {
+  const files::FileRead current = files::read_regular_file(path);
+  if (current.status == files::FileRead::Status::failed || current.status == files::FileRead::Status::not_regular) {
+    return "the current file cannot be read (" + current.error + ") and is not replaced";
+  }
+  if (current.ok() && kr_sim::json::is_valid_utf8(current.bytes) && parse_save(current.bytes).index() == 0) {
     fs::rename(path, sibling_path(path, ".bak"), ec);
     if (ec) return ec.message();
   }
   fs::rename(tmp, path, ec);
   if (ec) return ec.message();
-  sync_dir(path.parent_path());
+  lock.sync();
   return std::nullopt;
 }
 

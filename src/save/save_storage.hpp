@@ -42,8 +42,17 @@ std::optional<std::uint64_t> split_stars_key(std::string_view key);
 // Reads a document and applies the migrations of older layouts; the reader's error otherwise.
 std::variant<SaveData, std::string> parse_save(std::string_view text);
 
+// What start-up found: the record, and whether the game may write the save file.
+struct SaveLoad {
+  SaveData data;
+  // False when the file on disk could not be read nor moved aside: writing would replace it.
+  bool writable = true;
+};
+
 // The save at start-up: the file, else its backup, else the defaults. Never fails. A damaged or
-// unreadable file is copied aside as ".corrupt" (earlier copies kept as ".corrupt.1" ...).
+// unreadable file is copied aside as ".corrupt" (earlier copies kept as ".corrupt.1" ...), or moved
+// there when it cannot be copied; a folder, FIFO or link loop at the path is left where it is.
+SaveLoad open_save(const std::optional<SaveDirs>& dirs);
 SaveData load_save();
 SaveData load_save(const std::optional<SaveDirs>& dirs);
 
@@ -54,7 +63,9 @@ inline constexpr int kept_corrupt_copies = 3;
 std::filesystem::path save_path(const SaveDirs& dirs);
 
 // Writes the document through ".tmp" (flushed to disk), keeps the previous good file as ".bak",
-// then renames into place. The error text on failure; the file on disk is then left intact.
+// then renames into place. The error text on failure; the file on disk is then left intact. A
+// current file that cannot be read is never replaced; the folder is locked while writing, so two
+// running copies take turns.
 std::optional<std::string> write_save_file(const std::filesystem::path& path, const SaveData& data);
 
 }  // namespace kestrune::save

@@ -174,5 +174,16 @@ TEST(SaveFormat, OutOfRangeSettingsAreClampedOnReadAndWrite) {
   EXPECT_EQ(read_save_document(write_save_document(d)).data().settings.render_scale, max_render_scale);
 }
 
+TEST(SaveFormat, EnumerationValuesOutsideTheirTablesWriteTheDefaultName) {
+  SaveData d;
+  d.difficulty = static_cast<Difficulty>(3);
+  d.settings.anti_aliasing = static_cast<AntiAliasing>(200);
+  d.settings.sharpening = static_cast<Sharpening>(3);
+  d.settings.shadow_quality = static_cast<QualityLevel>(5);
+  d.settings.ambient_occlusion = static_cast<QualityLevel>(255);
+  // Byte for byte the default record: each field falls back to its own default, not to value 0.
+  EXPECT_EQ(write_save_document(d), default_document);
+}
+
 }  // namespace
 }  // namespace kestrune::save
