@@ -82,7 +82,8 @@ TEST(RecordVictory, UncountedRunsOnlySetTheResults) {
   }
 }
 
-// Counts the frames in which the save changed, as seen after the all-stars check.
+// Counts the frames in which the save changed, as seen before the all-stars check: a mark made by
+// the check shows in the next frame, apart from the change that woke it.
 struct SaveChanges {
   int frames = 0;
 };
@@ -96,7 +97,7 @@ struct StarsApp {
     app.add_plugins(HeadlessPlugins{}, GameCenterPlugin{});
     app.insert_resource(state::LoadedConfig{config_with_levels(levels)}).init_resource<save::SaveData>();
     app.init_resource<SaveChanges>();
-    app.add_systems(Update, system(count_save_changes).after(award_all_stars));
+    app.add_systems(Update, system(count_save_changes).before(award_all_stars));
     app.update();
     app.update();
   }
