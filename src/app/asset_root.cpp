@@ -15,6 +15,9 @@ AssetRootProbe AssetRootProbe::of_process() {
   if (!ec) probe.current_dir = std::move(cwd);
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) probe.executable = std::move(exe);
+#ifdef OV_DEFAULT_ASSET_ROOT
+  probe.built_in_root = fs::path(OV_DEFAULT_ASSET_ROOT);
+#endif
   return probe;
 }
 
@@ -48,6 +51,7 @@ fs::path resolve_asset_root(const AssetRootProbe& probe) {
       dir = dir.parent_path();
     }
   }
+  if (probe.built_in_root && asset_root_has_files(*probe.built_in_root)) return *probe.built_in_root;
   return cwd;
 }
 

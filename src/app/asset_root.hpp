@@ -15,6 +15,9 @@ struct AssetRootProbe {
   std::optional<std::filesystem::path> current_dir;
   // The running executable; none when it cannot be found.
   std::optional<std::filesystem::path> executable;
+  // The source tree the game was built from; used when nothing else qualifies, so a build in a
+  // folder of its own runs without the variable.
+  std::optional<std::filesystem::path> built_in_root;
 
   static AssetRootProbe of_process();
 };
@@ -28,8 +31,8 @@ std::optional<std::filesystem::path> bundle_resources_dir(const AssetRootProbe& 
 std::optional<std::filesystem::path> bundle_resources_dir();
 
 // First match: the bundle's resources, the engine's asset-root variable (unchecked), a working
-// folder that qualifies, the executable's folder or one above it that qualifies, else the working
-// folder (empty when unreadable).
+// folder that qualifies, the executable's folder or one above it that qualifies, the built-in root
+// when it qualifies, else the working folder (empty when unreadable).
 std::filesystem::path resolve_asset_root(const AssetRootProbe& probe);
 std::filesystem::path resolve_asset_root();
 

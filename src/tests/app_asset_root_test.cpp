@@ -76,6 +76,29 @@ TEST_F(AssetRoot, SearchOrder) {
   EXPECT_EQ(resolve_asset_root(probe(std::nullopt, std::nullopt)), fs::path{});
 }
 
+TEST_F(AssetRoot, TheBuiltInRootIsTheLastFallback) {
+  const fs::path built = make_root("source_tree");
+  const fs::path elsewhere = make_dir("elsewhere");
+  const fs::path exe = make_dir("elsewhere/build/src") / "ostra_vane";
+  auto with_built_in = [&](AssetRootProbe p, fs::path root) {
+    p.built_in_root = std::move(root);
+    return p;
+  };
+  // A build in a folder of its own, started from anywhere, finds the tree it was built from.
+  EXPECT_EQ(resolve_asset_root(with_built_in(probe(elsewhere, exe), built)), built);
+  // Every step of the search comes before it.
+  const fs::path cwd_root = make_root("cwd_root");
+  EXPECT_EQ(resolve_asset_root(with_built_in(probe(cwd_root, exe), built)), cwd_root);
+  const fs::path exe_root = make_root("installed");
+  EXPECT_EQ(resolve_asset_root(with_built_in(probe(elsewhere, exe_root / "bin" / "ostra_vane"), built)), exe_root);
+  // A built-in root that no longer holds the game is no answer.
+  EXPECT_EQ(resolve_asset_root(with_built_in(probe(elsewhere, exe), base_ / "moved_away")), elsewhere);
+  // The running program knows its built-in root.
+  const auto own = AssetRootProbe::of_process().built_in_root;
+  ASSERT_TRUE(own.has_value());
+  EXPECT_TRUE(asset_root_has_files(*own)) << own->string();
+}
+
 TEST_F(AssetRoot, BundleLayoutComesFirst) {
   const fs::path resources = make_dir("Game.app/Contents/Resources");
   const fs::path exe = make_dir("Game.app/Contents/MacOS") / "ostra_vane";
