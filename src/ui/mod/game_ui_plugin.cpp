@@ -5,6 +5,7 @@
 #include "game_center/victory_systems.hpp"
 #include "ui/actions/action_state.hpp"
 #include "ui/actions/handlers.hpp"
+#include "ui/codex/codex_systems.hpp"
 #include "ui/hud/ability_bar.hpp"
 #include "ui/hud/build_cards.hpp"
 #include "ui/hud/spawn_hud.hpp"
@@ -62,6 +63,7 @@ void GameUiPlugin::build(App& app) {
 
   app.add_systems(Last, system(reveal_window, "reveal_window"));
   add_render_ready_probe(app);
+  app.add_plugins(codex::CodexPlugin{});
 }
 
 }  // namespace kestrune::ui
