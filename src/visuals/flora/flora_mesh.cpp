@@ -1,6 +1,7 @@
 #include "visuals/flora/flora_mesh.hpp"
 
 #include "visuals/meshgen/expect.hpp"
+#include "visuals/textures/noise.hpp"
 
 #include "engine/mesh/shapes.hpp"
 
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace kestrune::visuals::flora {
 namespace {
@@ -17,14 +17,6 @@ glm::vec3 unit_or_up(glm::vec3 v) {
   const float s = 1.0f / std::sqrt(glm::dot(v, v));
   if (s > 0.0f && std::isfinite(s)) return v * s;
   return {0.0f, 1.0f, 0.0f};
-}
-
-// Floor as a saturating signed 32-bit cast; not a number gives 0.
-std::int32_t lattice(float floored) {
-  if (!(floored == floored)) return 0;
-  if (floored <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  if (floored >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(floored);
 }
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
@@ -130,9 +122,9 @@ float fractal_noise3(glm::vec3 p, std::uint32_t octaves, std::uint32_t seed) {
   for (std::uint32_t o = 0; o < octaves; ++o) {
     const glm::vec3 x = p * frequency;
     const glm::vec3 fl{std::floor(x.x), std::floor(x.y), std::floor(x.z)};
-    const std::uint32_t i = static_cast<std::uint32_t>(lattice(fl.x)) * P1;
-    const std::uint32_t j = static_cast<std::uint32_t>(lattice(fl.y)) * P2;
-    const std::uint32_t l = static_cast<std::uint32_t>(lattice(fl.z)) * P3;
+    const std::uint32_t i = static_cast<std::uint32_t>(textures::detail::saturate_i32(fl.x)) * P1;
+    const std::uint32_t j = static_cast<std::uint32_t>(textures::detail::saturate_i32(fl.y)) * P2;
+    const std::uint32_t l = static_cast<std::uint32_t>(textures::detail::saturate_i32(fl.z)) * P3;
     const glm::vec3 f = x - fl;
     const float wu = fade(f.x), wv = fade(f.y), ww = fade(f.z);
     auto corner = [&](std::uint32_t di, std::uint32_t dj, std::uint32_t dl) {
