@@ -32,6 +32,7 @@
 #include "state/game_state.hpp"
 #include "ui/actions/action_state.hpp"
 #include "ui/mod/game_ui_plugin.hpp"
+#include "visuals/ambient_life/register.hpp"
 #include "visuals/animate/spin_bob.hpp"
 #include "visuals/environment/pending.hpp"
 #include "visuals/mod/glow_cache.hpp"
@@ -155,6 +156,7 @@ void add_visuals(App& app) {
   app.init_resource<visuals::GlowCache>();
   app.add_systems(Update, system(visuals::animate::spin_and_bob, "spin_and_bob"));
   enemies::register_enemies(app);
+  visuals::ambient_life::register_ambient_life(app);
 }
 
 }  // namespace
