@@ -100,8 +100,11 @@ TEST(SimTickOrder, AnAutomaticallyStartedWaveSpawnsInTheStepItStarts) {
   b.wave({group("runner", 1, 0.0f)});
   Sim s = b.make();
   s.apply(cmd::CallNextWave{});
+  s.tick(dt);
+  s.drain_events();
   std::vector<std::string> step;
   ASSERT_GT(step_of<ev::WaveStarted>(s, 400, &step), 0);
+  EXPECT_EQ(s.wave_index, 1u);
   const int started = kind_position(step, "WaveStarted");
   const int spawned = kind_position(step, "EnemySpawned");
   EXPECT_GE(spawned, 0) << testing::PrintToString(step);
@@ -149,6 +152,66 @@ TEST(SimTickOrder, APoolMadeByAHitHurtsInTheSameStep) {
   ASSERT_EQ(s.pools.size(), 1u);
   EXPECT_EQ(s.pools[0].remaining, 2.0f - dt);
   EXPECT_EQ(s.enemies[0].health, 1000.0f - 10.0f - 10.0f * dt);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> kinds_of(const std::vector<kr_sim::sim::SimEvent>& events) {
+  std::vector<std::string> out;
+  for (const auto& line : lines(events)) out.push_back(line.substr(0, line.find(' ')));
+  return out;
+}
+
+// One step in which nearly every phase has something to say: its events come in phase order.
+TEST(SimTickOrder, TheEventsOfOneStepComeInPhaseOrder) {
+  Builder b;
+  b.enemy("brute", 100.0f, 0.0f).enrage = kr_sim::config::Enrage{0.5f, 2.0f};
+  b.enemy("aura", 100.0f, 0.0f).shield_aura = kr_sim::config::ShieldAura{2.0f, 5.0f, 0.5f * dt};
+  b.enemy("jammer", 100.0f, 0.0f).tower_disable = kr_sim::config::TowerDisable{1.5f, 1.0f, 0.5f * dt};
+  b.enemy("runner", 100.0f, 1000.0f);
+  b.enemy("victim", 1.0f, 0.0f);
+  b.tower("gun");
+  b.wave({group("brute", 1, 1000.0f)});  // never called: the run stays open
+  Sim s = b.make();
+  ASSERT_TRUE(place(s, 0, 0, 4).is_ok());  // beside the jammer
+  ASSERT_TRUE(place(s, 0, 8, 4).is_ok());  // beside the victim
+  spawn(s, 0, 4.5f);
+  spawn(s, 1, 2.0f);
+  spawn(s, 2, 0.5f);
+  spawn(s, 3, 8.9f);
+  spawn(s, 4, 8.0f);
+  s.barricades.push_back({s.next_id++, 0, 6.0f, s.grid.sample(0, 6.0f).position, 100.0f, 100.0f, 0.5f * dt});
+  const auto brute = s.enemies[0].position;
+  s.apply_ability_effect({kr_sim::config::AbilityEffect::Meteor{60.0f, 0.5f, 0.0f}}, brute.x, brute.z);
+  s.drain_events();
+  s.tick(dt);
+  const std::vector<std::string> expected{"BarricadeBroken", "MeteorImpact",      "EnemyDamaged",  "EnemyEnraged",
+                                          "ShieldPulse",     "TowerDisabled",     "EnemyLeaked",   "ProjectileLaunched",
+                                          "ProjectileHit",   "EnemyDamaged",      "EnemyKilled"};
+  EXPECT_EQ(kinds_of(s.drain_events()), expected);
+}
+
+// A death's own events: reward, death effect, blast, contagion, then the enemies it leaves.
+TEST(SimTickOrder, TheEventsOfADeathComeInTheirOrder) {
+  Builder b;
+  auto& husk = b.enemy("husk", 100.0f, 0.0f);
+  husk.death_effect = kr_sim::config::DeathEffect{kr_sim::config::DeathEffect::FreezeTowers{3.0f, 1.0f}};
+  husk.on_death_spawn = kr_sim::config::DeathSpawn{"husk", 1};
+  b.tower("gun", 10, 0.1f);
+  Sim s = b.make();
+  ASSERT_TRUE(place(s, 0, 4, 4).is_ok());
+  spawn(s, 0, 4.0f);
+  spawn(s, 0, 4.5f);
+  s.enemies[0].health = 0.0f;
+  s.enemies[0].death_blast_mark = kr_sim::sim::DeathBlastMark{2.0f, 0.1f, 0};
+  s.enemies[0].contagion_mark = kr_sim::sim::ContagionMark{1.0f, 1.0f, 1.0f, 0};
+  s.drain_events();
+  s.tick(dt);
+  const std::vector<std::string> expected{"EnemyKilled", "TowerDisabled", "DeathBlastExploded", "EnemyDamaged",
+                                          "PoolCreated", "EnemySpawned"};
+  EXPECT_EQ(kinds_of(s.drain_events()), expected);
 }
 
 }  // namespace
