@@ -112,15 +112,15 @@ TEST(SimAbilities, TimedEffectsActOnlyWhileTheirTimersRun) {
 
 namespace {
 
-// A struck candidate's place is taken by the last one: striking all six, the order differs from
+// A struck candidate's place is taken by the last one: striking all eight, the order differs from
 // removing it and closing the gap.
 TEST(SimAbilities, HolyStrikeFillsAStruckCandidatesPlaceWithTheLast) {
   Builder b = field();
-  b.ability("holy", {AbilityEffect::HolyStrike{6, 30.0f}});
+  b.ability("holy", {AbilityEffect::HolyStrike{8, 30.0f}});
   Sim s = b.make();
-  for (int i = 0; i < 6; ++i) s.spawn_enemy(0, 0, 0, 1.0f + static_cast<float>(i));
+  for (int i = 0; i < 8; ++i) s.spawn_enemy(0, 0, 0, 0.5f + static_cast<float>(i));
   std::uint64_t rng = s.rng_state;
-  std::vector<std::size_t> candidates = {0, 1, 2, 3, 4, 5};
+  std::vector<std::size_t> candidates = {0, 1, 2, 3, 4, 5, 6, 7};
   std::vector<std::uint32_t> order;
   while (!candidates.empty()) {
     const std::size_t pick = kr_sim::sim::SimRng::pick(rng, candidates.size());
