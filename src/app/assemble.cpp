@@ -34,7 +34,9 @@
 #include "ui/mod/game_ui_plugin.hpp"
 #include "visuals/ambient_life/register.hpp"
 #include "visuals/animate/spin_bob.hpp"
+#include "visuals/environment/lighting.hpp"
 #include "visuals/environment/pending.hpp"
+#include "visuals/environment/register.hpp"
 #include "visuals/mod/glow_cache.hpp"
 #include "projectiles/projectile.hpp"
 #include "towers/register.hpp"
@@ -129,10 +131,12 @@ void add_shell_systems(App& app) {
   app.add_systems(Update, chain(system(graphics::fullscreen_hotkeys, "fullscreen_hotkeys"),
                                 system(graphics::apply_fullscreen, "apply_fullscreen"),
                                 system(graphics::pause_on_focus_loss, "pause_on_focus_loss")));
-  // Both run after the theme lighting once the battlefield registers it.
+  // Both after the theme lighting, which sets the bloom and the suns they configure.
   app.init_resource<graphics::ThemeBloom>();
-  app.add_systems(Update, system(graphics::apply_graphics_settings, "apply_graphics_settings"));
-  app.add_systems(Update, system(graphics::apply_vsync, "apply_vsync"));
+  app.add_systems(Update, system(graphics::apply_graphics_settings, "apply_graphics_settings")
+                              .after(visuals::environment::apply_theme_lighting));
+  app.add_systems(Update,
+                  system(graphics::apply_vsync, "apply_vsync").after(visuals::environment::apply_theme_lighting));
   app.add_systems(Last, system(graphics::limit_frame_rate, "limit_frame_rate"));
   app.add_systems(Update, chain(system(save::sync_settings_into_save, "sync_settings_into_save"),
                                 system(save::write_save, "write_save")));
@@ -153,6 +157,7 @@ void add_visuals(App& app) {
   towers::register_towers(app);
   projectiles::register_projectiles(app);
   visuals::tower_fx::register_tower_fx(app);
+  visuals::environment::register_environment(app);
   app.init_resource<visuals::GlowCache>();
   app.add_systems(Update, system(visuals::animate::spin_and_bob, "spin_and_bob"));
   enemies::register_enemies(app);

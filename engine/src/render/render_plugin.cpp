@@ -192,6 +192,12 @@ void init_render_assets(app::App& app) {
   assets::init_asset<StandardMaterial>(app);
   assets::init_asset<ExtensionMaterial>(app);
   assets::init_asset<Shader>(app);
+  // GLSL files load as the renderer's fragment stages, named by their path.
+  if (auto* server = app.world().find_resource<assets::AssetServer>()) {
+    server->register_loader<Shader>({"glsl"}, [](std::span<const std::uint8_t> bytes, assets::LoadContext& ctx) {
+      return assets::LoadResult<Shader>(Shader{ctx.path(), std::string(bytes.begin(), bytes.end())});
+    });
+  }
 }
 
 std::optional<RenderStores> find_render_stores(ecs::World& world) {

@@ -1,0 +1,41 @@
+#include "visuals/environment/assembly.hpp"
+
+#include "visuals/environment/hills.hpp"
+#include "visuals/environment/sky_liquid.hpp"
+#include "visuals/level_fx/level_fx_state.hpp"
+#include "visuals/terrain/material.hpp"
+
+namespace kestrune::visuals::environment {
+
+void assemble_world(engine::prelude::Commands& commands, WorldStores& stores,
+                    terrain::EnvironmentResult result, const terrain::TerrainShape& shape,
+                    const kr_sim::config::LevelConfig& level, const map::MapGrid& map_grid,
+                    const save::GameSettings& settings, const tower_models::TowerParts& parts,
+                    const engine::render::Handle<engine::render::Shader>& terrain_shader,
+                    std::size_t level_index) {
+  const std::string& theme = level.map.theme;
+  const ThemePalette palette = theme_palette(theme);
+  terrain::spawn_terrain(commands, *stores.meshes, *stores.extension_materials, *stores.images,
+                         std::move(result), palette, terrain_shader);
+  commands.insert_resource(shape);
+  // Scenery joins here, in this order: spawn_theme_decor, then spawn_path_edge_decor, each with
+  // (commands, meshes, materials, shape, palette, theme, level_index, settings).
+  // The keep and gate join here: build_landmarks(commands, meshes, materials, images, parts,
+  // map_grid, 0.18), the surface of a road cell.
+  // Blocked-cell scenery joins here: spawn_blocked_cell_decor(commands, meshes, materials, shape,
+  // palette, theme, level_index).
+  (void)settings;
+  (void)parts;
+  (void)level_index;
+  if (palette.liquid) {
+    spawn_liquid_plane(commands, *stores.meshes, *stores.materials, *stores.images, shape, *palette.liquid);
+  }
+  spawn_sky_dome(commands, *stores.meshes, *stores.materials);
+  if (theme != "sky") spawn_distant_hills(commands, *stores.meshes, *stores.materials, shape, palette, theme);
+  // The level's modifier visuals (decals, shrines, graves, flood assets) are added to this state
+  // here by build_level_fx(commands, meshes, materials, images, level, map_grid, shape, palette,
+  // theme) once it exists.
+  commands.insert_resource(level_fx::start_level_fx_state(palette, theme, map_grid.cell_size));
+}
+
+}  // namespace kestrune::visuals::environment
