@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui_game_fixture.hpp"
+#include "visuals/environment/world_build.hpp"
 #include "visuals/particles/particle.hpp"
 
 namespace kestrune::ui {
@@ -88,9 +89,10 @@ TEST_F(LevelStart, NothingOfTheOldLevelIsLeftAndTheSpeedIsKept) {
   EXPECT_FALSE(res<AbilityTargeting>().armed);
   EXPECT_EQ(res<state::GameSpeed>().speed, 2.0f);
   EXPECT_EQ(game_state(), GameState::Gameplay);
-  // The new level's world is asked for.
+  // The new level's world is asked for: the request waits, or its build already runs.
   engine::prelude::QueryState<engine::prelude::Entity, engine::prelude::With<map::MapTile>> tiles(world());
-  EXPECT_GE(tiles.query(world()).count(), 1u);
+  EXPECT_TRUE(tiles.query(world()).count() >= 1u ||
+              world().contains_resource<visuals::environment::EnvironmentBuild>());
 }
 
 TEST_F(LevelStart, LeavingToTheMenuResetsTheLevelBehindIt) {
