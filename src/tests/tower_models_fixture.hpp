@@ -43,12 +43,17 @@ inline std::shared_ptr<const kr_sim::config::GameConfig> game_config() {
 
 class ModelApp {
  public:
-  ModelApp() {
+  // `render`: with the offscreen renderer, so a camera in the world draws every frame.
+  explicit ModelApp(bool render = false, double frame_seconds = 1.0 / 60.0) {
     engine::log::get("kestrune::visuals::textures")->set_level(spdlog::level::err);
     app.add_plugins(HeadlessPlugins{});
     app.add_plugins(engine::assets::AssetPlugin{std::filesystem::path(OV_SOURCE_DIR) / "assets"});
-    engine::render::init_render_assets(app);
-    app.insert_resource(TimeUpdateStrategy::manual_duration(seconds(1.0 / 60.0)));
+    if (render) {
+      app.add_plugins(engine::render::RenderPlugin(engine::render::RenderPlugin::Surface::Offscreen));
+    } else {
+      engine::render::init_render_assets(app);
+    }
+    app.insert_resource(TimeUpdateStrategy::manual_duration(seconds(frame_seconds)));
     app.insert_resource(state::LoadedConfig{game_config()});
     app.init_resource<visuals::GlowCache>();
     app.init_resource<visuals::vfx::Vfx>();

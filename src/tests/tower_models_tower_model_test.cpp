@@ -193,3 +193,80 @@ TEST(TowerModel, AViewOfAnUpgradedTowerBuildsItsTopModelAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+struct GlowCase {
+  const char* kind;
+  std::uint32_t level;
+  std::optional<std::size_t> branch;
+  const char* part;
+  std::size_t count;
+  float charge_size;  // base scale of the rig's pulsing piece
+};
+
+TEST(TowerModel, OrbsAndCrystalsGrowWithTheLevelAndBranch) {
+  ModelApp m;
+  const GlowCase cases[] = {
+      {"frost_obelisk", 1, std::nullopt, "gem_shard", 2, 0.95f}, {"frost_obelisk", 2, std::nullopt, "gem_shard", 3, 1.1f},
+      {"frost_obelisk", 3, 0, "gem_shard", 8, 1.25f},             {"frost_obelisk", 5, 0, "gem_shard", 10, 1.55f},
+      {"frost_obelisk", 3, std::nullopt, "gem_shard", 4, 1.6f},   {"frost_obelisk", 5, 1, "gem_shard", 6, 1.9f},
+      {"arcane_spire", 1, std::nullopt, "orb_ring", 1, 1.02f},     {"arcane_spire", 2, std::nullopt, "orb_ring", 2, 1.14f},
+      {"arcane_spire", 4, 0, "orb_ring", 3, 1.38f},                {"arcane_spire", 5, 0, "orb_ring", 3, 1.5f},
+      {"arcane_spire", 3, std::nullopt, "orb_ring", 1, 1.71f},     {"sun_lens", 1, std::nullopt, "mirror", 2, 1.3f},
+      {"sun_lens", 4, 1, "prong", 8, 1.3f},                        {"warding_beacon", 1, std::nullopt, "runestone", 3, 0.75f},
+      {"warding_beacon", 3, 0, "runestone", 6, 0.75f},             {"warding_beacon", 4, 1, "orb_shell", 1, 0.75f},
+  };
+  std::vector<Entity> views;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    views.push_back(m.view(cases[i].kind, cases[i].level, cases[i].branch, {3.0f * static_cast<float>(i), 0.5f, 0.0f}));
+  }
+  m.app.update();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const GlowCase& c = cases[i];
+    const Entity top = m.turrets(views[i]).at(0);
+    EXPECT_EQ(m.count_parts(top, c.part), c.count) << c.kind << " level " << c.level;
+    float size = 0.0f;
+    for (Entity e : m.below(top)) {
+      if (const auto* charge = m.get<visuals::tower_models::Charge>(e)) size = charge->base_scale.x;
+    }
+    EXPECT_NEAR(size, c.charge_size, 1e-5f) << c.kind << " level " << c.level;
+  }
+}
+
+TEST(TowerModel, TheMortarsVialAndPipesSitOnTheBarrel) {
+  ModelApp m;
+  const Entity view = m.view("plague_mortar", 2);
+  m.app.update();
+  const Entity top = m.turrets(view).at(0);
+  std::vector<glm::vec3> pipes;
+  const auto pipe = visuals::tower_models::part_mesh(m.parts(), "pipe");
+  for (Entity e : m.below(top)) {
+    if (const Ammo* vial = m.get<Ammo>(e)) {
+      EXPECT_LT(glm::distance(vial->rest, glm::vec3(0, 0.446338f, 0.236328f)), 1e-5f);
+    }
+    if (const auto* mesh = m.get<engine::render::Mesh3d>(e); mesh && mesh->mesh == pipe) pipes.push_back(m.get<Transform>(e)->translation);
+  }
+  ASSERT_EQ(pipes.size(), 2u) << "one pipe per vat from level 2";
+  // From the vat top to the barrel's foot, 0.12 to the side.
+  EXPECT_LT(glm::distance(pipes[0], (glm::vec3(-0.32f, 0.6f, -0.18f) + glm::vec3(-0.12f, 0.226831f, 0.031836f)) * 0.5f), 1e-5f);
+}
+
+TEST(TowerModel, APipeBetweenEqualPointsStandsUpWithNoLength) {
+  ModelApp m;
+  const Entity parent = m.app.world().spawn(Transform{});
+  {
+    CommandQueue queue;
+    Commands commands(m.app.world(), queue);
+    visuals::tower_models::spawn_pipe_strut({commands, parent}, m.parts(), m.parts().iron_mat, {1, 2, 3}, {1, 2, 3}, 1.6f);
+    queue.apply(m.app.world());
+  }
+  const auto below = m.below(parent);
+  ASSERT_EQ(below.size(), 1u);
+  const Transform* t = m.get<Transform>(below[0]);
+  EXPECT_EQ(t->translation, glm::vec3(1, 2, 3));
+  EXPECT_EQ(t->rotation, glm::quat(1, 0, 0, 0));
+  EXPECT_EQ(t->scale, glm::vec3(1.6f, 0.0f, 1.6f));
+}
+
+}  // namespace
