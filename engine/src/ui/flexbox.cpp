@@ -186,7 +186,6 @@ struct LayoutTree::Impl {
         if (s.cache.measure_keys[i] == key) return s.cache.measure_sizes[i];
       }
     }
-    ++tree.computations_;
     const Size result = compute_uncached(id, known, parent, available, mode, sizing);
     Slot& after = slot(id);
     if (mode == Mode::Layout) {
@@ -234,12 +233,17 @@ struct LayoutTree::Impl {
     const Slot& s = slot(id);
     Size size;
     if (s.measure) {
-      const OptSize inner_known{sub_floor0(known.width, pb_w), sub_floor0(known.height, pb_h)};
-      const AvailSize inner_available{shrink_available(available.width, pb_w),
-                                      shrink_available(available.height, pb_h)};
-      const glm::vec2 content =
-          s.measure(inner_known.width, inner_known.height, from_opt(inner_known.width, inner_available.width),
-                    from_opt(inner_known.height, inner_available.height));
+      // With both sizes known (the final layout of a measured leaf), the measured content is not needed.
+      glm::vec2 content{0};
+      if (!known.width || !known.height) {
+        ++tree.computations_;
+        const OptSize inner_known{sub_floor0(known.width, pb_w), sub_floor0(known.height, pb_h)};
+        const AvailSize inner_available{shrink_available(available.width, pb_w),
+                                        shrink_available(available.height, pb_h)};
+        content = s.measure(inner_known.width, inner_known.height,
+                            from_opt(inner_known.width, inner_available.width),
+                            from_opt(inner_known.height, inner_available.height));
+      }
       size.width = known.width.value_or(clamp_opt(content.x + pb_w, min_w, max.width));
       size.height = known.height.value_or(clamp_opt(content.y + pb_h, min_h, max.height));
       if (mode == Mode::Layout) {
@@ -249,6 +253,7 @@ struct LayoutTree::Impl {
       }
       return size;
     }
+    if (!s.children.empty()) ++tree.computations_;
     return flex(id, known, {min_w, min_h}, max, padding, border, gap_basis, available, mode);
   }
 
@@ -323,7 +328,10 @@ struct LayoutTree::Impl {
 
 float LayoutTree::Impl::automatic_min(FlexItem item, const Axis& axis, OptSize inner_known,
                                       AvailSize inner_available) {
-  const Node& style = slot(item.id).style;
+  const Slot& s = slot(item.id);
+  // Without children or a measured content, the content is the padding and border: min_main already.
+  if (s.children.empty() && !s.measure) return item.min_main;
+  const Node& style = s.style;
   const Val min_val = axis.row ? style.min_width : style.min_height;
   if (!min_val.is_auto()) return item.min_main;
   const OverflowAxis overflow = axis.row ? style.overflow.x : style.overflow.y;
@@ -543,11 +551,18 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
 
   // Cross sizes: each item's at its resolved main size, then the lines'.
   const OptSize child_parent = axis.opt(inner_main, axis.cross(inner_known));
+  // A single line in a container of known cross size is that size, so stretched items take it
+  // without being measured.
+  const bool line_known = style.flex_wrap == FlexWrap::NoWrap && axis.cross(inner_known).has_value();
   for (std::size_t i = first; i < first + count; ++i) {
     const FlexItem item = items[i];  // a copy: the recursion grows the stack
     float cross;
     if (const Opt own = axis.cross(item.size)) {
       cross = clamp_opt(*own, axis.cross(item.min), axis.cross(item.max));
+    } else if (line_known && item.align == Align::Stretch) {
+      cross = std::max(clamp_opt(*axis.cross(inner_known) - axis.cross_sum(item.margin), axis.cross(item.min),
+                                 axis.cross(item.max)),
+                       0.0f);
     } else {
       const Size measured =
           compute(item.id, axis.opt(item.target_main, std::nullopt), child_parent,

@@ -70,7 +70,8 @@ class LayoutTree {
   // Lays out a root in a viewport of physical pixels; percentages of a root refer to the viewport.
   void compute(Id root, glm::vec2 viewport, float scale);
   const LayoutBox& layout(Id id) const;
-  // How many node computations the last compute call ran (cache hits excluded).
+  // How many node computations the last compute call ran: flex passes over children and calls
+  // of measure functions. Cache hits and boxes known without either are not counted.
   std::size_t computations() const { return computations_; }
 
  private:
