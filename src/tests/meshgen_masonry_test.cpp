@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include <glm/geometric.hpp>
 
 namespace {
@@ -123,6 +126,39 @@ TEST(MasonryDrum, RingsTheCoreWithJitteredStonesOnTheRadius) {
   masonry_drum(none, 1.0f, 0.0f, 1.0f, 0, 10, 0.2f, sandstone, 5);
   EXPECT_EQ(none.vertex_count(), core);
   EXPECT_EQ(none.color, core_color(sandstone));
+}
+
+TEST(Masonry, ZeroAndUnboundedCountsStayFinite) {
+  constexpr std::uint32_t huge = std::numeric_limits<std::uint32_t>::max();
+  constexpr std::size_t bound = max_masonry_count;
+  struct Case {
+    const char* name;
+    std::function<void(MeshBuilder&)> build;
+    std::size_t vertices;
+  };
+  const Case cases[] = {
+      // Zero stones: the colour changes, and a core of no segments adds nothing.
+      {"drum without stones", [](MeshBuilder& m) { masonry_drum(m, 1.0f, 0.0f, 1.0f, 3, 0, 0.2f, sandstone, 1); }, 0},
+      {"drum without stones or courses",
+       [](MeshBuilder& m) { masonry_drum(m, 1.0f, 0.0f, 1.0f, 0, 0, 0.2f, sandstone, 1); }, 0},
+      // Counts beyond the bound are built at the bound (and 2 x stones never wraps).
+      {"drum of 2^31 stones", [](MeshBuilder& m) { masonry_drum(m, 1.0f, 0.0f, 1.0f, 1, 1u << 31, 0.2f, sandstone, 1); },
+       2 * (2 * bound + 1) + 96 * bound},
+      {"drum of endless courses", [](MeshBuilder& m) { masonry_drum(m, 1.0f, 0.0f, 1.0f, huge, 1, 0.2f, sandstone, 1); },
+       2 * 3 + 96 * bound},
+      // A stone length of 0 asks for endless stones per side; one long stone per side stays one.
+      {"block of stones of length 0",
+       [](MeshBuilder& m) { masonry_block(m, {1.0f, 1.0f, 1.0f}, {}, 1, 0.0f, sandstone, 1); }, 96 + 96 * 4 * bound},
+      {"block of endless courses",
+       [](MeshBuilder& m) { masonry_block(m, {1.0f, 1.0f, 1.0f}, {}, huge, 10.0f, sandstone, 1); },
+       96 + 96 * 4 * (bound / 2)},  // odd courses drop their one shifted stone per side
+  };
+  for (const Case& c : cases) {
+    MeshBuilder m(1.0f);
+    c.build(m);
+    EXPECT_EQ(m.vertex_count(), c.vertices) << c.name;
+    EXPECT_EQ(m.color, core_color(sandstone)) << c.name;
+  }
 }
 
 }  // namespace

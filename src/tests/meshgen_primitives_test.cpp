@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -190,6 +192,15 @@ TEST(Lathe, FlatProfileSegmentPointsItsNormalAlongTheSurface) {
   EXPECT_NEAR(glm::distance(m.normals[0], glm::vec3(0, -1, 0)), 0.0f, 1e-6f);
   // A zero-length segment takes the radial normal.
   EXPECT_NEAR(glm::distance(m.normals[10], glm::vec3(1, 0, 0)), 0.0f, 1e-6f);
+}
+
+TEST(Lathe, TheLargestSegmentCountIsBuiltAtTheBound) {
+  MeshBuilder m(1.0f);
+  const glm::vec2 profile[] = {{1.0f, 0.0f}, {1.0f, 1.0f}};
+  lathe(m, profile, std::numeric_limits<std::uint32_t>::max(), true, false);
+  const std::size_t ring = max_lathe_segments + 1;
+  EXPECT_EQ(m.vertex_count(), 2 * ring + (1 + ring));  // the side, then the cap's centre and ring
+  EXPECT_EQ(m.indices.size(), 6u * max_lathe_segments + 3u * max_lathe_segments);
 }
 
 TEST(LatheDeath, CapOfAnEmptyProfileStops) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace kestrune::visuals::meshgen {
 namespace {
@@ -14,10 +13,11 @@ namespace {
 constexpr float two_pi = 6.2831855f;
 constexpr float half_pi = 1.5707964f;
 
+// Rounded half away from zero, at most the masonry bound.
 std::uint32_t round_count(float v) {
-  const float r = std::round(v);  // half away from zero
+  const float r = std::round(v);
   if (!(r > 0.0f)) return 0;
-  if (r >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
+  if (r >= static_cast<float>(max_masonry_count)) return max_masonry_count;
   return static_cast<std::uint32_t>(r);
 }
 
@@ -85,6 +85,7 @@ void masonry_block(MeshBuilder& builder, glm::vec3 size, glm::vec3 centre, std::
     builder.append(core, centre);
   }
   if (courses == 0) return;
+  courses = std::min(courses, max_masonry_count);
   const MasonrySalts salts = masonry_salts(seed);
   const float h = size.y / static_cast<float>(courses);
   const glm::quat turned = glm::angleAxis(half_pi, glm::vec3(0, 1, 0));
@@ -119,10 +120,13 @@ void masonry_block(MeshBuilder& builder, glm::vec3 size, glm::vec3 centre, std::
 void masonry_drum(MeshBuilder& builder, float radius, float base, float height, std::uint32_t courses,
                   std::uint32_t stones, float depth, engine::render::Color color, std::uint32_t seed) {
   builder.color = core_color(color);
+  if (stones == 0) return;  // a core of no segments has no faces
+  stones = std::min(stones, max_masonry_count);
   const float core_radius = radius - 0.45f * depth;
   const glm::vec2 profile[] = {{core_radius, base}, {core_radius, base + height}};
   lathe(builder, profile, 2 * stones, false, false);
-  if (courses == 0 || stones == 0) return;
+  if (courses == 0) return;
+  courses = std::min(courses, max_masonry_count);
   const MasonrySalts salts = masonry_salts(seed);
   const float h = height / static_cast<float>(courses);
   const float arc = two_pi * radius / static_cast<float>(stones);

@@ -31,6 +31,11 @@ glm::vec4 stone_color(engine::render::Color base, std::uint32_t key, const Mason
 // The base colour darkened by 0.05 of luminance, the colour of the core behind the stones.
 glm::vec4 core_color(engine::render::Color base);
 
+// The most courses, and stones in one row (a course of a drum, a side of a block course), a call
+// builds: larger counts are built at this bound, so a wild argument costs at most 256 x 256 x 4
+// stones of 96 vertices instead of unbounded memory and time.
+inline constexpr std::uint32_t max_masonry_count = 256;
+
 // A block of full extents `size` centred at `centre`: a core and `courses` courses of stones
 // about `stone_length` long on each side in running bond. Leaves the builder's colour at the
 // core colour.

@@ -131,6 +131,7 @@ void strut_chain(MeshBuilder& builder, std::span<const glm::vec3> points, float 
 void lathe(MeshBuilder& builder, std::span<const glm::vec2> profile, std::uint32_t segments, bool cap_last,
            bool cap_first) {
   expect(segments >= 1, "lathe needs at least one segment");
+  segments = std::min(segments, max_lathe_segments);
   if ((cap_last || cap_first) && profile.empty()) expect(false, "profile");
   float r_max = 0.01f;
   for (glm::vec2 p : profile) r_max = std::max(r_max, p.x);

@@ -27,7 +27,9 @@ void strut_chain(MeshBuilder& builder, std::span<const glm::vec3> points, float 
 // The surface of (radius, height) `profile` points turned about the vertical axis in `segments`
 // divisions, smooth around and creased between profile segments, with optional flat caps at the
 // last point (facing up) and the first point (facing down). A cap of an empty profile or zero
-// segments is a programming error.
+// segments is a programming error. More than `max_lathe_segments` divisions are built at that
+// bound, so memory, time and the 32-bit indices stay finite.
+inline constexpr std::uint32_t max_lathe_segments = 65536;
 void lathe(MeshBuilder& builder, std::span<const glm::vec2> profile, std::uint32_t segments, bool cap_last,
            bool cap_first);
 
