@@ -11,6 +11,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -113,6 +114,20 @@ TEST(VfxFlashLights, FadesQuadraticallyAndIsGoneAtItsLifetime) {
   EXPECT_NEAR(seen[0].light.intensity, 250.0f, 1e-2f);
   f.app.update();
   EXPECT_TRUE(lights_of(f.app.world()).empty());
+}
+
+TEST(VfxFlashLights, ALifetimeThatIsNotFiniteIsAlreadyOver) {
+  FlashFixture f;
+  for (float lifetime : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()}) {
+    f.vfx().push_light({0, 1, 0}, engine::render::Color::white(), 100.0f, 5.0f, lifetime);
+  }
+  f.app.update();  // spawned
+  f.app.update();  // first ageing: gone, so they hold none of the eight slots
+  EXPECT_TRUE(f.light_intensities().empty());
+  f.request_lights(8);
+  f.app.update();
+  EXPECT_EQ(f.light_intensities().size(), 8u);
 }
 
 TEST(VfxFlashLights, PausedLightsStandStillButRequestsStillSpawn) {

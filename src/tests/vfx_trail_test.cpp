@@ -69,6 +69,21 @@ TEST(VfxTrail, AgeingDropsOldPointsButALiveTrailKeepsItsHead) {
   EXPECT_EQ(vfx.trails.at(id).points.size(), 2u);
 }
 
+TEST(VfxTrail, ALifetimeThatIsNotFiniteIsAlreadyOver) {
+  for (float lifetime : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    Vfx vfx;
+    const std::uint32_t id = vfx.start_trail(style(lifetime), {0, 0, 0});
+    for (int i = 1; i <= 3; ++i) vfx.extend_trail(id, {static_cast<float>(i), 0, 0});
+    age_trails(vfx.trails, 0.01f);
+    ASSERT_TRUE(vfx.trails.contains(id)) << lifetime;
+    EXPECT_EQ(vfx.trails.at(id).points.size(), 1u) << lifetime;  // only the head
+    vfx.extend_trail(id, {9, 0, 0});
+    vfx.end_trail(id);
+    age_trails(vfx.trails, 0.01f);
+    EXPECT_FALSE(vfx.trails.contains(id)) << lifetime;
+  }
+}
+
 TEST(VfxTrail, EndedTrailsFadeFromTheTailAndAreRemoved) {
   Vfx vfx;
   const auto trail_of = [&](float lifetime, std::initializer_list<float> ages) {

@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrune::visuals::vfx {
 
@@ -41,7 +42,8 @@ void spawn_lights(const std::vector<VfxLight>& requests, std::size_t alive, bool
 void fade_lights(FlashLightQuery& lights, float dt, engine::ecs::Commands& commands) {
   for (auto [entity, flash, light] : lights) {
     flash->age += dt;
-    if (flash->age >= flash->lifetime) {
+    // A lifetime that is not finite is already over: it must not hold a light slot for ever.
+    if (!std::isfinite(flash->lifetime) || flash->age >= flash->lifetime) {
       commands.entity(entity).despawn();
       continue;
     }

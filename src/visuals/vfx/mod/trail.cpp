@@ -4,6 +4,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <cmath>
+
 namespace kestrune::visuals::vfx {
 
 std::uint32_t Vfx::start_trail(const TrailStyle& style, glm::vec3 position) {
@@ -45,7 +47,11 @@ void age_trails(TrailMap& trails, float dt) {
     Trail& trail = it->second;
     for (TrailPoint& point : trail.points) point.age += dt;
     const std::size_t keep = trail.alive ? 1 : 0;
-    while (trail.points.size() > keep && trail.points.front().age > trail.lifetime) trail.points.pop_front();
+    // A lifetime that is not finite is already over: such a trail keeps only its head.
+    const bool over = !std::isfinite(trail.lifetime);
+    while (trail.points.size() > keep && (over || trail.points.front().age > trail.lifetime)) {
+      trail.points.pop_front();
+    }
     if (!trail.alive && trail.points.size() < 2) {
       it = trails.erase(it);
     } else {
