@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -55,10 +58,17 @@ TEST(TowerBuildAndUpgrade, UpgradeSparksRiseWithoutBouncing) {
   EXPECT_EQ(vfx.additive_particles[1].kind, ParticleKind::Ground);
 }
 
-TEST(WeaponChargeGlow, OnlyBeamAndSupportTowersGlow) {
+TEST(WeaponChargeGlow, FrostArcaneBeamAndSupportTowersGlowInTheirGroupsColour) {
+  // The group colour of each variant; none: no sprite and no random number drawn.
+  std::array<std::optional<glm::vec3>, 24> colour{};
+  for (int v = 6; v <= 8; ++v) colour[v] = glm::vec3(1.925f, 3.15f, 3.5f);
+  for (int v = 9; v <= 10; ++v) colour[v] = glm::vec3(2.88f, 1.6f, 4.0f);
+  colour[11] = glm::vec3(2.2f, 0.8f, 4.0f);
+  for (int v = 18; v <= 20; ++v) colour[v] = glm::vec3(4.0f, 3.2f, 1.6f);
+  for (int v = 21; v <= 23; ++v) colour[v] = glm::vec3(1.2f, 2.25f, 3.0f);
   for (int variant = 0; variant < 24; ++variant) {
     const auto v = static_cast<std::uint8_t>(variant);
-    const bool glows = variant >= 18;
+    const bool glows = colour[variant].has_value();
     const int draws = draws_of([&](Vfx& vfx) { weapon_charge_glow(vfx, v, rig, 0.5f, 1.0f); });
     EXPECT_EQ(draws, glows ? 1 : 0) << variant;
     Vfx vfx;
@@ -66,7 +76,9 @@ TEST(WeaponChargeGlow, OnlyBeamAndSupportTowersGlow) {
     ASSERT_EQ(vfx.additive_sprites.size(), glows ? 1u : 0u) << variant;
     if (!glows) continue;
     EXPECT_FLOAT_EQ(vfx.additive_sprites[0].size, 0.55f) << variant;
-    EXPECT_EQ(hue_of(vfx.additive_sprites[0].ramp.start), variant <= 20 ? Hue::Warm : Hue::Cool) << variant;
+    const glm::vec4 c = vfx.additive_sprites[0].ramp.start;
+    EXPECT_NEAR(glm::distance(glm::vec3(c), 0.22f * *colour[variant]), 0.0f, 1e-5f) << variant;
+    EXPECT_FLOAT_EQ(c.a, 0.8f) << variant;
   }
 }
 

@@ -65,7 +65,13 @@ void tower_upgrade_burst(Vfx& vfx, vec3 p, float h) {
 
 void weapon_charge_glow(Vfx& vfx, std::uint8_t variant, vec3 position, float size, float charge) {
   vec3 c;
-  if (variant >= 18 && variant <= 20) {
+  if (variant >= 6 && variant <= 8) {
+    c = {1.925f, 3.15f, 3.5f};  // frost
+  } else if (variant == 9 || variant == 10) {
+    c = {2.88f, 1.6f, 4.0f};  // arcane
+  } else if (variant == 11) {
+    c = {2.2f, 0.8f, 4.0f};
+  } else if (variant >= 18 && variant <= 20) {
     c = {4.0f, 3.2f, 1.6f};
   } else if (variant >= 21 && variant <= 23) {
     c = {1.2f, 2.25f, 3.0f};

@@ -20,7 +20,8 @@ BeamColors beam_colors(std::uint8_t variant);
 void tower_build_dust(Vfx& vfx, glm::vec3 position);
 // `height`: of the model's top above `position`.
 void tower_upgrade_burst(Vfx& vfx, glm::vec3 position, float height);
-// Every frame for a charge part of the beam and support towers (18 to 23); others draw nothing.
+// Every frame for a charge part of the frost and arcane towers (6 to 11) and the beam and support
+// towers (18 to 23); others draw nothing.
 // `size`: the part's largest scale factor; `charge`: the weapon's charge level.
 void weapon_charge_glow(Vfx& vfx, std::uint8_t variant, glm::vec3 position, float size, float charge);
 // Every frame while a beam tower has a target; `ramp` thickens it from 1 up to 4.
