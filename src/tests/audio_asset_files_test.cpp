@@ -58,16 +58,16 @@ TEST(AudioAssetFiles, EveryEffectVariantIsAShortAudibleSound) {
   }
 }
 
-TEST(AudioAssetFiles, EveryMusicTrackIsStereoAndOutlastsItsRotationLength) {
+TEST(AudioAssetFiles, EveryMusicTrackIsStereoAndAsLongAsItsRow) {
   for (const MusicTrackInfo& track : music_table) {
     SCOPED_TRACE(track.path);
     AudioSource sound;
     ASSERT_TRUE(decode(std::string(track.path), sound));
     EXPECT_EQ(sound.pcm->channels, 2);
     EXPECT_GT(rms(sound), 0.01) << "close to silent";
-    // Rounded to whole samples, so a hair under the table's figure still counts.
-    EXPECT_GE(sound.duration_seconds(), std::max(90.0, static_cast<double>(track.length) - 0.01));
-    EXPECT_LE(sound.duration_seconds(), 200.0);
+    // Rotation starts the next track 3 s before the row's length: a longer file is never heard
+    // to its end, a shorter one falls silent.
+    EXPECT_NEAR(sound.duration_seconds(), static_cast<double>(track.length), 0.1);
   }
 }
 

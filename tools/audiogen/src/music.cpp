@@ -8,16 +8,15 @@ namespace audiogen {
 
 namespace {
 
-// Tracks the game's table gives at 90 s or more keep its length exactly, so the game's
-// rotation (3 s before the listed end) falls on the piece's own close; shorter listings are
-// written at 90-96 s so that every track can loop for a while on its own.
+// Every track is written at the length the game's table gives it, so the game's rotation (3 s
+// before the listed end) falls on the piece's own close and nothing of it goes unheard.
 constexpr std::array<MusicPiece, 8> table = {{
-    {"audio/music_menu.ogg", 96.0, pieces::menu},
-    {"audio/music_build.ogg", 90.0, pieces::build},
+    {"audio/music_menu.ogg", 72.5, pieces::menu},
+    {"audio/music_build.ogg", 72.0, pieces::build},
     {"audio/music_build_2.ogg", 158.6, pieces::build_2},
     {"audio/music_build_3.ogg", 105.5, pieces::build_3},
     {"audio/music_battle.ogg", 108.0, pieces::battle},
-    {"audio/music_battle_2.ogg", 90.0, pieces::battle_2},
+    {"audio/music_battle_2.ogg", 76.0, pieces::battle_2},
     {"audio/music_battle_3.ogg", 90.8, pieces::battle_3},
     {"audio/music_boss.ogg", 123.5, pieces::boss},
 }};

@@ -56,31 +56,36 @@ Song battle(double seconds) {
 
 Song battle_2(double seconds) {
   // A minor, war drums: taiko patterns, a pulsing bass, brass stabs, a choir and two tunes.
-  Song song = start_song(48, 4, seconds, 0xF02);
+  // The last bar turns from the progression's seventh to the tonic, so the close resolves.
+  Song song = start_song(40, 4, seconds, 0xF02);
   song.room = 0.7f;
   const Key key = minor(45);
   constexpr std::array<int, 4> progression = {0, 6, 5, 6};
-  const auto all = bars_of(progression, 0, 48);
+  const auto closing = [&](int first) {
+    auto bars = bars_of(progression, first, 40);
+    bars.back() = 0;
+    return bars;
+  };
 
   Part taiko = part(Instrument::Tom, 0.5f, -0.15f, 0.25f);
-  drums(taiko, "X..x..X.x.X..xx.", 0.25, 0, 48, 4, 38.0f, 0.9f);
+  drums(taiko, "X..x..X.x.X..xx.", 0.25, 0, 40, 4, 38.0f, 0.9f);
   Part taiko_high = part(Instrument::Tom, 0.35f, 0.2f, 0.25f);
-  drums(taiko_high, "....x.......x..x", 0.25, 4, 44, 4, 47.0f, 0.8f);
+  drums(taiko_high, "....x.......x..x", 0.25, 4, 36, 4, 47.0f, 0.8f);
   Part kick = part(Instrument::Kick, 0.45f, 0.0f, 0.05f);
-  drums(kick, "X.......X.......", 0.25, 8, 40, 4, 36.0f, 0.9f);
+  drums(kick, "X.......X.......", 0.25, 8, 32, 4, 36.0f, 0.9f);
   Part hat = part(Instrument::HatClosed, 0.1f, 0.3f, 0.05f);
-  drums(hat, "xoxoxoxoxoxoxoxo", 0.25, 8, 40, 4, 42.0f, 0.6f);
+  drums(hat, "xoxoxoxoxoxoxoxo", 0.25, 8, 32, 4, 42.0f, 0.6f);
   Part bass = part(Instrument::Bass, 0.38f, 0.0f, 0.05f);
-  arpeggio(bass, key, all, 0, 4, 0, "00300030", 0.5, 0.7f);
+  arpeggio(bass, key, closing(0), 0, 4, 0, "00300030", 0.5, 0.7f);
   Part stab = part(Instrument::Brass, 0.22f, -0.2f, 0.3f);
-  stabs(stab, key, bars_of(progression, 8, 48), 8, 4, 1, "X.....x.....x---", 0.25, 0.85f);
+  stabs(stab, key, closing(8), 8, 4, 1, "X.....x.....x---", 0.25, 0.85f);
   Part choir = part(Instrument::Choir, 0.2f, 0.1f, 0.55f);
-  chords(choir, key, bars_of(progression, 16, 32), 16, 4, 1, 0.6f);
-  chords(choir, key, bars_of(progression, 40, 48), 40, 4, 1, 0.6f);
+  chords(choir, key, bars_of(progression, 16, 28), 16, 4, 1, 0.6f);
+  chords(choir, key, closing(36), 36, 4, 1, 0.6f);
   Part strings = part(Instrument::Strings, 0.26f, 0.3f, 0.35f);
-  melody(strings, key, bars_of(progression, 16, 32), 16, 4, 1, Feel::Driving, 0x2B1, 0.8f);
+  melody(strings, key, bars_of(progression, 16, 28), 16, 4, 1, Feel::Driving, 0x2B1, 0.8f);
   Part brass = part(Instrument::Brass, 0.3f, 0.0f, 0.35f);
-  melody(brass, key, bars_of(progression, 32, 48), 32, 4, 1, Feel::Heroic, 0x2B2, 0.9f);
+  melody(brass, key, closing(28), 28, 4, 1, Feel::Heroic, 0x2B2, 0.9f);
   song.parts = {taiko, taiko_high, kick, hat, bass, stab, choir, strings, brass};
   return song;
 }

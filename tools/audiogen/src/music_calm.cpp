@@ -11,11 +11,11 @@ using namespace compose;
 Song menu(double seconds) {
   // D minor, stately: harp and pad open, the flute states the theme, brass and timpani
   // lift it, then the flute returns and the texture thins back into the opening.
-  Song song = start_song(32, 4, seconds, 0x3E1);
+  Song song = start_song(24, 4, seconds, 0x3E1);
   song.room = 0.88f;
   const Key key = minor(50);
   constexpr std::array<int, 8> progression = {0, 5, 2, 6, 0, 5, 3, 4};
-  const auto all = bars_of(progression, 0, 32);
+  const auto all = bars_of(progression, 0, 24);
 
   Part pad = part(Instrument::Pad, 0.22f, 0.0f, 0.6f);
   chords(pad, key, all, 0, 4, 0, 0.55f);
@@ -23,16 +23,16 @@ Song menu(double seconds) {
   arpeggio(harp, key, all, 0, 4, 1, "01232101", 0.5, 0.6f);
   Part bass = part(Instrument::Bass, 0.35f, 0.0f, 0.1f);
   // The bass leaves two bars early so the loop slides back into the bare opening.
-  arpeggio(bass, key, bars_of(progression, 8, 30), 8, 4, -1, "0-----2-", 0.5, 0.5f);
+  arpeggio(bass, key, bars_of(progression, 4, 22), 4, 4, -1, "0-----2-", 0.5, 0.5f);
   Part flute = part(Instrument::Flute, 0.32f, 0.25f, 0.5f);
-  melody(flute, key, bars_of(progression, 8, 16), 8, 4, 1, Feel::Calm, 0xA11, 0.7f);
-  melody(flute, key, bars_of(progression, 24, 32), 24, 4, 1, Feel::Calm, 0xA11, 0.6f);
+  melody(flute, key, bars_of(progression, 4, 12), 4, 4, 1, Feel::Calm, 0xA11, 0.7f);
+  melody(flute, key, bars_of(progression, 20, 24), 20, 4, 1, Feel::Calm, 0xA11, 0.6f);
   Part brass = part(Instrument::Brass, 0.3f, -0.1f, 0.45f);
-  melody(brass, key, bars_of(progression, 16, 24), 16, 4, 0, Feel::Heroic, 0xB22, 0.85f);
+  melody(brass, key, bars_of(progression, 12, 20), 12, 4, 0, Feel::Heroic, 0xB22, 0.85f);
   Part strings = part(Instrument::Strings, 0.2f, 0.3f, 0.5f);
-  chords(strings, key, bars_of(progression, 16, 24), 16, 4, 0, 0.6f);
+  chords(strings, key, bars_of(progression, 12, 20), 12, 4, 0, 0.6f);
   Part timpani = part(Instrument::Timpani, 0.4f, 0.0f, 0.4f);
-  for (int b = 16; b < 24; ++b) {
+  for (int b = 12; b < 20; ++b) {
     drums(timpani, "X.x.", 1.0, b, 1, 4, pitch(key, progression[static_cast<std::size_t>(b) % 8]) - 12.0f,
           0.8f);
   }
@@ -42,25 +42,26 @@ Song menu(double seconds) {
 
 Song build(double seconds) {
   // G major in three: a lute picks, a flute sings over a soft pad, a light tap keeps time.
-  Song song = start_song(48, 3, seconds, 0xB01);
+  // Five rounds of the progression, which ends on the tonic: the track closes at rest.
+  Song song = start_song(40, 3, seconds, 0xB01);
   song.room = 0.7f;
   const Key key = major(55);
   constexpr std::array<int, 8> progression = {0, 4, 5, 3, 0, 3, 4, 0};
-  const auto all = bars_of(progression, 0, 48);
+  const auto all = bars_of(progression, 0, 40);
 
   Part lute = part(Instrument::Pluck, 0.4f, -0.3f, 0.3f);
   arpeggio(lute, key, all, 0, 3, 0, "012321", 0.5, 0.65f);
   Part pad = part(Instrument::Pad, 0.16f, 0.0f, 0.5f);
-  chords(pad, key, bars_of(progression, 8, 48), 8, 3, 0, 0.45f);
+  chords(pad, key, bars_of(progression, 8, 40), 8, 3, 0, 0.45f);
   Part bass = part(Instrument::Bass, 0.3f, 0.0f, 0.1f);
-  arpeggio(bass, key, bars_of(progression, 8, 48), 8, 3, -1, "0---2-", 0.5, 0.45f);
+  arpeggio(bass, key, bars_of(progression, 8, 40), 8, 3, -1, "0---2-", 0.5, 0.45f);
   Part flute = part(Instrument::Flute, 0.3f, 0.25f, 0.45f);
   melody(flute, key, bars_of(progression, 8, 24), 8, 3, 1, Feel::Calm, 0xC31, 0.65f);
-  melody(flute, key, bars_of(progression, 24, 40), 24, 3, 1, Feel::Flowing, 0xC32, 0.65f);
+  melody(flute, key, bars_of(progression, 24, 32), 24, 3, 1, Feel::Flowing, 0xC32, 0.65f);
   Part hat = part(Instrument::HatClosed, 0.1f, 0.2f, 0.1f);
-  drums(hat, "x.o.o.", 0.5, 16, 24, 3, 60.0f, 0.6f);
+  drums(hat, "x.o.o.", 0.5, 16, 16, 3, 60.0f, 0.6f);
   Part tap = part(Instrument::Tom, 0.2f, -0.1f, 0.2f);
-  drums(tap, "x.....", 0.5, 16, 24, 3, 55.0f, 0.5f);
+  drums(tap, "x.....", 0.5, 16, 16, 3, 55.0f, 0.5f);
   song.parts = {lute, pad, bass, flute, hat, tap};
   return song;
 }

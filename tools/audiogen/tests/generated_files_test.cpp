@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filters.hpp"
+#include "music.hpp"
 #include "ogg_reader.hpp"
 
 namespace {
@@ -121,13 +122,15 @@ TEST(GeneratedFiles, VariantsOfAnEffectDiffer) {
   }
 }
 
-TEST(GeneratedFiles, MusicTracksLoopForAtLeastNinetySecondsWithoutGaps) {
+TEST(GeneratedFiles, MusicTracksLoopAtTheirLengthsWithoutGaps) {
   for (const char* track : tracks) {
     SCOPED_TRACE(track);
     const audiogen::Decoded d = load(track);
     expect_sound(d);
-    EXPECT_GE(seconds(d), 90.0);
-    EXPECT_LE(seconds(d), 200.0);
+    const auto piece = std::find_if(audiogen::music_pieces().begin(), audiogen::music_pieces().end(),
+                                    [&](const audiogen::MusicPiece& p) { return p.path == track; });
+    ASSERT_NE(piece, audiogen::music_pieces().end());
+    EXPECT_NEAR(seconds(d), piece->seconds, 0.1);
     for (const auto& channel : d.samples) {
       // Never a silent stretch: every 4 s window carries sound.
       const std::size_t window = 4 * 44100;
