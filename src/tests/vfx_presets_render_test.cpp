@@ -141,6 +141,24 @@ TEST_F(VfxPresetsRender, FireAndFrostImpactsShowTheirColours) {
   EXPECT_LT(right.warmth, -10.0f);
 }
 
+TEST_F(VfxPresetsRender, ChargeGlowsOfFrostAndArcaneCrystalsAreLit) {
+  Vfx vfx;
+  weapon_charge_glow(vfx, 7, {-3.0f, 1.2f, 0.0f}, 1.2f, 1.0f);   // frost: ice blue
+  weapon_charge_glow(vfx, 10, {0.0f, 1.2f, 0.0f}, 1.2f, 1.0f);   // arcane: violet
+  weapon_charge_glow(vfx, 18, {3.0f, 1.2f, 0.0f}, 1.2f, 1.0f);   // beam: gold
+  weapon_charge_glow(vfx, 14, {0.0f, 2.8f, 0.0f}, 1.2f, 1.0f);   // no glow of its own
+  const std::vector<std::uint8_t> rgba = draw(vfx, 0.0f, "vfx_presets_charge_glows");
+  ASSERT_EQ(rgba.size(), std::size_t{width} * height * 4);
+  const Band left = band(rgba, 0, width / 3);
+  const Band middle = band(rgba, width / 3, 2 * width / 3);
+  const Band right = band(rgba, 2 * width / 3, width);
+  EXPECT_GT(left.lit, 200u);
+  EXPECT_GT(middle.lit, 200u);
+  EXPECT_LT(left.warmth, -10.0f);
+  EXPECT_LT(middle.warmth, -5.0f);
+  EXPECT_GT(right.warmth, 20.0f);
+}
+
 TEST_F(VfxPresetsRender, GroundEffectsLieOnTheGround) {
   Vfx vfx;
   time_rift_field(vfx, {-3.0f, 0.18f, 0.5f}, 1.6f, 6.0f);
