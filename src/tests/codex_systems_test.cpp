@@ -47,22 +47,8 @@ class CodexGame : public testing::GameFixture {
   bool open() { return world().resource<screens::UiScreen>()->codex_open; }
   // Read without marking the save changed, as res() would.
   const save::SaveData& saved() { return *world().resource<save::SaveData>(); }
-  Entity panel() {
-    QueryState<Entity, With<CodexPanel>> panels(world());
-    Entity found{};
-    for (Entity e : panels.query(world())) found = e;
-    return found;
-  }
-  std::vector<std::string> texts_under_panel() {
-    std::vector<std::string> out;
-    collect(panel(), out);
-    return out;
-  }
-  void collect(Entity e, std::vector<std::string>& out) {
-    if (const auto* text = world().get<engine::ui::Text>(e)) out.push_back(text->value);
-    if (const auto* children = world().get<engine::prelude::Children>(e))
-      for (Entity child : children->entities) collect(child, out);
-  }
+  Entity panel() { return only<CodexPanel>(); }
+  std::vector<std::string> texts_under_panel() { return texts_under(panel()); }
   engine::ui::Display backdrop_display() {
     QueryState<const engine::ui::Node&, With<CodexBackdrop>> backdrops(world());
     for (const auto& node : backdrops.query(world())) return node.display;
@@ -105,12 +91,11 @@ TEST_F(CodexGame, OpensBuysRefundsAndClosesWithTheLevelSelectStillShowing) {
 TEST_F(CodexGame, PurchasesInOneFrameSeeEachOther) {
   press(codex_action::Open{});
   frame();
-  // 3 free: ranks of 1 and 2 fit, a third of 1 does not.
-  press(codex_action::BuyRank{0});
-  press(codex_action::BuyRank{0});
-  press(codex_action::BuyRank{1});
+  // 3 free: the first press buys rank I of the wardens (2); the second then sees 1 free against 3.
+  press(codex_action::BuyRank{4});
+  press(codex_action::BuyRank{4});
   frame();
-  EXPECT_EQ(res<save::SaveData>().codex, (std::vector<std::uint8_t>{2, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(saved().codex, (std::vector<std::uint8_t>{0, 0, 0, 0, 1, 0, 0, 0}));
 }
 
 TEST_F(CodexGame, RefusedPurchasesLeaveTheSaveUnmarked) {

@@ -3,11 +3,15 @@
 // dispatcher call, change state and stand a tower on the map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/assemble.hpp"
 #include "engine/input/input.hpp"
 #include "engine/prelude.hpp"
+#include "engine/ui/text.hpp"
 #include "kr_sim/config/load.hpp"
 #include "ui/actions/dispatch.hpp"
 
@@ -80,8 +84,34 @@ class GameFixture : public ::testing::Test {
     return view;
   }
 
+  // The one entity with the marker (a null entity when there is none).
+  template <class Marker>
+  engine::ecs::Entity only() {
+    engine::prelude::QueryState<engine::ecs::Entity, engine::prelude::With<Marker>> q(world());
+    engine::ecs::Entity found{};
+    for (engine::ecs::Entity e : q.query(world())) found = e;
+    return found;
+  }
+  // Every text of the subtree, depth first.
+  std::vector<std::string> texts_under(engine::ecs::Entity e) {
+    std::vector<std::string> out;
+    collect_texts(e, out);
+    return out;
+  }
+  bool shows_text(engine::ecs::Entity e, const std::string& text) {
+    const auto texts = texts_under(e);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+
   engine::app::App game;
   engine::input::InputState* input = nullptr;
+
+ private:
+  void collect_texts(engine::ecs::Entity e, std::vector<std::string>& out) {
+    if (const auto* text = world().get<engine::ui::Text>(e)) out.push_back(text->value);
+    if (const auto* children = world().get<engine::prelude::Children>(e))
+      for (engine::ecs::Entity child : children->entities) collect_texts(child, out);
+  }
 };
 
 }  // namespace kestrune::testing

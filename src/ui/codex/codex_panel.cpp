@@ -13,6 +13,7 @@
 #include "engine/ui/text.hpp"
 #include "ui/codex/stars.hpp"
 #include "ui/theme/builders.hpp"
+#include "ui/theme/nodes.hpp"
 
 namespace kestrune::ui::codex {
 
@@ -21,6 +22,7 @@ using namespace engine::ui;
 using engine::render::Color;
 using theme::ButtonKind;
 using theme::spawn_bundle;
+using namespace theme;
 
 namespace {
 
@@ -31,35 +33,9 @@ const Color warning_red = Color::srgb(0.9f, 0.36f, 0.32f);
 const Color bronze = Color::srgb(0.5f, 0.4f, 0.25f);
 const Color ink = Color::srgb(0.08f, 0.06f, 0.04f);
 
-Color with_alpha(Color c, float a) {
-  c.a = a;
-  return c;
-}
-
-Node row(float gap) {
-  Node n;
-  n.flex_direction = FlexDirection::Row;
-  n.column_gap = Val::px(gap);
-  return n;
-}
-
-Node column(float gap = 0) {
-  Node n;
-  n.flex_direction = FlexDirection::Column;
-  n.row_gap = Val::px(gap);
-  return n;
-}
-
-Node square(float size) {
-  Node n;
-  n.width = n.height = Val::px(size);
-  n.flex_shrink = 0;
-  return n;
-}
-
 // A circle of `size` with a 2 px border, its content centred.
 Node medallion(float size) {
-  Node n = square(size);
+  Node n = square_node(size);
   n.border = UiRect::all(Val::px(2));
   n.justify_content = JustifyContent::Center;
   n.align_items = AlignItems::Center;
@@ -69,24 +45,23 @@ Node medallion(float size) {
 const BorderRadius round = BorderRadius::all(std::numeric_limits<float>::max());
 constexpr std::size_t cards_per_row = 4;
 
+Node row(float gap) { return row_node(gap); }
+Node column(float gap = 0) { return column_node(gap); }
+
 template <class Parent>
 EntityCommands text(Parent& parent, std::string value, const theme::FontHandle& font, float size, Color color) {
-  return spawn_bundle(parent, theme::text_bundle(std::move(value), font, size, color), Node{});
+  return spawn_text(parent, std::move(value), font, size, color);
 }
 
 template <class Parent>
 EntityCommands no_wrap_text(Parent& parent, std::string value, const theme::FontHandle& font, float size,
                             Color color) {
-  return spawn_bundle(parent, theme::text_bundle(std::move(value), font, size, color), Node{},
-                      TextBlock{engine::text::TextAlign::Left, false});
+  return spawn_text(parent, std::move(value), font, size, color, false);
 }
 
 template <class Parent>
 void icon(Parent& parent, const theme::UiAssets& assets, std::string_view name, float size, Color tint) {
-  ImageNode image;
-  image.image = theme::icon_image(assets, name);
-  image.tint = tint;
-  parent.spawn(square(size), image);
+  spawn_icon(parent, assets, name, size, tint);
 }
 
 UiAction codex(CodexAction action) { return UiAction::Codex{action}; }
@@ -296,9 +271,7 @@ void codex_rank_row(Entity row_entity, Commands& commands, const RankContext& r)
 }
 
 void spawn_codex_overlay(Commands commands) {
-  Node backdrop;
-  backdrop.position_type = PositionType::Absolute;
-  backdrop.left = backdrop.right = backdrop.top = backdrop.bottom = Val::px(0);
+  Node backdrop = full_window_node();
   backdrop.display = Display::None;
   backdrop.justify_content = JustifyContent::Center;
   backdrop.align_items = AlignItems::Center;

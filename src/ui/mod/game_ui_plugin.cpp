@@ -11,6 +11,10 @@
 #include "ui/hud/spawn_hud.hpp"
 #include "ui/hud/texts.hpp"
 #include "ui/mod/render_ready.hpp"
+#include "ui/gauntlet/gauntlet.hpp"
+#include "ui/screens/level_select.hpp"
+#include "ui/screens/menu_screens.hpp"
+#include "ui/screens/results.hpp"
 #include "ui/screens/screen_roots.hpp"
 #include "ui/screens/ui_screen.hpp"
 #include "ui/theme/theme_systems.hpp"
@@ -51,8 +55,16 @@ void GameUiPlugin::build(App& app) {
   app.add_systems(Update, system(handle_hotkeys, "handle_hotkeys").in_set(UiChain::hotkeys));
   app.add_systems(Update,
                   system(theme::animate_hover_scale, "animate_hover_scale").in_set(UiChain::hover_scale));
+  app.add_systems(Startup, system(screens::spawn_menu_screens, "spawn_menu_screens")
+                               .in_set(UiStartup::screens)
+                               .before(hud::setup_hud));
   app.add_systems(Startup, system(hud::setup_hud, "setup_hud").in_set(UiStartup::screens));
   app.add_systems(Update, system(screens::show_screen_roots, "show_screen_roots").in_set(UiChain::screen_roots));
+  app.add_systems(Update,
+                  system(screens::refresh_level_select, "refresh_level_select").in_set(UiChain::level_select));
+  app.add_systems(Update, system(screens::show_results, "show_results").in_set(UiChain::results));
+  app.add_systems(Update, system(screens::update_challenge_hint, "update_challenge_hint"));
+  app.add_systems(Update, system(screens::scroll_credits, "scroll_credits"));
   app.add_systems(Update, system(hud::update_hud_texts, "update_hud_texts").in_set(UiChain::hud_texts));
   app.add_systems(Update, system(hud::update_build_cards, "update_build_cards").in_set(UiChain::build_cards));
   app.add_systems(Update, system(hud::sync_ability_loadout, "sync_ability_loadout").in_set(UiChain::loadout));
@@ -63,7 +75,7 @@ void GameUiPlugin::build(App& app) {
 
   app.add_systems(Last, system(reveal_window, "reveal_window"));
   add_render_ready_probe(app);
-  app.add_plugins(codex::CodexPlugin{});
+  app.add_plugins(codex::CodexPlugin{}, gauntlet::GauntletPlugin{});
 }
 
 }  // namespace kestrune::ui

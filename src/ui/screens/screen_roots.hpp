@@ -1,16 +1,41 @@
 #pragma once
 // Which screen roots are displayed for the game state and the screen resource.
+#include "engine/ecs/param_bundle.hpp"
 #include "engine/prelude.hpp"
 #include "engine/ui/node.hpp"
 #include "state/game_state.hpp"
 #include "ui/hud/markers.hpp"
+#include "ui/screens/menu_screens.hpp"
 #include "ui/screens/ui_screen.hpp"
 
 namespace kestrune::ui::screens {
 
-// When the state or the screen changed: the HUD is displayed in every state but the main menu.
+template <class Marker>
+using RootsWith = engine::prelude::Query<engine::ui::Node&, engine::prelude::With<Marker>>;
+
+struct ScreenRoots {
+  RootsWith<MainMenuRoot> main_menu;
+  RootsWith<LevelSelectRoot> level_select;
+  RootsWith<CreditsRoot> credits;
+  RootsWith<SettingsRoot> settings;
+  RootsWith<PauseRoot> pause;
+  RootsWith<ResultRoot> results;
+  RootsWith<hud::HudRoot> hud;
+};
+
+// When the state or the screen changed: each root is displayed exactly when its screen belongs to them.
 void show_screen_roots(engine::prelude::Res<engine::prelude::State<state::GameState>> state,
-                       engine::prelude::Res<UiScreen> screen,
-                       engine::prelude::Query<engine::ui::Node&, engine::prelude::With<hud::HudRoot>> hud_roots);
+                       engine::prelude::Res<UiScreen> screen, ScreenRoots roots);
 
 }  // namespace kestrune::ui::screens
+
+template <>
+struct engine::ecs::SystemParam<kestrune::ui::screens::ScreenRoots>
+    : engine::ecs::ParamBundle<
+          kestrune::ui::screens::ScreenRoots, kestrune::ui::screens::RootsWith<kestrune::ui::screens::MainMenuRoot>,
+          kestrune::ui::screens::RootsWith<kestrune::ui::screens::LevelSelectRoot>,
+          kestrune::ui::screens::RootsWith<kestrune::ui::screens::CreditsRoot>,
+          kestrune::ui::screens::RootsWith<kestrune::ui::screens::SettingsRoot>,
+          kestrune::ui::screens::RootsWith<kestrune::ui::screens::PauseRoot>,
+          kestrune::ui::screens::RootsWith<kestrune::ui::screens::ResultRoot>,
+          kestrune::ui::screens::RootsWith<kestrune::ui::hud::HudRoot>> {};
