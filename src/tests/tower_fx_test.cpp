@@ -1,10 +1,13 @@
 #include "visuals/tower_fx/tower_fx.hpp"
 
+#include "visuals/vfx/presets/projectile.hpp"
 #include "visuals/vfx/presets/tower.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -152,6 +155,51 @@ TEST_F(TowerFxSystems, SupportTowersLinkEveryOtherTowerInReachAndPulseEveryTwoAn
   rings = 0;
   for (const auto& p : vfx().additive_particles) rings += p.kind == visuals::vfx::ParticleKind::Ground;
   EXPECT_EQ(rings, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<glm::vec4> start_colours(const std::vector<visuals::vfx::VfxParticle>& pool) {
+  std::vector<glm::vec4> out;
+  for (const auto& p : pool) out.push_back(p.ramp.start);
+  return out;
+}
+
+// The first `n` entries of `v`.
+std::vector<glm::vec4> head(const std::vector<glm::vec4>& v, std::size_t n) {
+  return {v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size()))};
+}
+
+// A pool of an acid mortar: the event names only the kind, so it splashes as the base mortar.
+TEST(TowerFxPools, APoolSplashesInItsKindsBaseLook) {
+  App app;
+  app.add_plugins(HeadlessPlugins{});
+  app.insert_resource(TimeUpdateStrategy::manual_duration(seconds(0.25)));
+  auto config = std::make_shared<kr_sim::config::GameConfig>();
+  kr_sim::config::TowerConfig mortar;
+  mortar.id = "plague_mortar";
+  config->towers = {mortar};
+  kr_sim::sim::Sim sim;
+  sim.config = config;
+  app.insert_resource(std::move(sim));
+  sim_bridge::FrameEvents frame;
+  frame.events.push_back(
+      kr_sim::sim::event::PoolCreated{.pool = 9, .radius = 1.5f, .duration = 4.0f, .position = {2.0f, 3.0f}, .tower_type = 0});
+  app.insert_resource(std::move(frame));
+  app.init_resource<visuals::vfx::Vfx>();
+  app.add_systems(Update, system(visuals::tower_fx::pool_fx, "pool_fx"));
+  app.update();
+  visuals::vfx::Vfx base, acid;
+  visuals::vfx::pool_splash(base, 15, {2.0f, 0.18f, 3.0f}, 1.5f, 4.0f);
+  visuals::vfx::pool_splash(acid, 17, {2.0f, 0.18f, 3.0f}, 1.5f, 4.0f);
+  const visuals::vfx::Vfx& drawn = *app.world().resource<visuals::vfx::Vfx>();
+  const auto additive = start_colours(base.additive_particles), blended = start_colours(base.blended_particles);
+  ASSERT_FALSE(additive.empty() && blended.empty());
+  EXPECT_EQ(head(start_colours(drawn.additive_particles), additive.size()), additive);
+  EXPECT_EQ(head(start_colours(drawn.blended_particles), blended.size()), blended);
+  EXPECT_NE(start_colours(acid.additive_particles), additive) << "the acid look differs, so the test tells them apart";
 }
 
 }  // namespace
