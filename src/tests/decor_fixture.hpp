@@ -97,7 +97,7 @@ struct Run {
               material->emissive.r + material->emissive.g + material->emissive.b > 0.0f,
               std::nullopt, world.has<map::NatureProp>(entity), !world.has<engine::render::NotShadowCaster>(entity),
               std::nullopt, std::nullopt, world.has<map::MapTile>(entity), material, mesh.mesh.id()};
-      if (const auto* s = world.get<visuals::props::PropSurface>(entity)) p.prop_surface = s->surface;
+      if (const auto* s = world.get<visuals::props::PropSurface>(entity)) p.prop_surface = s->value;
       if (const auto* w = world.get<visuals::ambient_life::Wind>(entity)) p.wind = *w;
       if (const auto* b = world.get<visuals::animate::Bob>(entity)) p.bob = *b;
       pieces.push_back(p);

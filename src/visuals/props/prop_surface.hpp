@@ -4,11 +4,9 @@
 
 namespace kestrune::visuals::props {
 
-// 0 or 1: which of the shared prop materials replaces the piece's standard material once the
-// prop textures are loaded.
+// On a prop that takes a shared material when it is spawned: 0 the culled one, else two-sided.
 struct PropSurface {
-  std::uint8_t surface = 0;
-  bool operator==(const PropSurface&) const = default;
+  std::uint8_t value = 0;
 };
 
 }  // namespace kestrune::visuals::props
