@@ -6,7 +6,7 @@
 #include "visuals/animate/spin_bob.hpp"
 #include "visuals/decor/placement.hpp"
 #include "visuals/mod/palette.hpp"
-#include "visuals/props/prop_surface.hpp"
+#include "visuals/props/prop_material.hpp"
 #include "visuals/terrain/shape.hpp"
 
 #include "engine/ecs/commands.hpp"

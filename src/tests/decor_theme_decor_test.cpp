@@ -2,6 +2,13 @@
 
 #include "decor_fixture.hpp"
 
+#include "graphics/photo_textures.hpp"
+#include "visuals/decor/blocked_cells.hpp"
+
+#include "engine/app/app.hpp"
+#include "engine/app/headless.hpp"
+#include "engine/app/schedules.hpp"
+
 #include "visuals/terrain/height.hpp"
 
 #include <gtest/gtest.h>
@@ -203,6 +210,48 @@ TEST(ThemeDecor, HighGraphicsDecoratesMoreDensely) {
   // About 2.3^2 / 1.5^2 = 2.35 times the candidate points.
   EXPECT_GT(dense / sparse, 1.9);
   EXPECT_LT(dense / sparse, 2.8);
+}
+
+}  // namespace
+
+namespace {
+
+// The settings' scenery-shadow switch reaches a decorated level at once: nature pieces stop (and
+// start again) casting, blocked-cell pieces and clutter keep what they had.
+TEST(ThemeDecor, TheSceneryShadowSwitchActsOnADecoratedLevel) {
+  engine::app::App app;
+  app.add_plugins(engine::app::HeadlessPlugins{});
+  app.insert_resource(GameSettings{});
+  app.add_systems(engine::app::Update, kestrune::graphics::apply_scenery_shadows);
+  const auto shape = shape_for("graveyard");
+  const auto palette = kestrune::visuals::theme_palette("graveyard");
+  kestrune::visuals::decor::MeshStore meshes;
+  kestrune::visuals::decor::MaterialStore materials;
+  engine::ecs::CommandQueue queue;
+  engine::ecs::Commands commands(app.world(), queue);
+  spawn_theme_decor(commands, meshes, materials, shape, palette, "graveyard", 1, GameSettings{});
+  kestrune::visuals::decor::spawn_blocked_cell_decor(commands, meshes, materials, shape, palette, "graveyard", 1);
+  queue.apply(app.world());
+  app.update();
+  auto casting = [&](bool nature) {
+    std::size_t n = 0;
+    engine::ecs::QueryState<engine::ecs::Entity, const engine::render::Mesh3d&> drawn(app.world());
+    for (auto [e, mesh] : drawn.query(app.world())) {
+      if (app.world().has<kestrune::map::NatureProp>(e) == nature && !app.world().has<engine::render::NotShadowCaster>(e)) ++n;
+    }
+    return n;
+  };
+  const std::size_t nature = casting(true);
+  const std::size_t blocked = casting(false);
+  ASSERT_GT(nature, 0u);
+  ASSERT_GT(blocked, 0u);
+  app.world().resource_mut<GameSettings>()->nature_shadows_enabled = false;
+  app.update();
+  EXPECT_EQ(casting(true), 0u);
+  EXPECT_EQ(casting(false), blocked);
+  app.world().resource_mut<GameSettings>()->nature_shadows_enabled = true;
+  app.update();
+  EXPECT_EQ(casting(true), nature);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "visuals/mod/color_ops.hpp"
 #include "visuals/mod/palette.hpp"
 #include "visuals/mod/wyrand.hpp"
-#include "visuals/props/prop_surface.hpp"
+#include "visuals/props/prop_material.hpp"
 #include "visuals/terrain/height.hpp"
 #include "visuals/terrain/shape.hpp"
 

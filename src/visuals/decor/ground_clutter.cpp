@@ -8,7 +8,7 @@
 #include "visuals/flora/rocks.hpp"
 #include "visuals/mod/palette.hpp"
 #include "visuals/mod/wyrand.hpp"
-#include "visuals/props/prop_surface.hpp"
+#include "visuals/props/prop_material.hpp"
 #include "visuals/terrain/height.hpp"
 #include "visuals/terrain/shape.hpp"
 #include "visuals/textures/noise.hpp"

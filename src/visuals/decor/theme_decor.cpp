@@ -13,7 +13,7 @@
 #include "visuals/flora/trees.hpp"
 #include "visuals/mod/palette.hpp"
 #include "visuals/mod/wyrand.hpp"
-#include "visuals/props/prop_surface.hpp"
+#include "visuals/props/prop_material.hpp"
 #include "visuals/terrain/height.hpp"
 
 #include "engine/render/components.hpp"

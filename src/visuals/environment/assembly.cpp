@@ -1,5 +1,8 @@
 #include "visuals/environment/assembly.hpp"
 
+#include "visuals/decor/blocked_cells.hpp"
+#include "visuals/decor/ground_clutter.hpp"
+#include "visuals/decor/theme_decor.hpp"
 #include "visuals/environment/hills.hpp"
 #include "visuals/environment/sky_liquid.hpp"
 #include "visuals/level_fx/level_fx_state.hpp"
@@ -18,15 +21,13 @@ void assemble_world(engine::prelude::Commands& commands, WorldStores& stores,
   terrain::spawn_terrain(commands, *stores.meshes, *stores.extension_materials, *stores.images,
                          std::move(result), palette, terrain_shader);
   commands.insert_resource(shape);
-  // Scenery joins here, in this order: spawn_theme_decor, then spawn_path_edge_decor, each with
-  // (commands, meshes, materials, shape, palette, theme, level_index, settings).
+  decor::spawn_theme_decor(commands, *stores.meshes, *stores.materials, shape, palette, theme, level_index, settings);
+  decor::spawn_ground_clutter(commands, *stores.meshes, *stores.materials, shape, palette, theme, level_index,
+                              settings);
   // The keep and gate join here: build_landmarks(commands, meshes, materials, images, parts,
   // map_grid, 0.18), the surface of a road cell.
-  // Blocked-cell scenery joins here: spawn_blocked_cell_decor(commands, meshes, materials, shape,
-  // palette, theme, level_index).
-  (void)settings;
+  decor::spawn_blocked_cell_decor(commands, *stores.meshes, *stores.materials, shape, palette, theme, level_index);
   (void)parts;
-  (void)level_index;
   if (palette.liquid) {
     spawn_liquid_plane(commands, *stores.meshes, *stores.materials, *stores.images, shape, *palette.liquid);
   }
