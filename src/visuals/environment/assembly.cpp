@@ -5,7 +5,7 @@
 #include "visuals/decor/theme_decor.hpp"
 #include "visuals/environment/hills.hpp"
 #include "visuals/environment/sky_liquid.hpp"
-#include "visuals/level_fx/level_fx_state.hpp"
+#include "visuals/level_fx/setup.hpp"
 #include "visuals/terrain/material.hpp"
 
 namespace kestrune::visuals::environment {
@@ -33,10 +33,8 @@ void assemble_world(engine::prelude::Commands& commands, WorldStores& stores,
   }
   spawn_sky_dome(commands, *stores.meshes, *stores.materials);
   if (theme != "sky") spawn_distant_hills(commands, *stores.meshes, *stores.materials, shape, palette, theme);
-  // The level's modifier visuals (decals, shrines, graves, flood assets) are added to this state
-  // here by build_level_fx(commands, meshes, materials, images, level, map_grid, shape, palette,
-  // theme) once it exists.
-  commands.insert_resource(level_fx::start_level_fx_state(palette, theme, map_grid.cell_size));
+  commands.insert_resource(level_fx::build_level_fx(commands, *stores.meshes, *stores.materials,
+                                                    *stores.images, level, map_grid, shape, palette, theme));
 }
 
 }  // namespace kestrune::visuals::environment
