@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "ui/settings/setting_steps.hpp"
+
 namespace kestrune::ui {
 
 using namespace engine::prelude;
@@ -152,6 +154,10 @@ void apply_ui_action(const UiAction& action, ActionContext& c, UiResources& ui) 
           ui.settings->loadout = toggled_loadout(ui.settings.get().loadout, a.ability, **c.config, unlocked(ui));
         } else if constexpr (std::is_same_v<A, UiAction::SelectSettingsTab>) {
           ui.screen->settings_tab = a.tab;
+        } else if constexpr (std::is_same_v<A, UiAction::StepSetting>) {
+          settings::step_setting(a.key, *ui.settings, a.step);
+        } else if constexpr (std::is_same_v<A, UiAction::RestoreDefaults>) {
+          settings::restore_defaults(ui.screen.get().settings_tab, *ui.settings);
         } else if constexpr (std::is_same_v<A, UiAction::SkipTutorial>) {
           ui.save->tutorial_done = true;
         } else if constexpr (std::is_same_v<A, UiAction::Pause>) {
@@ -204,8 +210,7 @@ void apply_ui_action(const UiAction& action, ActionContext& c, UiResources& ui) 
         } else if constexpr (std::is_same_v<A, UiAction::Deselect>) {
           c.selected_entity->entity.reset();
         }
-        // StepSetting and RestoreDefaults join with the settings screen; Codex, FieldGuide and
-        // ContinueRun belong to their own handlers.
+        // Codex, FieldGuide and ContinueRun belong to their own handlers.
       },
       action.value);
 }

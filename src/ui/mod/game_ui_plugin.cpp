@@ -17,6 +17,7 @@
 #include "ui/screens/results.hpp"
 #include "ui/screens/screen_roots.hpp"
 #include "ui/screens/ui_screen.hpp"
+#include "ui/settings/settings_systems.hpp"
 #include "ui/theme/theme_systems.hpp"
 #include "ui/theme/ui_assets.hpp"
 
@@ -65,6 +66,12 @@ void GameUiPlugin::build(App& app) {
   app.add_systems(Update, system(screens::show_results, "show_results").in_set(UiChain::results));
   app.add_systems(Update, system(screens::update_challenge_hint, "update_challenge_hint"));
   app.add_systems(Update, system(screens::scroll_credits, "scroll_credits"));
+  app.add_systems(Update, system(settings::update_setting_values, "update_setting_values")
+                              .in_set(UiChain::setting_values));
+  // After the clicks, so a chosen tab shows in the frame of the click.
+  app.add_systems(Update,
+                  system(settings::update_settings_tabs, "update_settings_tabs").after(UiChain::screen_roots));
+  app.add_systems(Update, system(settings::show_setting_help, "show_setting_help"));
   app.add_systems(Update, system(hud::update_hud_texts, "update_hud_texts").in_set(UiChain::hud_texts));
   app.add_systems(Update, system(hud::update_build_cards, "update_build_cards").in_set(UiChain::build_cards));
   app.add_systems(Update, system(hud::sync_ability_loadout, "sync_ability_loadout").in_set(UiChain::loadout));

@@ -5,6 +5,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/text.hpp"
+#include "ui/settings/settings_screen.hpp"
 #include "ui/theme/nodes.hpp"
 
 namespace kestrune::ui::screens {
@@ -156,7 +157,7 @@ void spawn_menu_screens(Res<UiAssets> assets, Commands commands) {
   spawn_overlay(commands, LevelSelectRoot{}).with_children(
       [&](ChildBuilder& root) { root.spawn(content, LevelSelectContent{}); });
   spawn_credits(commands, *assets);
-  // The settings overlay joins here, between the credits and the pause menu.
+  settings::spawn_settings_screen(commands, *assets);
   spawn_pause(commands, *assets);
   spawn_results_frame(commands);
 }
