@@ -53,12 +53,15 @@ bool is_tucked_joint_name(std::string_view name) {
   return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
 }
 
+float current_speed(const kr_sim::sim::SimEnemy& enemy, float blizzard) {
+  if (enemy.stun_timer > 0.0f) return 0.0f;
+  float v = enemy.speed * enemy.haste_mult * (1.0f - blizzard);
+  if (enemy.slow_timer > 0.0f && enemy.slow_amount > 0.0f) v *= 1.0f - enemy.slow_amount;
+  return v;
+}
+
 float move_clip_rate(const kr_sim::sim::SimEnemy& enemy, const Enemy& view, float blizzard, bool raging) {
-  float v = 0.0f;
-  if (enemy.stun_timer <= 0.0f) {
-    v = enemy.speed * enemy.haste_mult * (1.0f - blizzard);
-    if (enemy.slow_timer > 0.0f && enemy.slow_amount > 0.0f) v *= 1.0f - enemy.slow_amount;
-  }
+  const float v = current_speed(enemy, blizzard);
   const std::optional<float> reference =
       raging ? (view.rage_anim_speed ? view.rage_anim_speed : view.anim_speed) : view.anim_speed;
   float rate = 0.0f;

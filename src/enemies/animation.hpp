@@ -57,6 +57,9 @@ void enemy_animation_set(EnemyAnimations& animations, const kr_sim::config::Enem
 // A joint name that ends in "TONGUE_01".
 bool is_tucked_joint_name(std::string_view name);
 
+// An enemy's speed this frame: 0 while stunned, else hasted, blizzard-slowed and slowed.
+float current_speed(const kr_sim::sim::SimEnemy& enemy, float blizzard);
+
 // The move clip's playback rate of a view's enemy: its current speed over the reference speed.
 float move_clip_rate(const kr_sim::sim::SimEnemy& enemy, const Enemy& view, float blizzard, bool raging);
 

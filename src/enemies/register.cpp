@@ -1,6 +1,8 @@
 #include "enemies/register.hpp"
 
 #include "enemies/animation.hpp"
+#include "enemies/dying.hpp"
+#include "enemies/effects.hpp"
 #include "enemies/looks.hpp"
 #include "enemies/placement.hpp"
 #include "enemies/sync.hpp"
@@ -26,6 +28,16 @@ void register_enemies(engine::app::App& app) {
   app.init_resource<VariantMaterials>();
   app.add_systems(engine::app::Startup, system(setup_visual_assets, "setup_visual_assets"));
   app.add_systems(engine::app::Update, system(sync_enemies, "sync_enemies").in_set(SimVisualsGroup::first));
+  // Before the views are unmapped, so the killed enemy's view is still found.
+  app.add_systems(engine::app::Update,
+                  system(burst_on_sim_event, "burst_on_sim_event").in_set(SimVisualsSet{}).before(sync_enemies));
+  app.add_systems(engine::app::Update,
+                  system(enemy_event_fx, "enemy_event_fx").in_set(SimVisualsSet{}).after(sync_enemies));
+  app.add_systems(engine::app::Update, chain(system(enemy_aura_fx, "enemy_aura_fx"),
+                                             system(disabled_tower_fx, "disabled_tower_fx"))
+                                           .after(SimVisualsSet{})
+                                           .before(visuals::vfx::build_vfx_meshes));
+  app.add_systems(engine::app::Update, system(animate_dying_enemies, "animate_dying_enemies"));
   app.add_systems(engine::app::Update, system(place_enemies, "place_enemies").in_set(SimVisualsGroup::second));
   app.add_systems(engine::app::Update,
                   chain(system(apply_enemy_variants, "apply_enemy_variants"),

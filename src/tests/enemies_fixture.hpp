@@ -22,11 +22,17 @@ using kr_sim::sim::SimEvent;
 struct Fixture {
   engine::app::App app;
   std::shared_ptr<const kr_sim::config::GameConfig> config = enemies_render::game_config();
+  bool rendering = false;
 
-  Fixture() {
+  // `render`: with the offscreen renderer (check `rendering` before drawing).
+  explicit Fixture(bool render = false) {
     using namespace engine;
-    app.add_plugins(app::HeadlessPlugins{}, assets::AssetPlugin(std::filesystem::path(OV_SOURCE_DIR) / "assets"),
-                    scene::ScenePlugin{}, animation::AnimationPlugin{}, ui::UiPlugin{});
+    app.add_plugins(app::HeadlessPlugins{}, assets::AssetPlugin(std::filesystem::path(OV_SOURCE_DIR) / "assets"));
+    if (render) {
+      app.add_plugins(render::RenderPlugin(render::RenderPlugin::Surface::Offscreen));
+      rendering = app.world().resource<render::RenderBackend>()->renderer != nullptr;
+    }
+    app.add_plugins(scene::ScenePlugin{}, animation::AnimationPlugin{}, ui::UiPlugin{});
     app.insert_resource(time::TimeUpdateStrategy::manual_duration(time::seconds(1.0 / 60)));
     app.insert_resource(kr_sim::sim::Sim::create(config, 0, 1));
     app.insert_resource(kestrune::state::LoadedConfig{config});
