@@ -2,6 +2,7 @@
 // shot down, a body dissolving, and a frozen and a void-bound tower.
 #include "enemies/effects.hpp"
 
+#include "app/interface_surface.hpp"
 #include "enemies_fixture.hpp"
 #include "input/main_camera.hpp"
 #include "visuals/feedback/damage_numbers.hpp"
@@ -34,9 +35,8 @@ TowerDisabled disabled_event(std::uint32_t tower, float duration, float x, float
   return e;
 }
 
-TEST(EnemyBattleRender, AGroupWalksWithBarsNumbersAurasAndDisabledTowers) {
-  enemies_test::Fixture f(true);
-  if (!f.rendering) GTEST_SKIP() << "no offscreen GPU context";
+// Ground, sun, sky, the main camera into an image, and the interface drawn over it.
+engine::render::Handle<engine::render::Image> stage(enemies_test::Fixture& f, Transform camera_at) {
   using namespace engine;
   const render::RenderStores stores = *render::find_render_stores(f.world());
   const auto target = stores.images.add(render::Image::target(width, height));
@@ -46,8 +46,7 @@ TEST(EnemyBattleRender, AGroupWalksWithBarsNumbersAurasAndDisabledTowers) {
                   render::MeshMaterial3d{stores.materials.add(ground)}, Transform::from_xyz(0, 0.18f, 0));
   render::Camera3d camera;
   camera.target = target;
-  f.world().spawn(camera, Transform::from_xyz(0.0f, 6.5f, 9.5f).looking_at(glm::vec3(0.0f, 0.6f, 0.0f)),
-                  kestrune::input::MainCamera{});
+  f.world().spawn(camera, camera_at, kestrune::input::MainCamera{});
   render::DirectionalLight sun;
   sun.illuminance = 9000.0f;
   sun.shadows_enabled = true;
@@ -58,6 +57,26 @@ TEST(EnemyBattleRender, AGroupWalksWithBarsNumbersAurasAndDisabledTowers) {
   window.physical_size = {width, height};
   f.app.insert_resource(window);
   f.world().resource_mut<ui::UiTarget>()->physical_size = {width, height};
+  kestrune::app::attach_interface(f.world());
+  return target;
+}
+
+std::vector<std::uint8_t> capture(enemies_test::Fixture& f, const engine::render::Handle<engine::render::Image>& target,
+                                  const char* name) {
+  auto px = f.world().resource_mut<engine::render::RenderBackend>()->renderer->read_pixels(target);
+  if (const char* dir = std::getenv("OV_RENDER_TEST_PNG")) {
+    std::filesystem::create_directories(dir);
+    engine::render::write_png(std::string(dir) + "/" + name + ".png", width, height, px);
+  }
+  return px;
+}
+
+TEST(EnemyBattleRender, AGroupWalksWithBarsNumbersAurasAndDisabledTowers) {
+  enemies_test::Fixture f(true);
+  if (!f.rendering) GTEST_SKIP() << "no offscreen GPU context";
+  using namespace engine;
+  const auto target = stage(f, Transform::from_xyz(0.0f, 6.5f, 9.5f).looking_at(glm::vec3(0.0f, 0.6f, 0.0f)));
+  const render::RenderStores stores = *render::find_render_stores(f.world());
 
   // Two towers, boxes standing in for their models, one frozen and one bound by the void.
   render::StandardMaterial stone;
@@ -101,15 +120,40 @@ TEST(EnemyBattleRender, AGroupWalksWithBarsNumbersAurasAndDisabledTowers) {
     if (frame % 9 == 0) events.push_back(damaged(10 + static_cast<std::uint32_t>(frame % 7), 7.5f + frame, frame % 2));
     f.frame(std::move(events));
   }
-  auto px = f.world().resource_mut<render::RenderBackend>()->renderer->read_pixels(target);
-  if (const char* dir = std::getenv("OV_RENDER_TEST_PNG")) {
-    std::filesystem::create_directories(dir);
-    render::write_png(std::string(dir) + "/enemy_battle.png", width, height, px);
-  }
+  const auto px = capture(f, target, "enemy_battle");
   ASSERT_EQ(px.size(), std::size_t(width) * height * 4);
+  engine::ecs::QueryState<const kestrune::visuals::feedback::DamageNumber&, const engine::transform::Visibility&,
+                          const engine::ui::Node&>
+      numbers(f.world());
+  std::size_t shown = 0;
+  for (auto [n, v, node] : numbers.query(f.world())) shown += v == engine::transform::Visibility::inherited;
+  EXPECT_GT(shown, 0u);
   // Both towers still show their overlay.
   EXPECT_TRUE(f.world().has<DisabledFx>(towers.at(1)));
   EXPECT_EQ(f.world().get<DisabledFx>(towers.at(2))->style, 1);
+}
+
+TEST(EnemyBattleRender, EveryAuraKindOnALine) {
+  enemies_test::Fixture f(true);
+  if (!f.rendering) GTEST_SKIP() << "no offscreen GPU context";
+  const auto target = stage(f, Transform::from_xyz(0.0f, 4.0f, 8.0f).looking_at(glm::vec3(0.0f, 0.8f, 0.0f)));
+  const char* types[] = {"berserker", "broodmother", "ember_fiend", "wraith", "hedge_witch", "wolf_rider",
+                         "frost_revenant", "void_stalker", "warlord", "withered_king", "hexer"};
+  std::uint32_t id = 1;
+  for (const char* type : types) {
+    f.spawn(id, type, -6.0f + 1.2f * static_cast<float>(id - 1), 0.0f);
+    f.enemy(id).direction = {0.0f, 1.0f};
+    ++id;
+  }
+  f.enemy(1).is_enraged = true;
+  f.enemy(4).is_ethereal = true;
+  f.enemy(6).is_burrowed = true;  // the dust of a burrowing rider, its view hidden
+  std::size_t auras = 0;
+  engine::ecs::QueryState<const EnemyAuraFx&> q(f.world());
+  for (const auto& a : q.query(f.world())) auras |= std::size_t{1} << a.kind;
+  EXPECT_EQ(auras, (std::size_t{1} << 11) - 1);
+  for (int frame = 0; frame < 40; ++frame) f.frame();
+  capture(f, target, "enemy_auras");
 }
 
 }  // namespace
