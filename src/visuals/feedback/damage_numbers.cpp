@@ -87,7 +87,7 @@ void animate_damage_numbers(engine::ecs::Res<engine::time::Time> time, MainCamer
   const float ui = ui_scale && (*ui_scale)->value > 0.0f ? (*ui_scale)->value : 1.0f;
   const float dt = time->delta_secs();
   texts.for_each([&](engine::ecs::Entity entity, auto number, auto node, auto color, auto visibility,
-                     const engine::ui::ComputedNode& computed) {
+                     const engine::ui::ComputedNode* computed) {
     number->lifetime -= dt;
     if (number->lifetime <= 0.0f) {
       commands.entity(entity).despawn();
@@ -100,7 +100,8 @@ void animate_damage_numbers(engine::ecs::Res<engine::time::Time> time, MainCamer
       return;
     }
     const glm::vec2 logical = *projected * to_window / scale_factor / ui;
-    const glm::vec2 size = computed.size * computed.inverse_scale_factor;
+    // Not laid out yet in its first frame: centred from the next one.
+    const glm::vec2 size = computed ? computed->size * computed->inverse_scale_factor : glm::vec2(0.0f);
     node->left = engine::ui::Val::px(logical.x - 0.5f * size.x);
     node->top = engine::ui::Val::px(logical.y - 0.5f * size.y);
     visibility.set_if_neq(engine::transform::Visibility::inherited);

@@ -52,7 +52,7 @@ using MainCameraQuery = engine::ecs::Query<const engine::render::Camera3d&, cons
                                            engine::ecs::With<input::MainCamera>>;
 using DamageNumberQuery =
     engine::ecs::Query<engine::ecs::Entity, DamageNumber&, engine::ui::Node&, engine::ui::TextColor&,
-                       engine::transform::Visibility&, const engine::ui::ComputedNode&>;
+                       engine::transform::Visibility&, engine::ecs::Optional<const engine::ui::ComputedNode&>>;
 
 // Every frame: ages, places and fades every text, and despawns the expired ones.
 void animate_damage_numbers(engine::ecs::Res<engine::time::Time> time, MainCameraQuery cameras,
