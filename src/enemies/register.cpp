@@ -9,6 +9,7 @@
 #include "enemies/visual_assets.hpp"
 #include "enemies/warm_up.hpp"
 #include "sim_bridge/frame_events.hpp"
+#include "visuals/environment/world_build.hpp"
 #include "visuals/feedback/damage_numbers.hpp"
 #include "visuals/vfx/mod/build_meshes.hpp"
 
@@ -50,8 +51,9 @@ void register_enemies(engine::app::App& app) {
   app.add_systems(engine::app::Update, system(recolor_health_bars, "recolor_health_bars"));
   app.add_systems(engine::app::Update,
                   system(visuals::feedback::animate_damage_numbers, "animate_damage_numbers"));
-  // Chained after the world build once it registers.
-  app.add_systems(engine::app::Update, system(warm_up_enemy_scenes, "warm_up_enemy_scenes"));
+  // Right after the world build, so a finished world starts its warm-up in the same frame.
+  app.add_systems(engine::app::Update, system(warm_up_enemy_scenes, "warm_up_enemy_scenes")
+                                           .after(visuals::environment::finish_environment_build));
   app.add_systems(engine::app::PostUpdate, system(tuck_joints, "tuck_joints")
                                                .after(engine::animation::AnimationSystems::animate)
                                                .before(engine::transform::TransformSystems::propagate));

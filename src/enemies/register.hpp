@@ -10,8 +10,8 @@ namespace kestrune::enemies {
 // apply_enemy_variants, swap_phase_materials, enemy_aura_fx, disabled_tower_fx. Per frame:
 // animate_dying_enemies,
 // attach_enemy_animations then animate_enemies, find_tucked_joints, recolor_health_bars,
-// animate_damage_numbers, warm_up_enemy_scenes. PostUpdate: tuck_joints between the animation
-// and transform propagation.
+// animate_damage_numbers, warm_up_enemy_scenes after finish_environment_build. PostUpdate:
+// tuck_joints between the animation and transform propagation.
 void register_enemies(engine::app::App& app);
 
 }  // namespace kestrune::enemies
