@@ -126,7 +126,7 @@ std::optional<Transform> steer_camera(MainCamera& rig, DragRecord& drag, float& 
   return placed;
 }
 
-void control_camera(Query<MainCamera&, Transform&> cameras, Res<engine::input::InputState> input,
+void control_camera(Query<MainCamera&, Transform&> cameras, std::optional<Res<engine::input::InputState>> input,
                     Res<engine::time::VirtualTime> game_time, Res<engine::time::RealTime> real_time,
                     ResMut<visuals::environment::CameraShake> shake, Res<State<state::GameState>> state,
                     std::optional<Res<ui::field_guide::FieldGuide>> guide, Res<ui::theme::PointerOverUi> pointer,
@@ -137,7 +137,8 @@ void control_camera(Query<MainCamera&, Transform&> cameras, Res<engine::input::I
   if (!camera) return;
   auto& [rig, transform] = *camera;
 
-  CameraInput in{*input};
+  static const engine::input::InputState no_input;  // a headless game still turns and shakes
+  CameraInput in{input ? **input : no_input};
   in.game_delta = game_time->delta_secs();
   in.real_delta = real_time->delta_secs();
   in.real_elapsed = real_time->elapsed_secs();

@@ -50,7 +50,7 @@ std::optional<engine::prelude::Transform> steer_camera(MainCamera& rig, DragReco
                                                        const CameraInput& in);
 
 void control_camera(engine::prelude::Query<MainCamera&, engine::prelude::Transform&> cameras,
-                    engine::prelude::Res<engine::input::InputState> input,
+                    std::optional<engine::prelude::Res<engine::input::InputState>> input,
                     engine::prelude::Res<engine::time::VirtualTime> game_time,
                     engine::prelude::Res<engine::time::RealTime> real_time,
                     engine::prelude::ResMut<visuals::environment::CameraShake> shake,

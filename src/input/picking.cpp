@@ -40,16 +40,16 @@ bool affordable(const kr_sim::sim::Sim& sim, const state::SelectedBuild& build, 
 }  // namespace
 
 void update_hover_cell(std::optional<Res<engine::window::PrimaryWindow>> window,
-                       Res<engine::input::InputState> input,
+                       std::optional<Res<engine::input::InputState>> input,
                        Query<const engine::render::Camera3d&, const GlobalTransform&, With<MainCamera>> cameras,
                        std::optional<Res<map::MapGrid>> map, Res<kr_sim::sim::Sim> sim,
                        Res<state::SelectedBuild> build, Res<state::HudStats> hud, Res<state::LoadedConfig> config,
                        Res<ui::theme::PointerOverUi> pointer, Res<State<state::GameState>> state,
                        ResMut<state::HoverCell> hover) {
   auto camera = cameras.single();
-  if (!window || !camera) return;
+  if (!window || !camera || !input) return;
   const auto& w = **window;
-  const auto& cursor = input->cursor_position;
+  const auto& cursor = (*input)->cursor_position;
   const glm::vec2 physical(w.physical_size);
   const bool outside = !cursor || cursor->x < 0.0f || cursor->y < 0.0f || cursor->x >= physical.x ||
                        cursor->y >= physical.y;
@@ -74,13 +74,14 @@ void update_hover_cell(std::optional<Res<engine::window::PrimaryWindow>> window,
   hover.set_if_neq(next);
 }
 
-void handle_world_clicks(Res<engine::input::InputState> input, Res<state::HoverCell> hover,
+void handle_world_clicks(std::optional<Res<engine::input::InputState>> input, Res<state::HoverCell> hover,
                          Res<ui::theme::PointerOverUi> pointer, Res<State<state::GameState>> state,
                          Res<state::LoadedConfig> config, ResMut<ui::AbilityTargeting> targeting,
                          ResMut<state::SelectedBuild> build, ResMut<state::SelectedEntity> selected,
                          ResMut<kr_sim::sim::Sim> sim, ResMut<sim_bridge::SimEntities> entities,
                          MessageWriter<audio::PlaySfx> sfx) {
-  const auto& buttons = input->mouse_buttons;
+  if (!input) return;
+  const auto& buttons = (*input)->mouse_buttons;
   if (buttons.just_pressed(MouseButton::Right)) {
     if (targeting.get().armed) targeting->armed = false;
     if (build.get().tower) build->tower.reset();

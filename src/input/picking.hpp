@@ -32,7 +32,7 @@ glm::vec3 cell_centre(const map::MapGrid& map, GridCell cell);
 // armed tower could be built there now.
 void update_hover_cell(
     std::optional<engine::prelude::Res<engine::window::PrimaryWindow>> window,
-    engine::prelude::Res<engine::input::InputState> input,
+    std::optional<engine::prelude::Res<engine::input::InputState>> input,
     engine::prelude::Query<const engine::render::Camera3d&, const engine::prelude::GlobalTransform&,
                            engine::prelude::With<MainCamera>>
         cameras,
@@ -44,7 +44,7 @@ void update_hover_cell(
 
 // A right press disarms; a left press on the battlefield casts the armed ability, selects the
 // tower on the cell, or places the armed card.
-void handle_world_clicks(engine::prelude::Res<engine::input::InputState> input,
+void handle_world_clicks(std::optional<engine::prelude::Res<engine::input::InputState>> input,
                          engine::prelude::Res<state::HoverCell> hover,
                          engine::prelude::Res<ui::theme::PointerOverUi> pointer,
                          engine::prelude::Res<engine::prelude::State<state::GameState>> state,

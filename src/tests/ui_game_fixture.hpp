@@ -36,9 +36,9 @@ void run_once(engine::ecs::World& world, F f) {
 
 class GameFixture : public ::testing::Test {
  protected:
-  explicit GameFixture(save::SaveData save = {}) {
+  explicit GameFixture(save::SaveData save = {}, app::Surface surface = app::Surface::Headless) {
     app::AssembleOptions options;
-    options.surface = app::Surface::Headless;
+    options.surface = surface;
     options.save_target = save::SaveTarget{std::nullopt, false};
     app::assemble_app(game, app::StartupData{shipped_config(), std::move(save), OV_SOURCE_DIR}, options);
     game.insert_resource(engine::prelude::TimeUpdateStrategy::manual_duration(engine::prelude::seconds(1.0 / 60)));

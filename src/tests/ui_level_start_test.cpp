@@ -2,6 +2,9 @@
 
 #include "ui_game_fixture.hpp"
 #include "visuals/environment/world_build.hpp"
+#include "enemies/components.hpp"
+#include "enemies/health_bars.hpp"
+#include "visuals/feedback/damage_numbers.hpp"
 #include "visuals/particles/particle.hpp"
 
 namespace kestrune::ui {
@@ -67,6 +70,11 @@ TEST_F(LevelStart, NothingOfTheOldLevelIsLeftAndTheSpeedIsKept) {
   engine::hierarchy::set_parent(world(), child, tile);
   const auto flash = world().spawn(visuals::vfx::VfxEntity{});
   const auto particle = world().spawn(visuals::particles::Particle{});
+  const auto enemy = world().spawn(enemies::Enemy{});
+  const auto dying = world().spawn(enemies::DyingEnemy{});
+  const auto bar = world().spawn(enemies::FloatingHealthBar{});
+  const auto fill = world().spawn(enemies::FloatingHealthBarFill{});
+  const auto number = world().spawn(visuals::feedback::DamageNumber{});
   const auto keep = world().spawn(engine::prelude::Transform{});
   stand_tower(0, free_cell());
   res<visuals::vfx::Vfx>().push_sprite({0, 0, 0}, 0, 1, {1, 1, 1, 1}, 0);
@@ -78,7 +86,7 @@ TEST_F(LevelStart, NothingOfTheOldLevelIsLeftAndTheSpeedIsKept) {
   apply(UiAction::RestartLevel{});
   frame();
 
-  for (auto e : {tile, child, flash, particle}) EXPECT_FALSE(world().contains(e));
+  for (auto e : {tile, child, flash, particle, enemy, dying, bar, fill, number}) EXPECT_FALSE(world().contains(e));
   EXPECT_TRUE(world().contains(keep));
   EXPECT_TRUE(res<sim_bridge::SimEntities>().towers.empty());
   EXPECT_TRUE(sim().towers.empty());

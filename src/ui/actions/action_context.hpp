@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "audio/sfx.hpp"
+#include "enemies/components.hpp"
+#include "enemies/health_bars.hpp"
 #include "engine/ecs/param_bundle.hpp"
 #include "engine/prelude.hpp"
 #include "kr_sim/sim/sim.hpp"
@@ -15,6 +17,7 @@
 #include "state/resources.hpp"
 #include "ui/actions/action_state.hpp"
 #include "ui/screens/ui_screen.hpp"
+#include "visuals/feedback/damage_numbers.hpp"
 #include "visuals/particles/particle.hpp"
 #include "visuals/vfx/mod/flash_debris.hpp"
 #include "visuals/vfx/mod/vfx.hpp"
@@ -29,6 +32,11 @@ struct LevelEntities {
   EntitiesWith<map::MapTile> tiles;
   EntitiesWith<visuals::vfx::VfxEntity> effects;
   EntitiesWith<visuals::particles::Particle> particles;
+  EntitiesWith<enemies::Enemy> enemies;
+  EntitiesWith<enemies::DyingEnemy> dying;
+  EntitiesWith<enemies::FloatingHealthBar> health_bars;
+  EntitiesWith<enemies::FloatingHealthBarFill> health_fills;
+  EntitiesWith<visuals::feedback::DamageNumber> damage_numbers;
 
   std::vector<engine::prelude::Entity> collect();
 };
@@ -80,7 +88,12 @@ struct engine::ecs::SystemParam<kestrune::ui::LevelEntities>
     : engine::ecs::ParamBundle<kestrune::ui::LevelEntities,
                                kestrune::ui::EntitiesWith<kestrune::map::MapTile>,
                                kestrune::ui::EntitiesWith<kestrune::visuals::vfx::VfxEntity>,
-                               kestrune::ui::EntitiesWith<kestrune::visuals::particles::Particle>> {};
+                               kestrune::ui::EntitiesWith<kestrune::visuals::particles::Particle>,
+                               kestrune::ui::EntitiesWith<kestrune::enemies::Enemy>,
+                               kestrune::ui::EntitiesWith<kestrune::enemies::DyingEnemy>,
+                               kestrune::ui::EntitiesWith<kestrune::enemies::FloatingHealthBar>,
+                               kestrune::ui::EntitiesWith<kestrune::enemies::FloatingHealthBarFill>,
+                               kestrune::ui::EntitiesWith<kestrune::visuals::feedback::DamageNumber>> {};
 
 template <>
 struct engine::ecs::SystemParam<kestrune::ui::ActionContext>

@@ -85,10 +85,10 @@ std::optional<UiAction> hotkey_action(const engine::input::ButtonInput<KeyCode>&
   return action;
 }
 
-void handle_hotkeys(Res<engine::input::InputState> input, std::optional<Res<field_guide::FieldGuide>> guide,
-                    ActionContext context, UiResources ui) {
-  if (guide && (*guide)->open) return;
-  if (auto action = hotkey_action(input->keys, context, ui)) apply_ui_action(*action, context, ui);
+void handle_hotkeys(std::optional<Res<engine::input::InputState>> input,
+                    std::optional<Res<field_guide::FieldGuide>> guide, ActionContext context, UiResources ui) {
+  if (!input || (guide && (*guide)->open)) return;
+  if (auto action = hotkey_action((*input)->keys, context, ui)) apply_ui_action(*action, context, ui);
 }
 
 }  // namespace kestrune::ui

@@ -22,7 +22,7 @@ std::optional<UiAction> hotkey_action(const engine::input::ButtonInput<engine::i
                                       ActionContext& context, const UiResources& ui);
 
 // Applies the keys' action, without a click sound; nothing while the field guide is open.
-void handle_hotkeys(engine::prelude::Res<engine::input::InputState> input,
+void handle_hotkeys(std::optional<engine::prelude::Res<engine::input::InputState>> input,
                     std::optional<engine::prelude::Res<field_guide::FieldGuide>> guide, ActionContext context,
                     UiResources ui);
 

@@ -12,6 +12,11 @@ std::vector<Entity> LevelEntities::collect() {
   for (Entity e : tiles) out.push_back(e);
   for (Entity e : effects) out.push_back(e);
   for (Entity e : particles) out.push_back(e);
+  for (Entity e : enemies) out.push_back(e);
+  for (Entity e : dying) out.push_back(e);
+  for (Entity e : health_bars) out.push_back(e);
+  for (Entity e : health_fills) out.push_back(e);
+  for (Entity e : damage_numbers) out.push_back(e);
   // An entity with two markers is despawned once.
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -51,37 +51,39 @@ void set_display(Mut<engine::ui::Node>& node, bool shown) {
 }  // namespace
 
 void update_ability_bar(Res<kr_sim::sim::Sim> sim, Res<AbilityTargeting> targeting,
-                        Query<engine::ui::Node&, With<AbilityBarPanel>> panels,
-                        Query<const AbilityHotkey&, engine::ui::Text&> hotkeys,
-                        Query<const AbilityCooldown&, engine::ui::Node&, Without<AbilityBarPanel>> shades,
-                        Query<const AbilityCooldownText&, engine::ui::Text&, Without<AbilityHotkey>> seconds,
-                        Query<const AbilityButton&, engine::ui::Node&, engine::ui::Outline&, Without<AbilityBarPanel>,
-                              Without<AbilityCooldown>>
-                            buttons) {
+                        Query<Entity, With<AbilityBarPanel>> panels,
+                        Query<Entity, const AbilityHotkey&> hotkeys, Query<Entity, const AbilityCooldown&> shades,
+                        Query<Entity, const AbilityCooldownText&> seconds, Query<engine::ui::Text&> texts,
+                        Query<Entity, const AbilityButton&, engine::ui::Outline&> buttons,
+                        Query<engine::ui::Node&> nodes) {
   const kr_sim::sim::Sim& s = *sim;
-  if (auto panel = panels.single()) set_display(panel.value, !s.allowed_abilities.empty());
-  hotkeys.for_each([&](const AbilityHotkey& key, Mut<engine::ui::Text> text) {
-    std::string next = ability_hotkey(s, key.ability);
-    if (text.get().value != next) text->value = std::move(next);
-  });
-  shades.for_each([&](const AbilityCooldown& shade, Mut<engine::ui::Node> node) {
+  if (auto panel = panels.single())
+    if (auto node = nodes.get(*panel)) set_display(node, !s.allowed_abilities.empty());
+  const auto set_text = [&](Entity e, std::string next) {
+    auto text = texts.get(e);
+    if (text && text.get().value != next) text->value = std::move(next);
+  };
+  for (auto [entity, key] : hotkeys) set_text(entity, ability_hotkey(s, key.ability));
+  for (auto [entity, shade] : shades) {
+    auto node = nodes.get(entity);
+    if (!node) continue;
     engine::ui::Node next = node.get();
     next.height = engine::ui::Val::percent(cooldown_percent(s, shade.ability));
     node.set_if_neq(next);
-  });
-  seconds.for_each([&](const AbilityCooldownText& label, Mut<engine::ui::Text> text) {
+  }
+  for (auto [entity, label] : seconds) {
     const float left = label.ability < s.ability_cooldowns.size() ? s.ability_cooldowns[label.ability] : 0.0f;
-    std::string next = cooldown_text(left);
-    if (text.get().value != next) text->value = std::move(next);
-  });
-  buttons.for_each([&](const AbilityButton& button, Mut<engine::ui::Node> node, Mut<engine::ui::Outline> outline) {
+    set_text(entity, cooldown_text(left));
+  }
+  for (auto [entity, button, outline] : buttons) {
     const auto& allowed = s.allowed_abilities;
-    set_display(node, std::find(allowed.begin(), allowed.end(), button.ability) != allowed.end());
+    if (auto node = nodes.get(entity))
+      set_display(node, std::find(allowed.begin(), allowed.end(), button.ability) != allowed.end());
     const bool armed = targeting->armed && targeting->ability == button.ability;
     engine::ui::Outline next = outline.get();
     next.color = armed ? accent_gold : Color::transparent();
     outline.set_if_neq(next);
-  });
+  }
 }
 
 }  // namespace kestrune::ui::hud

@@ -24,14 +24,12 @@ float cooldown_percent(const kr_sim::sim::Sim& sim, std::size_t ability);
 
 void update_ability_bar(
     engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelude::Res<AbilityTargeting> targeting,
-    engine::prelude::Query<engine::ui::Node&, engine::prelude::With<AbilityBarPanel>> panels,
-    engine::prelude::Query<const AbilityHotkey&, engine::ui::Text&> hotkeys,
-    engine::prelude::Query<const AbilityCooldown&, engine::ui::Node&, engine::prelude::Without<AbilityBarPanel>>
-        shades,
-    engine::prelude::Query<const AbilityCooldownText&, engine::ui::Text&, engine::prelude::Without<AbilityHotkey>>
-        seconds,
-    engine::prelude::Query<const AbilityButton&, engine::ui::Node&, engine::ui::Outline&,
-                           engine::prelude::Without<AbilityBarPanel>, engine::prelude::Without<AbilityCooldown>>
-        buttons);
+    engine::prelude::Query<engine::prelude::Entity, engine::prelude::With<AbilityBarPanel>> panels,
+    engine::prelude::Query<engine::prelude::Entity, const AbilityHotkey&> hotkeys,
+    engine::prelude::Query<engine::prelude::Entity, const AbilityCooldown&> shades,
+    engine::prelude::Query<engine::prelude::Entity, const AbilityCooldownText&> seconds,
+    engine::prelude::Query<engine::ui::Text&> texts,
+    engine::prelude::Query<engine::prelude::Entity, const AbilityButton&, engine::ui::Outline&> buttons,
+    engine::prelude::Query<engine::ui::Node&> nodes);
 
 }  // namespace kestrune::ui::hud

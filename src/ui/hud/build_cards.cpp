@@ -125,20 +125,22 @@ void update_build_cards(
     Res<State<state::GameState>> state, Res<state::HudStats> stats, Res<state::WaveStatus> waves,
     Res<state::LoadedConfig> config, Res<state::SelectedEntity> selected, Res<state::SelectedBuild> build,
     Res<state::LevelState> level, Res<kr_sim::sim::Sim> sim, Res<sim_bridge::SimEntities> entities,
-    Res<theme::UiAssets> assets, Query<engine::ui::Node&, With<TowerPanel>> panels,
+    Res<theme::UiAssets> assets, Query<Entity, With<TowerPanel>> panels,
     Query<engine::ui::ImageNode&, With<TowerPanelIcon>> icons, Query<const BuildCardHotkey&, engine::ui::Text&> hotkeys,
-    Query<Entity, const BuildCard&, engine::ui::Node&, engine::ui::Outline&, Optional<const theme::Disabled&>,
-          Optional<const TutorialHighlight&>, Without<TowerPanel>>
+    Query<Entity, const BuildCard&, engine::ui::Outline&, Optional<const theme::Disabled&>,
+          Optional<const TutorialHighlight&>>
         cards,
     Query<const BuildCardCost&, engine::ui::TextColor&> costs,
     Query<Entity, Optional<const theme::Disabled&>, With<StartWaveButton>> wave_buttons,
-    Query<Entity, Optional<const theme::Disabled&>, With<UpgradeButton>> upgrade_buttons, Commands commands) {
+    Query<Entity, Optional<const theme::Disabled&>, With<UpgradeButton>> upgrade_buttons,
+    Query<engine::ui::Node&> nodes, Commands commands) {
   const auto& loaded = **config;
   const auto tower_id = selected->entity ? entities->tower_of(*selected->entity) : std::nullopt;
   const kr_sim::sim::SimTower* tower = tower_id ? sim->tower(*tower_id) : nullptr;
   const auto s = state->get();
   if (auto panel = panels.single())
-    set_display(panel.value, tower && (s == state::GameState::Gameplay || s == state::GameState::Paused));
+    if (auto node = nodes.get(*panel))
+      set_display(node, tower && (s == state::GameState::Gameplay || s == state::GameState::Paused));
   if (auto icon = icons.single(); icon && tower && tower->tower_type < sim->config->towers.size()) {
     const std::string& id = sim->config->towers[tower->tower_type].id;
     const auto image = theme::icon_image(*assets, "tower_" + id);
@@ -161,8 +163,8 @@ void update_build_cards(
     if (text.get().value != next) text->value = std::move(next);
   });
   const std::int32_t gold = stats->gold;
-  for (auto [entity, card, node, outline, disabled, highlight] : cards) {
-    set_display(node, position(card.tower).has_value());
+  for (auto [entity, card, outline, disabled, highlight] : cards) {
+    if (auto node = nodes.get(entity)) set_display(node, position(card.tower).has_value());
     set_disabled(commands, entity, disabled != nullptr, gold < cost_of(loaded, card.tower));
     const bool armed = build->tower == card.tower;
     if (!armed && highlight) continue;

@@ -37,13 +37,12 @@ void update_build_cards(
     engine::prelude::Res<state::SelectedBuild> build, engine::prelude::Res<state::LevelState> level,
     engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelude::Res<sim_bridge::SimEntities> entities,
     engine::prelude::Res<theme::UiAssets> assets,
-    engine::prelude::Query<engine::ui::Node&, engine::prelude::With<TowerPanel>> panels,
+    engine::prelude::Query<engine::prelude::Entity, engine::prelude::With<TowerPanel>> panels,
     engine::prelude::Query<engine::ui::ImageNode&, engine::prelude::With<TowerPanelIcon>> icons,
     engine::prelude::Query<const BuildCardHotkey&, engine::ui::Text&> hotkeys,
-    engine::prelude::Query<engine::prelude::Entity, const BuildCard&, engine::ui::Node&, engine::ui::Outline&,
+    engine::prelude::Query<engine::prelude::Entity, const BuildCard&, engine::ui::Outline&,
                            engine::prelude::Optional<const theme::Disabled&>,
-                           engine::prelude::Optional<const TutorialHighlight&>,
-                           engine::prelude::Without<TowerPanel>>
+                           engine::prelude::Optional<const TutorialHighlight&>>
         cards,
     engine::prelude::Query<const BuildCardCost&, engine::ui::TextColor&> costs,
     engine::prelude::Query<engine::prelude::Entity, engine::prelude::Optional<const theme::Disabled&>,
@@ -52,7 +51,7 @@ void update_build_cards(
     engine::prelude::Query<engine::prelude::Entity, engine::prelude::Optional<const theme::Disabled&>,
                            engine::prelude::With<UpgradeButton>>
         upgrade_buttons,
-    engine::prelude::Commands commands);
+    engine::prelude::Query<engine::ui::Node&> nodes, engine::prelude::Commands commands);
 
 void update_build_card_tooltip(
     engine::prelude::Query<const BuildCard&, const engine::ui::Interaction&> cards,

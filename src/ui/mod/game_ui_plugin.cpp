@@ -7,9 +7,11 @@
 #include "ui/actions/handlers.hpp"
 #include "ui/codex/codex_systems.hpp"
 #include "ui/hud/ability_bar.hpp"
+#include "ui/hud/boss_bar.hpp"
 #include "ui/hud/build_cards.hpp"
 #include "ui/hud/spawn_hud.hpp"
 #include "ui/hud/texts.hpp"
+#include "ui/hud/twists.hpp"
 #include "ui/mod/render_ready.hpp"
 #include "ui/gauntlet/gauntlet.hpp"
 #include "ui/screens/level_select.hpp"
@@ -74,6 +76,8 @@ void GameUiPlugin::build(App& app) {
   app.add_systems(Update, system(settings::show_setting_help, "show_setting_help"));
   app.add_systems(Update, system(hud::update_hud_texts, "update_hud_texts").in_set(UiChain::hud_texts));
   app.add_systems(Update, system(hud::update_build_cards, "update_build_cards").in_set(UiChain::build_cards));
+  app.add_systems(Update, system(hud::update_boss_bar, "update_boss_bar").in_set(UiChain::boss_bar));
+  app.add_systems(Update, system(hud::update_twist_text, "update_twist_text").in_set(UiChain::twists));
   app.add_systems(Update, system(hud::sync_ability_loadout, "sync_ability_loadout").in_set(UiChain::loadout));
   app.add_systems(Update,
                   system(hud::update_build_card_tooltip, "update_build_card_tooltip").in_set(UiChain::tooltip));
