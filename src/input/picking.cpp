@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/render/camera.hpp"
+#include "towers/tower_view.hpp"
 
 namespace kestrune::input {
 
@@ -79,7 +80,8 @@ void handle_world_clicks(std::optional<Res<engine::input::InputState>> input, Re
                          Res<state::LoadedConfig> config, ResMut<ui::AbilityTargeting> targeting,
                          ResMut<state::SelectedBuild> build, ResMut<state::SelectedEntity> selected,
                          ResMut<kr_sim::sim::Sim> sim, ResMut<sim_bridge::SimEntities> entities,
-                         MessageWriter<audio::PlaySfx> sfx) {
+                         MessageWriter<audio::PlaySfx> sfx, std::optional<Res<map::MapGrid>> map,
+                         Commands commands) {
   if (!input) return;
   const auto& buttons = (*input)->mouse_buttons;
   if (buttons.just_pressed(MouseButton::Right)) {
@@ -112,11 +114,13 @@ void handle_world_clicks(std::optional<Res<engine::input::InputState>> input, Re
   const auto type = (*config)->tower_index(*build.get().tower);
   if (!type) return;
   const auto placed = sim->apply(command::PlaceTower{*type, cell});
-  if (!placed.id() || !sim.get().tower(*placed.id())) return;
-  // The tower views pick the new tower up in the same frame's visuals and record its view.
+  const auto* tower = placed.id() ? sim.get().tower(*placed.id()) : nullptr;
+  if (!tower || !map) return;
+  const Entity view = towers::spawn_tower_view(commands, *tower, **config, **map);
+  entities->towers[tower->id] = view;
   sfx.write({audio::Sfx::build});
   build->tower.reset();
-  selected->entity.reset();
+  selected->entity = view;
 }
 
 }  // namespace kestrune::input

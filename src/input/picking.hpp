@@ -54,6 +54,7 @@ void handle_world_clicks(std::optional<engine::prelude::Res<engine::input::Input
                          engine::prelude::ResMut<state::SelectedEntity> selected,
                          engine::prelude::ResMut<kr_sim::sim::Sim> sim,
                          engine::prelude::ResMut<sim_bridge::SimEntities> entities,
-                         engine::prelude::MessageWriter<audio::PlaySfx> sfx);
+                         engine::prelude::MessageWriter<audio::PlaySfx> sfx,
+                         std::optional<engine::prelude::Res<map::MapGrid>> map, engine::prelude::Commands commands);
 
 }  // namespace kestrune::input

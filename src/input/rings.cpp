@@ -81,9 +81,11 @@ void push_rings(visuals::vfx::Vfx& vfx, const RingInput& in) {
   const float m = 0.82f + 0.18f * std::sin(4.0f * t);
   if (in.selected_at) {
     const glm::vec3 p(in.selected_at->x, map::path_height, in.selected_at->z);
-    const auto* tower = in.selected_id ? in.sim.tower(*in.selected_id) : nullptr;
-    if (tower) {
-      vfx.push_sprite(p, ring_cell, 2.0f * tower->range, glm::vec4(1.8f, 1.368f, 0.576f, 0.95f), 0.05f * t);
+    if (in.selected) {
+      // The simulation's range is ahead of the view's after an upgrade.
+      const auto* tower = in.sim.tower(in.selected->sim_id);
+      const float range = tower ? tower->range : in.selected->range;
+      vfx.push_sprite(p, ring_cell, 2.0f * range, glm::vec4(1.8f, 1.368f, 0.576f, 0.95f), 0.05f * t);
       vfx.push_sprite(p, square_cell, 1.02f * in.map.cell_size, glm::vec4(2.0f * m * glm::vec3(1.0f, 0.76f, 0.32f), 0.9f),
                       0);
     }
@@ -104,16 +106,15 @@ void draw_selection_rings(Res<engine::time::RealTime> time, Res<State<state::Gam
                           Res<state::SelectedEntity> selected, Res<state::SelectedBuild> build,
                           Res<save::GameSettings> settings, Res<state::HoverCell> hover,
                           Res<ui::AbilityTargeting> targeting, std::optional<Res<map::MapGrid>> map,
-                          Res<kr_sim::sim::Sim> sim, Res<sim_bridge::SimEntities> entities,
-                          Query<const GlobalTransform&> places, ResMut<visuals::vfx::Vfx> vfx) {
+                          Res<kr_sim::sim::Sim> sim, Query<const towers::Tower&, const GlobalTransform&> views,
+                          ResMut<visuals::vfx::Vfx> vfx) {
   if (state->get() != state::GameState::Gameplay || !map) return;
   RingInput in{time->elapsed_secs(), *build, *hover, *targeting, **map, *sim, settings->color_blind, {}, {}};
   if (const auto& entity = selected->entity) {
-    const auto* place = places.get(*entity);
-    const auto id = entities->tower_of(*entity);
-    if (place && id) {
-      in.selected_at = place->translation();
-      in.selected_id = id;
+    if (auto view = views.get(*entity)) {
+      const auto& [tower, place] = *view;
+      in.selected_at = place.translation();
+      in.selected = &tower;
     }
   }
   push_rings(*vfx, in);

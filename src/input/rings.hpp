@@ -6,6 +6,7 @@
 #include "engine/prelude.hpp"
 #include "input/picking.hpp"
 #include "save/save_data.hpp"
+#include "towers/tower.hpp"
 #include "visuals/vfx/mod/vfx.hpp"
 
 namespace kestrune::input {
@@ -31,9 +32,9 @@ struct RingInput {
   const map::MapGrid& map;
   const kr_sim::sim::Sim& sim;
   bool color_blind = false;
-  // The selected tower's place and simulation id, when a tower is selected.
+  // The selected tower's place and view, when a tower is selected.
   std::optional<glm::vec3> selected_at;
-  std::optional<std::uint32_t> selected_id;
+  const towers::Tower* selected = nullptr;
 };
 
 // Pushes every marker of one frame in Gameplay.
@@ -48,8 +49,8 @@ void draw_selection_rings(engine::prelude::Res<engine::time::RealTime> time,
                           engine::prelude::Res<ui::AbilityTargeting> targeting,
                           std::optional<engine::prelude::Res<map::MapGrid>> map,
                           engine::prelude::Res<kr_sim::sim::Sim> sim,
-                          engine::prelude::Res<sim_bridge::SimEntities> entities,
-                          engine::prelude::Query<const engine::prelude::GlobalTransform&> places,
+                          engine::prelude::Query<const towers::Tower&, const engine::prelude::GlobalTransform&>
+                              views,
                           engine::prelude::ResMut<visuals::vfx::Vfx> vfx);
 
 }  // namespace kestrune::input

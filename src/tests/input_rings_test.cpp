@@ -47,7 +47,7 @@ struct RingFixture {
   ui::AbilityTargeting targeting;
   visuals::vfx::Vfx vfx;
 
-  RingInput input(float t = 0.0f) { return {t, build, hover, targeting, map, sim, false, {}, {}}; }
+  RingInput input(float t = 0.0f) { return {t, build, hover, targeting, map, sim, false, {}, nullptr}; }
   void hover_cell(GridCell cell, bool affordable) {
     hover.cell = cell;
     hover.point = cell_centre(map, cell);
@@ -162,7 +162,10 @@ TEST(Rings, TheSelectedTowerShowsTheSimulationsCurrentReach) {
   f.sim.towers[0].range = 4.5f;  // raised by an upgrade before the view catches up
   auto in = f.input();
   in.selected_at = cell_centre(f.map, {6, 6}) + glm::vec3(0, 0.2f, 0);
-  in.selected_id = *placed.id();
+  towers::Tower view;
+  view.sim_id = *placed.id();
+  view.range = 3.0f;
+  in.selected = &view;
   push_rings(f.vfx, in);
   EXPECT_TRUE(f.at({6, 6}, ring_cell, 9.0f));
   EXPECT_TRUE(f.at({6, 6}, square_cell, 1.02f * 2.0f)) << "the footprint, at the play height";

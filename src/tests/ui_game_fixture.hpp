@@ -13,6 +13,7 @@
 #include "engine/prelude.hpp"
 #include "engine/ui/text.hpp"
 #include "kr_sim/config/load.hpp"
+#include "towers/tower.hpp"
 #include "ui/actions/dispatch.hpp"
 
 namespace kestrune::testing {
@@ -78,7 +79,10 @@ class GameFixture : public ::testing::Test {
     sim().gold = 100000;
     const auto placed = sim().apply(kr_sim::sim::command::PlaceTower{type, cell});
     EXPECT_TRUE(placed.id());
-    const engine::ecs::Entity view = world().spawn(engine::prelude::Transform{});
+    towers::Tower tower;
+    tower.sim_id = *placed.id();
+    tower.id = sim().config->towers[type].id;
+    const engine::ecs::Entity view = world().spawn(engine::prelude::Transform{}, tower);
     res<sim_bridge::SimEntities>().towers[*placed.id()] = view;
     if (id_out) *id_out = *placed.id();
     return view;

@@ -15,6 +15,8 @@
 #include "sim_bridge/frame_events.hpp"
 #include "state/game_state.hpp"
 #include "state/resources.hpp"
+#include "towers/tower.hpp"
+#include "projectiles/projectile.hpp"
 #include "ui/actions/action_state.hpp"
 #include "ui/screens/ui_screen.hpp"
 #include "visuals/feedback/damage_numbers.hpp"
@@ -37,6 +39,9 @@ struct LevelEntities {
   EntitiesWith<enemies::FloatingHealthBar> health_bars;
   EntitiesWith<enemies::FloatingHealthBarFill> health_fills;
   EntitiesWith<visuals::feedback::DamageNumber> damage_numbers;
+  EntitiesWith<towers::Tower> towers;
+  EntitiesWith<towers::TurretTop> turrets;
+  EntitiesWith<projectiles::Projectile> projectiles;
 
   std::vector<engine::prelude::Entity> collect();
 };
@@ -79,6 +84,8 @@ struct UiResources {
   engine::prelude::ResMut<save::SaveData> save;
   engine::prelude::MessageWriter<engine::app::AppExit> exit;
   engine::prelude::Res<engine::prelude::State<state::GameState>> state;
+  engine::prelude::Query<const towers::Tower&> towers;
+  engine::prelude::Query<engine::prelude::Entity, const towers::TurretTop&> turrets;
 };
 
 }  // namespace kestrune::ui
@@ -93,7 +100,10 @@ struct engine::ecs::SystemParam<kestrune::ui::LevelEntities>
                                kestrune::ui::EntitiesWith<kestrune::enemies::DyingEnemy>,
                                kestrune::ui::EntitiesWith<kestrune::enemies::FloatingHealthBar>,
                                kestrune::ui::EntitiesWith<kestrune::enemies::FloatingHealthBarFill>,
-                               kestrune::ui::EntitiesWith<kestrune::visuals::feedback::DamageNumber>> {};
+                               kestrune::ui::EntitiesWith<kestrune::visuals::feedback::DamageNumber>,
+                               kestrune::ui::EntitiesWith<kestrune::towers::Tower>,
+                               kestrune::ui::EntitiesWith<kestrune::towers::TurretTop>,
+                               kestrune::ui::EntitiesWith<kestrune::projectiles::Projectile>> {};
 
 template <>
 struct engine::ecs::SystemParam<kestrune::ui::ActionContext>
@@ -115,4 +125,6 @@ struct engine::ecs::SystemParam<kestrune::ui::UiResources>
                                engine::ecs::ResMut<kestrune::save::GameSettings>,
                                engine::ecs::ResMut<kestrune::save::SaveData>,
                                engine::ecs::MessageWriter<engine::app::AppExit>,
-                               engine::ecs::Res<engine::ecs::State<kestrune::state::GameState>>> {};
+                               engine::ecs::Res<engine::ecs::State<kestrune::state::GameState>>,
+                               engine::ecs::Query<const kestrune::towers::Tower&>,
+                               engine::ecs::Query<engine::ecs::Entity, const kestrune::towers::TurretTop&>> {};

@@ -44,7 +44,7 @@ void set_difficulty(ActionContext& c, UiResources& ui, std::uint8_t difficulty) 
   ui.save->difficulty = static_cast<save::Difficulty>(difficulty);
 }
 
-void sell_selected(ActionContext& c, std::uint32_t tower) {
+void sell_selected(ActionContext& c, const UiResources& ui, std::uint32_t tower) {
   const auto now = c.real_time->elapsed();
   const auto& pending = c.sell_confirm.get().pending;
   if (!pending || pending->tower != tower || now - pending->armed_at >= sell_confirm_window) {
@@ -56,6 +56,8 @@ void sell_selected(ActionContext& c, std::uint32_t tower) {
   c.sfx.write({audio::Sfx::sell});
   auto& views = c.entities->towers;
   if (const auto it = views.find(tower); it != views.end()) {
+    for (auto [top, turret] : ui.turrets)
+      if (turret.tower == it->second) c.commands.entity(top).despawn_recursive();
     c.commands.entity(it->second).despawn_recursive();
     views.erase(it);
   }
@@ -77,9 +79,10 @@ void use_ability(ActionContext& c, const UiResources& ui, std::size_t index) {
 
 }  // namespace
 
-std::optional<std::uint32_t> selected_tower_id(const ActionContext& context) {
+std::optional<std::uint32_t> selected_tower_id(const ActionContext& context, const UiResources& ui) {
   const auto& selected = context.selected_entity.get().entity;
-  return selected ? context.entities.get().tower_of(*selected) : std::nullopt;
+  const auto* tower = selected ? ui.towers.get(*selected) : nullptr;
+  return tower ? std::optional(tower->sim_id) : std::nullopt;
 }
 
 float next_game_speed(float speed) {
@@ -194,17 +197,17 @@ void apply_ui_action(const UiAction& action, ActionContext& c, UiResources& ui) 
           c.selected_build->tower = a.tower;
           c.selected_entity->entity.reset();
         } else if constexpr (std::is_same_v<A, UiAction::UpgradeTower>) {
-          if (const auto id = selected_tower_id(c))
+          if (const auto id = selected_tower_id(c, ui))
             if (c.sim->apply(command::UpgradeTower{*id}).is_ok()) c.sfx.write({audio::Sfx::upgrade});
         } else if constexpr (std::is_same_v<A, UiAction::ChooseBranch>) {
-          if (const auto id = selected_tower_id(c))
+          if (const auto id = selected_tower_id(c, ui))
             if (c.sim->apply(command::ChooseBranch{*id, a.branch}).is_ok()) c.sfx.write({audio::Sfx::upgrade});
         } else if constexpr (std::is_same_v<A, UiAction::CycleTargeting>) {
-          const auto id = selected_tower_id(c);
+          const auto id = selected_tower_id(c, ui);
           const auto* tower = id ? c.sim.get().tower(*id) : nullptr;
           if (tower) c.sim->apply(command::SetTargetMode{*id, next_target_mode(tower->target_mode)});
         } else if constexpr (std::is_same_v<A, UiAction::SellTower>) {
-          if (const auto id = selected_tower_id(c)) sell_selected(c, *id);
+          if (const auto id = selected_tower_id(c, ui)) sell_selected(c, ui, *id);
         } else if constexpr (std::is_same_v<A, UiAction::UseAbility>) {
           use_ability(c, ui, a.ability);
         } else if constexpr (std::is_same_v<A, UiAction::Deselect>) {

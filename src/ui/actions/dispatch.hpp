@@ -12,7 +12,7 @@ namespace kestrune::ui {
 void apply_ui_action(const UiAction& action, ActionContext& context, UiResources& ui);
 
 // The simulation id of the selected tower, when the selection names a live tower view.
-std::optional<std::uint32_t> selected_tower_id(const ActionContext& context);
+std::optional<std::uint32_t> selected_tower_id(const ActionContext& context, const UiResources& ui);
 
 // 1 -> 2 -> 4 -> 1; any other speed goes back to 1.
 float next_game_speed(float speed);

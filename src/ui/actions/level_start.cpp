@@ -17,6 +17,9 @@ std::vector<Entity> LevelEntities::collect() {
   for (Entity e : health_bars) out.push_back(e);
   for (Entity e : health_fills) out.push_back(e);
   for (Entity e : damage_numbers) out.push_back(e);
+  for (Entity e : towers) out.push_back(e);
+  for (Entity e : turrets) out.push_back(e);
+  for (Entity e : projectiles) out.push_back(e);
   // An entity with two markers is despawned once.
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());

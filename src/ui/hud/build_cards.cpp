@@ -124,7 +124,7 @@ std::string tooltip_text(const kr_sim::config::GameConfig& config, const TowerCo
 void update_build_cards(
     Res<State<state::GameState>> state, Res<state::HudStats> stats, Res<state::WaveStatus> waves,
     Res<state::LoadedConfig> config, Res<state::SelectedEntity> selected, Res<state::SelectedBuild> build,
-    Res<state::LevelState> level, Res<kr_sim::sim::Sim> sim, Res<sim_bridge::SimEntities> entities,
+    Res<state::LevelState> level, Res<kr_sim::sim::Sim> sim, Query<const towers::Tower&> towers,
     Res<theme::UiAssets> assets, Query<Entity, With<TowerPanel>> panels,
     Query<engine::ui::ImageNode&, With<TowerPanelIcon>> icons, Query<const BuildCardHotkey&, engine::ui::Text&> hotkeys,
     Query<Entity, const BuildCard&, engine::ui::Outline&, Optional<const theme::Disabled&>,
@@ -135,14 +135,13 @@ void update_build_cards(
     Query<Entity, Optional<const theme::Disabled&>, With<UpgradeButton>> upgrade_buttons,
     Query<engine::ui::Node&> nodes, Commands commands) {
   const auto& loaded = **config;
-  const auto tower_id = selected->entity ? entities->tower_of(*selected->entity) : std::nullopt;
-  const kr_sim::sim::SimTower* tower = tower_id ? sim->tower(*tower_id) : nullptr;
+  const towers::Tower* tower = selected->entity ? towers.get(*selected->entity) : nullptr;
   const auto s = state->get();
   if (auto panel = panels.single())
     if (auto node = nodes.get(*panel))
       set_display(node, tower && (s == state::GameState::Gameplay || s == state::GameState::Paused));
-  if (auto icon = icons.single(); icon && tower && tower->tower_type < sim->config->towers.size()) {
-    const std::string& id = sim->config->towers[tower->tower_type].id;
+  if (auto icon = icons.single(); icon && tower) {
+    const std::string& id = tower->id;
     const auto image = theme::icon_image(*assets, "tower_" + id);
     if (icon.value.get().image != image) {
       const auto* type = loaded.tower(id);
@@ -182,9 +181,8 @@ void update_build_cards(
     set_disabled(commands, entity, disabled != nullptr, next >= w.wave_count);
   }
   if (auto upgrade = upgrade_buttons.single()) {
-    // The price of the next upgrade comes with the tower view; until then the panel's button stays off.
     const auto& [entity, disabled] = *upgrade;
-    set_disabled(commands, entity, disabled != nullptr, true);
+    set_disabled(commands, entity, disabled != nullptr, !tower || gold < tower->upgrade_cost);
   }
 }
 

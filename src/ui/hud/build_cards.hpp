@@ -11,6 +11,7 @@
 #include "sim_bridge/frame_events.hpp"
 #include "state/game_state.hpp"
 #include "state/resources.hpp"
+#include "towers/tower.hpp"
 #include "ui/hud/markers.hpp"
 #include "ui/theme/builders.hpp"
 
@@ -35,7 +36,7 @@ void update_build_cards(
     engine::prelude::Res<state::HudStats> stats, engine::prelude::Res<state::WaveStatus> waves,
     engine::prelude::Res<state::LoadedConfig> config, engine::prelude::Res<state::SelectedEntity> selected,
     engine::prelude::Res<state::SelectedBuild> build, engine::prelude::Res<state::LevelState> level,
-    engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelude::Res<sim_bridge::SimEntities> entities,
+    engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelude::Query<const towers::Tower&> towers,
     engine::prelude::Res<theme::UiAssets> assets,
     engine::prelude::Query<engine::prelude::Entity, engine::prelude::With<TowerPanel>> panels,
     engine::prelude::Query<engine::ui::ImageNode&, engine::prelude::With<TowerPanelIcon>> icons,

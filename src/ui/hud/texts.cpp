@@ -158,7 +158,7 @@ bool sale_pending(const SellConfirm& confirm, std::uint32_t tower, engine::time:
 
 void update_hud_texts(Res<state::HudStats> stats, Res<state::WaveStatus> waves, Res<state::LevelState> level,
                       Res<state::LoadedConfig> config, Res<state::GameSpeed> speed, Res<save::GameSettings> settings,
-                      Res<state::SelectedEntity> selected,
+                      Res<state::SelectedEntity> selected, Query<const towers::Tower&> towers,
                       std::optional<Res<engine::diagnostics::FrameTimeDiagnostics>> diagnostics,
                       ResMut<state::FpsCounter> fps, Res<engine::time::RealTime> time,
                       Query<const HudText&, engine::ui::Text&> texts, Res<SellConfirm> confirm) {
@@ -168,10 +168,9 @@ void update_hud_texts(Res<state::HudStats> stats, Res<state::WaveStatus> waves, 
     const float shown = static_cast<float>((*diagnostics)->fps());
     if (shown != counter.fps) fps->fps = shown;
   }
-  // The selected tower's view joins these texts once tower views carry their numbers.
-  (void)selected;
-  (void)confirm;
-  const HudTextInputs in{*stats, *waves, *level, **config, speed->speed, settings->show_fps, counter.fps, nullptr, false};
+  const towers::Tower* tower = selected->entity ? towers.get(*selected->entity) : nullptr;
+  const bool pending = tower && sale_pending(*confirm, tower->sim_id, time->elapsed());
+  const HudTextInputs in{*stats, *waves, *level, **config, speed->speed, settings->show_fps, counter.fps, tower, pending};
   texts.for_each([&](const HudText& marker, Mut<engine::ui::Text> text) {
     std::string next = hud_text(marker.kind, in);
     if (text.get().value != next) text->value = std::move(next);

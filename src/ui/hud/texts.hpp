@@ -13,6 +13,7 @@
 #include "kr_sim/sim/commands.hpp"
 #include "save/save_data.hpp"
 #include "state/resources.hpp"
+#include "towers/tower.hpp"
 #include "ui/actions/action_state.hpp"
 #include "ui/hud/markers.hpp"
 
@@ -22,22 +23,7 @@ namespace kestrune::ui::hud {
 std::string tower_stat_lines(float damage, float range, float fire_rate, float splash, float slow, bool flying,
                              const kr_sim::config::AttackKind& attack);
 
-// What the tower texts read of the selected tower's view.
-struct SelectedTowerTexts {
-  std::string id;  // tower type id
-  std::string name;
-  std::optional<std::size_t> branch;
-  std::uint32_t level = 1;
-  float range = 0, fire_rate = 0, damage = 0, splash = 0, slow = 0;
-  kr_sim::config::AttackKind attack;
-  bool can_target_flying = false;
-  std::uint32_t sim_id = 0;
-  std::int32_t upgrade_cost = 0;
-  std::int32_t sell_value = 0;
-  bool can_upgrade = false;
-  bool map_capped = false;
-  kr_sim::sim::TargetMode target_mode = kr_sim::sim::TargetMode::First;
-};
+using SelectedTowerTexts = towers::Tower;
 
 // "Level 2/5", "Marksman Veteran · Level 4/5 · Map limit", "Marksman Champion · Max level".
 std::string tower_level_line(const kr_sim::config::GameConfig& config, const SelectedTowerTexts& tower);
@@ -67,6 +53,7 @@ void update_hud_texts(engine::prelude::Res<state::HudStats> stats, engine::prelu
                       engine::prelude::Res<state::GameSpeed> speed,
                       engine::prelude::Res<save::GameSettings> settings,
                       engine::prelude::Res<state::SelectedEntity> selected,
+                      engine::prelude::Query<const towers::Tower&> towers,
                       std::optional<engine::prelude::Res<engine::diagnostics::FrameTimeDiagnostics>> diagnostics,
                       engine::prelude::ResMut<state::FpsCounter> fps,
                       engine::prelude::Res<engine::time::RealTime> time,

@@ -8,10 +8,12 @@
 #include "ui/codex/codex_systems.hpp"
 #include "ui/hud/ability_bar.hpp"
 #include "ui/hud/boss_bar.hpp"
+#include "ui/hud/branches.hpp"
 #include "ui/hud/build_cards.hpp"
 #include "ui/hud/spawn_hud.hpp"
 #include "ui/hud/texts.hpp"
 #include "ui/hud/twists.hpp"
+#include "ui/hud/wave_preview.hpp"
 #include "ui/mod/render_ready.hpp"
 #include "ui/gauntlet/gauntlet.hpp"
 #include "ui/screens/level_select.hpp"
@@ -76,6 +78,10 @@ void GameUiPlugin::build(App& app) {
   app.add_systems(Update, system(settings::show_setting_help, "show_setting_help"));
   app.add_systems(Update, system(hud::update_hud_texts, "update_hud_texts").in_set(UiChain::hud_texts));
   app.add_systems(Update, system(hud::update_build_cards, "update_build_cards").in_set(UiChain::build_cards));
+  app.add_systems(Update, system(hud::update_wave_preview, "update_wave_preview").in_set(UiChain::wave_preview));
+  app.add_systems(Update, system(hud::update_branch_choices, "update_branch_choices").in_set(UiChain::branches));
+  app.add_systems(Update,
+                  system(hud::toggle_upgrade_button, "toggle_upgrade_button").in_set(UiChain::upgrade_button));
   app.add_systems(Update, system(hud::update_boss_bar, "update_boss_bar").in_set(UiChain::boss_bar));
   app.add_systems(Update, system(hud::update_twist_text, "update_twist_text").in_set(UiChain::twists));
   app.add_systems(Update, system(hud::sync_ability_loadout, "sync_ability_loadout").in_set(UiChain::loadout));
