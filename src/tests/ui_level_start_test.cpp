@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ui_game_fixture.hpp"
-#include "visuals/environment/world_build.hpp"
 #include "enemies/components.hpp"
 #include "enemies/health_bars.hpp"
+#include "ui_game_fixture.hpp"
+#include "visuals/environment/world_build.hpp"
 #include "visuals/feedback/damage_numbers.hpp"
 #include "visuals/particles/particle.hpp"
 
