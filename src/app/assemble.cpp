@@ -34,6 +34,8 @@
 #include "ui/mod/game_ui_plugin.hpp"
 #include "visuals/ambient_life/register.hpp"
 #include "visuals/animate/spin_bob.hpp"
+#include "visuals/cinematics/cinematics.hpp"
+#include "visuals/cinematics/register.hpp"
 #include "visuals/environment/lighting.hpp"
 #include "visuals/environment/pending.hpp"
 #include "visuals/environment/register.hpp"
@@ -111,6 +113,7 @@ void insert_shared_resources(App& app, StartupData& data, const AssembleOptions&
   app.insert_resource(save::SaveWriteState{});
   app.insert_resource(map::MapGrid{});
   app.insert_resource(visuals::environment::LevelLoading{});
+  app.init_resource<visuals::cinematics::Cinematics>();
 }
 
 void add_audio(App& app) {
@@ -164,6 +167,9 @@ void add_visuals(App& app) {
   visuals::ambient_life::register_ambient_life(app);
 }
 
+// Ability and status effects, the menu staging and the level intro.
+void add_ability_fx(App& app) { visuals::cinematics::register_cinematics(app); }
+
 }  // namespace
 
 void assemble_app(App& app, StartupData data, const AssembleOptions& options) {
@@ -175,6 +181,7 @@ void assemble_app(App& app, StartupData data, const AssembleOptions& options) {
   add_audio(app);
   add_shell_systems(app);
   add_visuals(app);
+  add_ability_fx(app);
 }
 
 }  // namespace kestrune::app
