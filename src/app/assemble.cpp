@@ -39,6 +39,7 @@
 #include "visuals/environment/lighting.hpp"
 #include "visuals/environment/pending.hpp"
 #include "visuals/environment/register.hpp"
+#include "visuals/level_fx/tick.hpp"
 #include "visuals/mod/glow_cache.hpp"
 #include "projectiles/projectile.hpp"
 #include "towers/register.hpp"
@@ -161,6 +162,7 @@ void add_visuals(App& app) {
   projectiles::register_projectiles(app);
   visuals::tower_fx::register_tower_fx(app);
   visuals::environment::register_environment(app);
+  visuals::level_fx::register_level_fx(app);
   app.init_resource<visuals::GlowCache>();
   app.add_systems(Update, system(visuals::animate::spin_and_bob, "spin_and_bob"));
   enemies::register_enemies(app);

@@ -20,12 +20,6 @@ using engine::render::Color;
 
 namespace {
 
-glm::vec3 cell_centre(const map::MapGrid& grid, std::size_t x, std::size_t z, float y) {
-  const float s = grid.cell_size;
-  return {static_cast<float>(x) * s - static_cast<float>(grid.width) * s * 0.5f + 0.5f * s, y,
-          static_cast<float>(z) * s - static_cast<float>(grid.depth) * s * 0.5f + 0.5f * s};
-}
-
 bool usable_length(float length) {
   const float inverse = 1.0f / length;
   return std::isfinite(inverse) && inverse >= std::numeric_limits<float>::min();
@@ -40,6 +34,12 @@ glm::quat facing(glm::vec3 u) {
 }
 
 }  // namespace
+
+glm::vec3 cell_centre(const map::MapGrid& grid, std::size_t x, std::size_t z, float y) {
+  const float s = grid.cell_size;
+  return {static_cast<float>(x) * s - static_cast<float>(grid.width) * s * 0.5f + 0.5f * s, y,
+          static_cast<float>(z) * s - static_cast<float>(grid.depth) * s * 0.5f + 0.5f * s};
+}
 
 TerrainDecalStyle decal_style(float speed_mult, std::string_view theme) {
   if (!(speed_mult < 1.0f)) return TerrainDecalStyle::Ice;

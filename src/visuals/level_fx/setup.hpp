@@ -1,6 +1,7 @@
 #pragma once
 // The level's modifier visuals prepared once with its world: terrain decals and grave props
 // spawned, the flood's shared assets made, and the spots the per-frame effects need recorded.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "visuals/terrain/shape.hpp"
 
 namespace kestrune::visuals::level_fx {
+
+// The centre of cell (x, z) at height `y`.
+glm::vec3 cell_centre(const map::MapGrid& grid, std::size_t x, std::size_t z, float y);
 
 // The decal style of a terrain modifier's speed factor on a theme.
 TerrainDecalStyle decal_style(float speed_mult, std::string_view theme);
