@@ -14,6 +14,7 @@
 #include "ui/codex/stars.hpp"
 #include "ui/theme/builders.hpp"
 #include "ui/theme/nodes.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace kestrune::ui::codex {
 
@@ -26,12 +27,13 @@ using namespace theme;
 
 namespace {
 
-const Color gold = Color::srgb(0.95f, 0.77f, 0.36f);
-const Color parchment = Color::srgb(0.93f, 0.89f, 0.82f);
-const Color muted = Color::srgb(0.66f, 0.61f, 0.53f);
-const Color warning_red = Color::srgb(0.9f, 0.36f, 0.32f);
-const Color bronze = Color::srgb(0.5f, 0.4f, 0.25f);
-const Color ink = Color::srgb(0.08f, 0.06f, 0.04f);
+using theme::palette::gold;
+using theme::palette::parchment;
+using theme::palette::muted;
+using theme::palette::red;
+using theme::palette::bronze;
+using theme::palette::ink;
+using theme::palette::overlay_backdrop;
 
 // A circle of `size` with a 2 px border, its content centred.
 Node medallion(float size) {
@@ -260,7 +262,7 @@ void codex_rank_row(Entity row_entity, Commands& commands, const RankContext& r)
       text(row_builder, "Owned", assets.bold_font, 11, c);
       return;
     }
-    const Color tint = r.affordable ? gold : r.next ? warning_red : muted;
+    const Color tint = r.affordable ? gold : r.next ? red : muted;
     Node cost = row(4);
     cost.align_items = AlignItems::Center;
     row_builder.spawn(cost).with_children([&](ChildBuilder& g) {
@@ -281,7 +283,7 @@ void spawn_codex_overlay(Commands commands) {
   panel.max_height = Val::percent(96);
   panel.padding = UiRect::axes(Val::px(26), Val::px(20));
   commands
-      .spawn(backdrop, CodexBackdrop{}, BackgroundColor{Color::srgb(0.02f, 0.015f, 0.01f, 0.72f)},
+      .spawn(backdrop, CodexBackdrop{}, BackgroundColor{overlay_backdrop},
              Interaction::None, theme::BlocksWorldInput{}, GlobalZIndex{15})
       .with_children([&](ChildBuilder& b) { spawn_bundle(b, theme::panel(panel), CodexPanel{}); });
 }

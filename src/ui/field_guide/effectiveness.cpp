@@ -7,6 +7,8 @@
 #include <optional>
 #include <variant>
 
+#include "ui/theme/palette.hpp"
+
 namespace kestrune::ui::field_guide {
 
 namespace {
@@ -66,12 +68,12 @@ std::vector<TowerEffect> tower_effects(const kr_sim::config::GameConfig& config,
 }
 
 Verdict tower_verdict(const TowerConfig& tower, const EnemyConfig& enemy, float share) {
-  const Color red = Color::srgb(0.9f, 0.36f, 0.32f);
+  using theme::palette::red;
   if (flies(enemy) && !hits_air(tower)) return {"cannot hit it", red};
   if (share <= 0.001f) return {"immune", red};
-  if (share >= 0.95f) return {"full damage", Color::srgb(0.52f, 0.8f, 0.43f)};
+  if (share >= 0.95f) return {"full damage", theme::palette::green};
   std::string text = fmt::format("{:.0f}% damage", share * 100.0f);
-  if (share >= 0.6f) return {std::move(text), Color::srgb(0.95f, 0.77f, 0.36f)};
+  if (share >= 0.6f) return {std::move(text), theme::palette::gold};
   return {std::move(text), red};
 }
 

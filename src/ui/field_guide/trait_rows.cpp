@@ -5,9 +5,17 @@
 #include <cmath>
 #include <variant>
 
+#include "ui/theme/palette.hpp"
+
 namespace kestrune::ui::field_guide {
 
 namespace {
+
+using theme::palette::sky;
+using theme::palette::green;
+using theme::palette::red;
+using theme::palette::muted;
+using theme::palette::gold;
 
 using engine::render::Color;
 using kr_sim::config::EnemyConfig;
@@ -42,14 +50,9 @@ const Color plated = Color::srgb(0.85f, 0.8f, 0.7f);
 const Color steel = Color::srgb(0.8f, 0.8f, 0.85f);
 const Color violet = Color::srgb(0.75f, 0.55f, 1.0f);
 const Color mint = Color::srgb(0.6f, 0.95f, 0.6f);
-const Color sky = Color::srgb(0.47f, 0.73f, 0.93f);
-const Color green = Color::srgb(0.52f, 0.8f, 0.43f);
-const Color red = Color::srgb(0.9f, 0.36f, 0.32f);
 const Color earth = Color::srgb(0.75f, 0.6f, 0.4f);
 const Color cyan = Color::srgb(0.4f, 0.85f, 0.95f);
 const Color ember = Color::srgb(1.0f, 0.55f, 0.2f);
-const Color muted = Color::srgb(0.66f, 0.61f, 0.53f);
-const Color gold = Color::srgb(0.95f, 0.77f, 0.36f);
 
 void defences(Rows& out, const EnemyConfig& e, float hp_mult) {
   if (e.physical_resist > 0.0f)

@@ -11,6 +11,7 @@
 #include "ui/codex/stars.hpp"
 #include "ui/screens/level_names.hpp"
 #include "ui/theme/nodes.hpp"
+#include "ui/theme/palette.hpp"
 #include "visuals/mod/color_ops.hpp"
 #include "visuals/mod/palette.hpp"
 
@@ -24,10 +25,11 @@ using kr_sim::config::GameConfig;
 
 namespace {
 
-const Color gold = Color::srgb(0.95f, 0.77f, 0.36f);
-const Color parchment = Color::srgb(0.93f, 0.89f, 0.82f);
-const Color muted = Color::srgb(0.66f, 0.61f, 0.53f);
-const Color green = Color::srgb(0.52f, 0.80f, 0.43f);
+using theme::palette::gold;
+using theme::palette::parchment;
+using theme::palette::muted;
+using theme::palette::green;
+using theme::palette::sky;
 
 struct Page {
   const UiAssets& assets;
@@ -215,7 +217,7 @@ void spawn_ability_chip(ChildBuilder& row, const Page& p, const kr_sim::config::
   if (!open) chip.insert(Disabled{});
   chip.with_children([&](ChildBuilder& b) {
     if (open) {
-      const Color tint = ability.color_hex ? config::parse_hex_color(*ability.color_hex) : Color::srgb(0.47f, 0.73f, 0.93f);
+      const Color tint = ability.color_hex ? config::parse_hex_color(*ability.color_hex) : sky;
       spawn_icon(b, p.assets, "ability_" + ability.id, 28, tint);
       spawn_text(b, ability.name, p.assets.title_font, 11, parchment);
     } else {

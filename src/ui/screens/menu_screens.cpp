@@ -7,6 +7,7 @@
 #include "engine/ui/text.hpp"
 #include "ui/settings/settings_screen.hpp"
 #include "ui/theme/nodes.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace kestrune::ui::screens {
 
@@ -16,9 +17,10 @@ using namespace theme;
 
 namespace {
 
-const Color gold = Color::srgb(0.95f, 0.77f, 0.36f);
-const Color parchment = Color::srgb(0.93f, 0.89f, 0.82f);
-const Color muted = Color::srgb(0.66f, 0.61f, 0.53f);
+using theme::palette::gold;
+using theme::palette::parchment;
+using theme::palette::muted;
+using theme::palette::overlay_backdrop;
 
 Node centred_column(float gap) {
   Node n = column_node(gap);
@@ -33,7 +35,7 @@ EntityCommands spawn_overlay(Commands& commands, Marker marker) {
   n.align_items = AlignItems::Center;
   n.justify_content = JustifyContent::Center;
   n.display = Display::None;
-  return commands.spawn(n, marker, BackgroundColor{Color::srgb(0.02f, 0.015f, 0.01f, 0.72f)}, Interaction::None,
+  return commands.spawn(n, marker, BackgroundColor{overlay_backdrop}, Interaction::None,
                         BlocksWorldInput{}, GlobalZIndex{10});
 }
 

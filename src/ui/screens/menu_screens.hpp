@@ -9,6 +9,7 @@
 #include "ui/actions/ui_action.hpp"
 #include "ui/theme/builders.hpp"
 #include "ui/theme/nodes.hpp"
+#include "ui/theme/palette.hpp"
 #include "ui/theme/ui_assets.hpp"
 
 namespace kestrune::ui::screens {
@@ -35,7 +36,7 @@ engine::ecs::EntityCommands menu_button(Parent& parent, UiAction action, theme::
                                         const theme::UiAssets& fonts, float width) {
   auto button = theme::spawn_bundle(parent, menu_button_bundle(std::move(action), kind, width));
   button.with_children([&](engine::ecs::ChildBuilder& b) {
-    theme::spawn_text(b, std::move(label), fonts.title_font, 20, engine::render::Color::srgb(0.93f, 0.89f, 0.82f));
+    theme::spawn_text(b, std::move(label), fonts.title_font, 20, theme::palette::parchment);
   });
   return button;
 }

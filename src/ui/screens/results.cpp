@@ -8,6 +8,7 @@
 #include "engine/ui/style.hpp"
 #include "ui/screens/level_select.hpp"
 #include "ui/theme/nodes.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace kestrune::ui::screens {
 
@@ -18,10 +19,10 @@ using state::GameState;
 
 namespace {
 
-const Color gold = Color::srgb(0.95f, 0.77f, 0.36f);
-const Color red = Color::srgb(0.90f, 0.36f, 0.32f);
-const Color muted = Color::srgb(0.66f, 0.61f, 0.53f);
-const Color parchment = Color::srgb(0.93f, 0.89f, 0.82f);
+using theme::palette::gold;
+using theme::palette::red;
+using theme::palette::muted;
+using theme::palette::parchment;
 
 void spawn_figure(ChildBuilder& lines, const UiAssets& assets, const char* label, std::string value) {
   Node n = row_node();

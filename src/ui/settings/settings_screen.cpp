@@ -8,6 +8,7 @@
 #include "engine/ui/style.hpp"
 #include "ui/screens/menu_screens.hpp"
 #include "ui/theme/nodes.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace kestrune::ui::settings {
 
@@ -17,10 +18,11 @@ using namespace theme;
 
 namespace {
 
-const Color gold = Color::srgb(0.95f, 0.77f, 0.36f);
-const Color parchment = Color::srgb(0.93f, 0.89f, 0.82f);
-const Color muted = Color::srgb(0.66f, 0.61f, 0.53f);
-const Color bronze = Color::srgb(0.5f, 0.4f, 0.25f);
+using theme::palette::gold;
+using theme::palette::parchment;
+using theme::palette::muted;
+using theme::palette::bronze;
+using theme::palette::overlay_backdrop;
 
 Node sized(float width, float height) {
   Node n;
@@ -160,7 +162,7 @@ void spawn_settings_screen(Commands& commands, const UiAssets& assets) {
   frame.padding = UiRect::px(32, 32, 26, 26);
   frame.align_items = AlignItems::Center;
   commands
-      .spawn(root, screens::SettingsRoot{}, BackgroundColor{Color::srgb(0.02f, 0.015f, 0.01f, 0.72f)},
+      .spawn(root, screens::SettingsRoot{}, BackgroundColor{overlay_backdrop},
              Interaction::None, BlocksWorldInput{}, GlobalZIndex{20})
       .with_children([&](ChildBuilder& r) {
         spawn_bundle(r, panel(frame)).with_children([&](ChildBuilder& p) {

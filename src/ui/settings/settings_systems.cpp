@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ui/theme/palette.hpp"
+
 namespace kestrune::ui::settings {
 
 using namespace engine::prelude;
@@ -17,10 +19,9 @@ void update_settings_tabs(Res<screens::UiScreen> screen,
     const Display wanted = body.tab == shown ? Display::Flex : Display::None;
     if (node.get().display != wanted) node->display = wanted;
   });
-  const engine::ui::Color gold = engine::ui::Color::srgb(0.95f, 0.77f, 0.36f);
   buttons.for_each([&](const SettingsTabButton& tab, Mut<engine::ui::Outline> outline) {
     engine::ui::Outline next = outline.get();
-    next.color = tab.tab == shown ? gold : engine::ui::Color::transparent();
+    next.color = tab.tab == shown ? theme::palette::gold : engine::ui::Color::transparent();
     outline.set_if_neq(next);
   });
 }

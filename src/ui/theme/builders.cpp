@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "ui/theme/palette.hpp"
+
 namespace kestrune::ui::theme {
 
 using namespace engine::ui;
@@ -10,7 +12,7 @@ namespace {
 
 bool no_border(const Node& node) { return node.border == UiRect::all(Val::px(0)); }
 
-const Color bronze = Color::srgb(0.5f, 0.4f, 0.25f, 1.0f);
+using palette::bronze;
 
 }  // namespace
 
@@ -18,7 +20,7 @@ ButtonColors button_colors(ButtonKind kind) {
   switch (kind) {
     case ButtonKind::Primary:
       return {Color::srgb(0.58f, 0.18f, 0.14f, 1), Color::srgb(0.36f, 0.10f, 0.08f, 1),
-              Color::srgb(0.95f, 0.77f, 0.36f, 1)};
+              palette::gold};
     case ButtonKind::Secondary:
       return {Color::srgb(0.21f, 0.18f, 0.15f, 1), Color::srgb(0.12f, 0.10f, 0.09f, 1), bronze};
     case ButtonKind::Ghost:
