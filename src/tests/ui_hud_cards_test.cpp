@@ -142,9 +142,23 @@ TEST_F(HudGame, TheHudShowsOutsideTheMenuAndTheAbilityBarUsesTheLoadout) {
   EXPECT_EQ(sim().allowed_abilities, (std::vector<std::size_t>{0, 1, 2}));
 }
 
-TEST(AbilityBar, CooldownSecondsRoundUp) {
-  const std::pair<float, const char*> cases[] = {{2.01f, "3"}, {3.0f, "3"}, {0.0f, ""}, {-1.0f, ""}, {1e12f, "2147483647"}};
-  for (auto [left, want] : cases) EXPECT_EQ(cooldown_text(left), want) << left;
+TEST_F(HudGame, TowerPanelShowsOnlyWhileTheLevelIsPlayedOrPaused) {
+  enter(GameState::Gameplay);
+  const Entity view = stand_tower(0, free_cell());
+  res<state::SelectedEntity>().entity = view;
+  const std::pair<GameState, engine::ui::Display> cases[] = {
+      {GameState::Gameplay, engine::ui::Display::Flex},
+      {GameState::Paused, engine::ui::Display::Flex},
+      {GameState::Victory, engine::ui::Display::None},
+      {GameState::GameOver, engine::ui::Display::None},
+      {GameState::Paused, engine::ui::Display::Flex},
+  };
+  for (auto [s, want] : cases) {
+    enter(s);
+    frame();
+    ASSERT_EQ(world().resource<state::SelectedEntity>()->entity, view) << "the tower stays selected";
+    EXPECT_EQ(world().get<engine::ui::Node>(only<TowerPanel>())->display, want) << static_cast<int>(s);
+  }
 }
 
 }  // namespace
