@@ -7,7 +7,7 @@
 
 namespace kestrune::ui::field_guide {
 
-namespace guide_page {
+namespace pages {
 struct Enemy {
   std::size_t enemy = 0;  // index into GameConfig::enemies
   friend bool operator==(const Enemy&, const Enemy&) = default;
@@ -18,9 +18,9 @@ struct Symbols {
 struct Synergies {
   friend bool operator==(const Synergies&, const Synergies&) = default;
 };
-}  // namespace guide_page
+}  // namespace pages
 
-using GuidePage = std::variant<guide_page::Enemy, guide_page::Symbols, guide_page::Synergies>;
+using GuidePage = std::variant<pages::Enemy, pages::Symbols, pages::Synergies>;
 
 namespace guide_action {
 // Without an enemy: close when open, else open. With one: open (or stay open) on its page.

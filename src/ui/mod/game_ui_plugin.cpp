@@ -6,6 +6,7 @@
 #include "ui/actions/action_state.hpp"
 #include "ui/actions/handlers.hpp"
 #include "ui/codex/codex_systems.hpp"
+#include "ui/field_guide/guide_systems.hpp"
 #include "ui/hud/ability_bar.hpp"
 #include "ui/hud/boss_bar.hpp"
 #include "ui/hud/branches.hpp"
@@ -92,6 +93,7 @@ void GameUiPlugin::build(App& app) {
 
   app.add_systems(Last, system(reveal_window, "reveal_window"));
   add_render_ready_probe(app);
+  app.add_plugins(field_guide::FieldGuidePlugin{});
   app.add_plugins(codex::CodexPlugin{}, gauntlet::GauntletPlugin{});
 }
 
