@@ -5,6 +5,7 @@
 #include <cmath>
 #include <variant>
 
+#include "ui/field_guide/guide_colors.hpp"
 #include "ui/theme/palette.hpp"
 
 namespace kestrune::ui::field_guide {
@@ -46,13 +47,13 @@ struct Rows {
   }
 };
 
-const Color plated = Color::srgb(0.85f, 0.8f, 0.7f);
-const Color steel = Color::srgb(0.8f, 0.8f, 0.85f);
-const Color violet = Color::srgb(0.75f, 0.55f, 1.0f);
-const Color mint = Color::srgb(0.6f, 0.95f, 0.6f);
-const Color earth = Color::srgb(0.75f, 0.6f, 0.4f);
-const Color cyan = Color::srgb(0.4f, 0.85f, 0.95f);
-const Color ember = Color::srgb(1.0f, 0.55f, 0.2f);
+using guide_colors::cyan;
+using guide_colors::earth;
+using guide_colors::ember;
+using guide_colors::mint;
+using guide_colors::plated;
+using guide_colors::steel;
+const Color violet = guide_colors::warded;
 
 void defences(Rows& out, const EnemyConfig& e, float hp_mult) {
   if (e.physical_resist > 0.0f)
