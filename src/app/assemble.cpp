@@ -32,6 +32,7 @@
 #include "state/game_state.hpp"
 #include "ui/actions/action_state.hpp"
 #include "ui/mod/game_ui_plugin.hpp"
+#include "visuals/ability_fx/register.hpp"
 #include "visuals/ambient_life/register.hpp"
 #include "visuals/animate/spin_bob.hpp"
 #include "visuals/cinematics/cinematics.hpp"
@@ -41,6 +42,7 @@
 #include "visuals/environment/register.hpp"
 #include "visuals/level_fx/tick.hpp"
 #include "visuals/mod/glow_cache.hpp"
+#include "visuals/status_fx/status_fx.hpp"
 #include "projectiles/projectile.hpp"
 #include "towers/register.hpp"
 #include "visuals/tower_fx/tower_fx.hpp"
@@ -170,7 +172,11 @@ void add_visuals(App& app) {
 }
 
 // Ability and status effects, the menu staging and the level intro.
-void add_ability_fx(App& app) { visuals::cinematics::register_cinematics(app); }
+void add_ability_fx(App& app) {
+  visuals::status_fx::register_status_fx(app);
+  visuals::ability_fx::register_ability_fx(app);
+  visuals::cinematics::register_cinematics(app);
+}
 
 }  // namespace
 

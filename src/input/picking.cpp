@@ -81,8 +81,8 @@ void handle_world_clicks(std::optional<Res<engine::input::InputState>> input, Re
                          ResMut<state::SelectedBuild> build, ResMut<state::SelectedEntity> selected,
                          ResMut<kr_sim::sim::Sim> sim, ResMut<sim_bridge::SimEntities> entities,
                          MessageWriter<audio::PlaySfx> sfx, std::optional<Res<map::MapGrid>> map,
-                         Commands commands) {
-  if (!input) return;
+                         Commands commands, std::optional<Res<visuals::cinematics::Cinematics>> cinematics) {
+  if (!input || (cinematics && (*cinematics)->input_taken)) return;
   const auto& buttons = (*input)->mouse_buttons;
   if (buttons.just_pressed(MouseButton::Right)) {
     if (targeting.get().armed) targeting->armed = false;

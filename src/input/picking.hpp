@@ -17,6 +17,7 @@
 #include "state/resources.hpp"
 #include "ui/actions/action_state.hpp"
 #include "ui/theme/builders.hpp"
+#include "visuals/cinematics/cinematics.hpp"
 
 namespace kestrune::input {
 
@@ -43,7 +44,7 @@ void update_hover_cell(
     engine::prelude::ResMut<state::HoverCell> hover);
 
 // A right press disarms; a left press on the battlefield casts the armed ability, selects the
-// tower on the cell, or places the armed card.
+// tower on the cell, or places the armed card. A press that ended the intro does nothing more.
 void handle_world_clicks(std::optional<engine::prelude::Res<engine::input::InputState>> input,
                          engine::prelude::Res<state::HoverCell> hover,
                          engine::prelude::Res<ui::theme::PointerOverUi> pointer,
@@ -55,6 +56,7 @@ void handle_world_clicks(std::optional<engine::prelude::Res<engine::input::Input
                          engine::prelude::ResMut<kr_sim::sim::Sim> sim,
                          engine::prelude::ResMut<sim_bridge::SimEntities> entities,
                          engine::prelude::MessageWriter<audio::PlaySfx> sfx,
-                         std::optional<engine::prelude::Res<map::MapGrid>> map, engine::prelude::Commands commands);
+                         std::optional<engine::prelude::Res<map::MapGrid>> map, engine::prelude::Commands commands,
+                         std::optional<engine::prelude::Res<visuals::cinematics::Cinematics>> cinematics);
 
 }  // namespace kestrune::input

@@ -86,8 +86,9 @@ std::optional<UiAction> hotkey_action(const engine::input::ButtonInput<KeyCode>&
 }
 
 void handle_hotkeys(std::optional<Res<engine::input::InputState>> input,
-                    std::optional<Res<field_guide::FieldGuide>> guide, ActionContext context, UiResources ui) {
-  if (!input || (guide && (*guide)->open)) return;
+                    std::optional<Res<field_guide::FieldGuide>> guide, ActionContext context, UiResources ui,
+                    std::optional<Res<visuals::cinematics::Cinematics>> cinematics) {
+  if (!input || (guide && (*guide)->open) || (cinematics && (*cinematics)->input_taken)) return;
   if (auto action = hotkey_action((*input)->keys, context, ui)) apply_ui_action(*action, context, ui);
 }
 

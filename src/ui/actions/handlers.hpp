@@ -6,6 +6,7 @@
 #include "ui/actions/dispatch.hpp"
 #include "ui/field_guide/field_guide.hpp"
 #include "ui/theme/builders.hpp"
+#include "visuals/cinematics/cinematics.hpp"
 
 namespace kestrune::ui {
 
@@ -21,9 +22,11 @@ void handle_button_clicks(
 std::optional<UiAction> hotkey_action(const engine::input::ButtonInput<engine::input::KeyCode>& keys,
                                       ActionContext& context, const UiResources& ui);
 
-// Applies the keys' action, without a click sound; nothing while the field guide is open.
+// Applies the keys' action, without a click sound; nothing while the field guide is open or in
+// the frame in which a key ended the intro.
 void handle_hotkeys(std::optional<engine::prelude::Res<engine::input::InputState>> input,
                     std::optional<engine::prelude::Res<field_guide::FieldGuide>> guide, ActionContext context,
-                    UiResources ui);
+                    UiResources ui,
+                    std::optional<engine::prelude::Res<visuals::cinematics::Cinematics>> cinematics);
 
 }  // namespace kestrune::ui
