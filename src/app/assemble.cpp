@@ -40,6 +40,7 @@
 #include "visuals/environment/lighting.hpp"
 #include "visuals/environment/pending.hpp"
 #include "visuals/environment/register.hpp"
+#include "visuals/landmarks/effects.hpp"
 #include "visuals/level_fx/tick.hpp"
 #include "visuals/mod/glow_cache.hpp"
 #include "visuals/status_fx/status_fx.hpp"
@@ -165,6 +166,7 @@ void add_visuals(App& app) {
   visuals::tower_fx::register_tower_fx(app);
   visuals::environment::register_environment(app);
   visuals::level_fx::register_level_fx(app);
+  visuals::landmarks::register_landmarks(app);
   app.init_resource<visuals::GlowCache>();
   app.add_systems(Update, system(visuals::animate::spin_and_bob, "spin_and_bob"));
   enemies::register_enemies(app);

@@ -5,6 +5,7 @@
 #include "visuals/decor/theme_decor.hpp"
 #include "visuals/environment/hills.hpp"
 #include "visuals/environment/sky_liquid.hpp"
+#include "visuals/landmarks/build.hpp"
 #include "visuals/level_fx/setup.hpp"
 #include "visuals/terrain/material.hpp"
 
@@ -15,7 +16,7 @@ void assemble_world(engine::prelude::Commands& commands, WorldStores& stores,
                     const kr_sim::config::LevelConfig& level, const map::MapGrid& map_grid,
                     const save::GameSettings& settings, const tower_models::TowerParts& parts,
                     const engine::render::Handle<engine::render::Shader>& terrain_shader,
-                    std::size_t level_index) {
+                    std::size_t level_index, const std::filesystem::path& asset_root) {
   const std::string& theme = level.map.theme;
   const ThemePalette palette = theme_palette(theme);
   terrain::spawn_terrain(commands, *stores.meshes, *stores.extension_materials, *stores.images,
@@ -24,10 +25,9 @@ void assemble_world(engine::prelude::Commands& commands, WorldStores& stores,
   decor::spawn_theme_decor(commands, *stores.meshes, *stores.materials, shape, palette, theme, level_index, settings);
   decor::spawn_ground_clutter(commands, *stores.meshes, *stores.materials, shape, palette, theme, level_index,
                               settings);
-  // The keep and gate join here: build_landmarks(commands, meshes, materials, images, parts,
-  // map_grid, 0.18), the surface of a road cell.
+  landmarks::build_landmarks(commands, *stores.meshes, *stores.materials, *stores.images, parts, map_grid,
+                             landmarks::landmark_ground, asset_root);
   decor::spawn_blocked_cell_decor(commands, *stores.meshes, *stores.materials, shape, palette, theme, level_index);
-  (void)parts;
   if (palette.liquid) {
     spawn_liquid_plane(commands, *stores.meshes, *stores.materials, *stores.images, shape, *palette.liquid);
   }

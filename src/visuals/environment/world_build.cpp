@@ -42,7 +42,7 @@ void start_environment_build(Commands commands, Query<Entity, const PendingEnvir
     });
     latest->latest += 1;
     commands.insert_resource(
-        EnvironmentBuild{std::move(shape), std::move(task), progress, level, latest->latest});
+        EnvironmentBuild{std::move(shape), std::move(task), progress, level, latest->latest, asset_root});
     *loading = LevelLoading{level, 0.02f, true};
   }
 }
@@ -68,7 +68,7 @@ void finish_environment_build(Commands commands, std::optional<ResMut<Environmen
   if (!*result) return;  // cancelled
   const auto& level = (*config)->levels[std::min(running.level, (*config)->levels.size() - 1)];
   assemble_world(commands, stores, std::move(**result), running.shape, level, *map_grid, *settings, **parts,
-                 shaders->terrain, running.level);
+                 shaders->terrain, running.level, running.asset_root);
   loading->progress = 0.92f;
   loading->active = false;
 }

@@ -30,6 +30,7 @@ struct EnvironmentBuild {
   std::shared_ptr<std::atomic<std::uint32_t>> progress;  // 0 to 1000
   std::size_t level = 0;
   std::uint64_t request = 0;  // the request it serves
+  std::filesystem::path asset_root;  // the folder that holds the assets folder
 };
 
 // The latest request's number, written at once (not through the command queue), so that a

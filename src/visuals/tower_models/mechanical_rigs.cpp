@@ -138,7 +138,12 @@ WeaponRig make_weapon_rig(std::vector<glm::vec3> muzzles, std::uint8_t variant) 
 
 engine::ecs::Entity spawn_part(const Spawner& at, const TowerParts& parts, std::string_view mesh,
                                const MaterialHandle& material, const PartPlacement& placement) {
-  auto e = at.commands.spawn(engine::render::Mesh3d{part_mesh(parts, mesh)}, engine::render::MeshMaterial3d{material},
+  return spawn_mesh_part(at, part_mesh(parts, mesh), material, placement);
+}
+
+engine::ecs::Entity spawn_mesh_part(const Spawner& at, const MeshHandle& mesh, const MaterialHandle& material,
+                                    const PartPlacement& placement) {
+  auto e = at.commands.spawn(engine::render::Mesh3d{mesh}, engine::render::MeshMaterial3d{material},
                              Transform{placement.translation, placement.rotation, placement.scale},
                              engine::transform::Visibility::inherited);
   if (!placement.casts_shadows) e.insert(engine::render::NotShadowCaster{});

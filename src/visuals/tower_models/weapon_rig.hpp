@@ -66,6 +66,9 @@ struct PartPlacement {
   bool casts_shadows = true;
 };
 
+// Queues one mesh with its material under the spawner's parent; returns its entity.
+engine::ecs::Entity spawn_mesh_part(const Spawner& at, const MeshHandle& mesh, const MaterialHandle& material,
+                                    const PartPlacement& placement = {});
 // Queues one part (mesh by name, material) under the spawner's parent; returns its entity.
 engine::ecs::Entity spawn_part(const Spawner& at, const TowerParts& parts, std::string_view mesh,
                                const MaterialHandle& material, const PartPlacement& placement = {});
