@@ -105,7 +105,7 @@ TEST_F(HudGame, CardsFollowGoldUnlocksAndArming) {
   EXPECT_EQ(world().get<engine::ui::Node>(card("frost_obelisk"))->display, engine::ui::Display::None);
   apply(UiAction::SelectBuild{"catapult"});
   frame();
-  EXPECT_EQ(world().get<engine::ui::Outline>(card("catapult"))->color, accent_gold);
+  EXPECT_EQ(world().get<engine::ui::Outline>(card("catapult"))->color, palette::gold);
   world().insert(card("arbalest"), TutorialHighlight{});
   world().get_mut<engine::ui::Outline>(card("arbalest"))->color = Color::white();
   apply(UiAction::SelectBuild{"catapult"});

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/hud/display.hpp"
 #include "ui/hud/spawn_hud.hpp"
 
 namespace kestrune::ui::hud {
 
 using namespace engine::prelude;
-using engine::ui::Display;
 
 void sync_ability_loadout(Res<save::GameSettings> settings, ResMut<kr_sim::sim::Sim> sim) {
   if (sim->wave_active) return;
@@ -40,15 +40,6 @@ float cooldown_percent(const kr_sim::sim::Sim& sim, std::size_t ability) {
   const float left = ability < sim.ability_cooldowns.size() ? sim.ability_cooldowns[ability] : 0.0f;
   return left * 100.0f / full;
 }
-
-namespace {
-
-void set_display(Mut<engine::ui::Node>& node, bool shown) {
-  const Display wanted = shown ? Display::Flex : Display::None;
-  if (node.get().display != wanted) node->display = wanted;
-}
-
-}  // namespace
 
 void update_ability_bar(Res<kr_sim::sim::Sim> sim, Res<AbilityTargeting> targeting,
                         Query<Entity, With<AbilityBarPanel>> panels,
@@ -81,7 +72,7 @@ void update_ability_bar(Res<kr_sim::sim::Sim> sim, Res<AbilityTargeting> targeti
       set_display(node, std::find(allowed.begin(), allowed.end(), button.ability) != allowed.end());
     const bool armed = targeting->armed && targeting->ability == button.ability;
     engine::ui::Outline next = outline.get();
-    next.color = armed ? accent_gold : Color::transparent();
+    next.color = armed ? palette::gold : Color::transparent();
     outline.set_if_neq(next);
   }
 }

@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "ui/hud/display.hpp"
 #include "ui/hud/spawn_hud.hpp"
+#include "ui/theme/nodes.hpp"
 
 namespace kestrune::ui::hud {
 
@@ -15,18 +17,11 @@ const towers::Tower* selected_tower(const state::SelectedEntity& selected, const
   return selected.entity ? towers.get(*selected.entity) : nullptr;
 }
 
-void set_display(Mut<Node>& node, bool shown) {
-  const Display wanted = shown ? Display::Flex : Display::None;
-  if (node.get().display != wanted) node->display = wanted;
-}
-
 void spawn_branch(ChildBuilder& list, const theme::UiAssets& assets, const kr_sim::config::BranchConfig& branch,
                   std::size_t index, bool affordable) {
-  Node n;
-  n.flex_direction = FlexDirection::Column;
+  Node n = theme::column_node(2);
   n.align_items = AlignItems::Start;
   n.padding = UiRect::px(12, 12, 8, 8);
-  n.row_gap = Val::px(2);
   auto button = theme::spawn_bundle(list, theme::button(UiAction::ChooseBranch{index}, theme::ButtonKind::Primary, n));
   if (!affordable) button.insert(theme::Disabled{});
   button.with_children([&](ChildBuilder& b) {
@@ -35,16 +30,15 @@ void spawn_branch(ChildBuilder& list, const theme::UiAssets& assets, const kr_si
     header.align_items = AlignItems::Center;
     header.justify_content = JustifyContent::SpaceBetween;
     b.spawn(header).with_children([&](ChildBuilder& h) {
-      h.spawn(Node{}, Text{branch.name}, TextFont{assets.title_font, 16}, TextColor{accent_gold});
-      Node cost;
-      cost.column_gap = Val::px(4);
+      theme::spawn_text(h, branch.name, assets.title_font, 16, palette::gold);
+      Node cost = theme::row_node(4);
       cost.align_items = AlignItems::Center;
       h.spawn(cost).with_children([&](ChildBuilder& c) {
-        theme::spawn_bundle(c, icon_node(theme::icon_image(assets, "gold"), 14, Color::white()));
-        c.spawn(Node{}, Text{std::to_string(branch.cost)}, TextFont{assets.bold_font, 14}, TextColor{parchment});
+        theme::spawn_icon(c, assets, "gold", 14, Color::white());
+        theme::spawn_text(c, std::to_string(branch.cost), assets.bold_font, 14, palette::parchment);
       });
     });
-    b.spawn(Node{}, Text{branch.description}, TextFont{assets.body_font, 12}, TextColor{dim_text});
+    theme::spawn_text(b, branch.description, assets.body_font, 12, palette::muted);
   });
 }
 
@@ -80,7 +74,7 @@ void update_branch_choices(Commands commands, Res<state::SelectedEntity> selecte
   if (!type) return;
   commands.entity(*list).despawn_descendants();
   commands.entity(*list).with_children([&](ChildBuilder& l) {
-    l.spawn(Node{}, Text{"Choose a specialization"}, TextFont{assets->title_font, 14}, TextColor{dim_text});
+    theme::spawn_text(l, "Choose a specialization", assets->title_font, 14, palette::muted);
     for (std::size_t i = 0; i < type->branches.size(); ++i)
       spawn_branch(l, *assets, type->branches[i], i, stats->gold >= type->branches[i].cost);
   });

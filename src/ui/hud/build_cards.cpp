@@ -5,25 +5,17 @@
 #include <fmt/format.h>
 
 #include "config/hex_color.hpp"
+#include "ui/hud/display.hpp"
 #include "ui/hud/spawn_hud.hpp"
 #include "ui/hud/texts.hpp"
 
 namespace kestrune::ui::hud {
 
 using namespace engine::prelude;
-using engine::ui::Display;
 using kr_sim::config::AttackKind;
 using kr_sim::config::TowerConfig;
 
 namespace {
-
-const Color warning_red = Color::srgb(0.9f, 0.36f, 0.32f);
-
-template <class N>
-void set_display(N& node, bool shown) {
-  const Display wanted = shown ? Display::Flex : Display::None;
-  if (node.get().display != wanted) node->display = wanted;
-}
 
 void set_disabled(Commands& commands, Entity e, bool has, bool wanted) {
   if (wanted && !has) commands.entity(e).insert(theme::Disabled{});
@@ -146,7 +138,7 @@ void update_build_cards(
     if (icon.value.get().image != image) {
       const auto* type = loaded.tower(id);
       icon.value->image = image;
-      icon.value->tint = type ? config::parse_hex_color(type->color_hex) : accent_gold;
+      icon.value->tint = type ? config::parse_hex_color(type->color_hex) : palette::gold;
     }
   }
 
@@ -168,11 +160,11 @@ void update_build_cards(
     const bool armed = build->tower == card.tower;
     if (!armed && highlight) continue;
     engine::ui::Outline next = outline.get();
-    next.color = armed ? accent_gold : Color::transparent();
+    next.color = armed ? palette::gold : Color::transparent();
     outline.set_if_neq(next);
   }
   costs.for_each([&](const BuildCardCost& cost, Mut<engine::ui::TextColor> color) {
-    color.set_if_neq(engine::ui::TextColor{gold < cost_of(loaded, cost.tower) ? warning_red : accent_gold});
+    color.set_if_neq(engine::ui::TextColor{gold < cost_of(loaded, cost.tower) ? palette::red : palette::gold});
   });
   if (auto wave = wave_buttons.single()) {
     const auto& w = *waves;

@@ -3,31 +3,21 @@
 #include <string>
 
 #include "config/hex_color.hpp"
+#include "ui/theme/nodes.hpp"
 
 namespace kestrune::ui::hud {
 
 using namespace engine::prelude;
 using namespace engine::ui;
 using theme::ButtonKind;
+using theme::column_node;
+using theme::row_node;
 using theme::spawn_bundle;
-using theme::text_bundle;
+using theme::spawn_icon;
+using theme::spawn_text;
 using theme::UiAssets;
 
 namespace {
-
-Node flex_row(float gap = 0) {
-  Node n;
-  n.flex_direction = FlexDirection::Row;
-  n.column_gap = Val::px(gap);
-  return n;
-}
-
-Node flex_column(float gap = 0) {
-  Node n;
-  n.flex_direction = FlexDirection::Column;
-  n.row_gap = Val::px(gap);
-  return n;
-}
 
 Node centred(Node n) {
   n.align_items = AlignItems::Center;
@@ -49,45 +39,36 @@ Node hidden(Node n) {
   return n;
 }
 
-// A text node: an empty string unless one is given.
-auto text(const theme::FontHandle& font, float size, Color color, std::string value = {}) {
-  return std::tuple_cat(std::tuple<Node>{}, text_bundle(std::move(value), font, size, color));
-}
-
-void spawn_icon(ChildBuilder& parent, const UiAssets& assets, std::string_view name, float size, Color tint) {
-  spawn_bundle(parent, icon_node(theme::icon_image(assets, name), size, tint));
-}
-
 Color tint_of(const std::optional<std::string>& hex, Color fallback) {
   return hex ? config::parse_hex_color(*hex) : fallback;
 }
 
 void spawn_stats_panel(ChildBuilder& root, const UiAssets& assets) {
-  Node n = padded(centred(absolute(flex_row(22))), 18, 10);
+  Node n = padded(centred(absolute(row_node(22))), 18, 10);
   n.left = Val::px(16);
   n.top = Val::px(14);
   spawn_bundle(root, theme::panel(n)).with_children([&](ChildBuilder& p) {
-    spawn_stat_chip(p, theme::icon_image(assets, "lives"), Color::srgb(0.9f, 0.36f, 0.32f), HudTextKind::Lives, assets);
-    spawn_stat_chip(p, theme::icon_image(assets, "gold"), accent_gold, HudTextKind::Gold, assets);
-    spawn_stat_chip(p, theme::icon_image(assets, "score"), Color::srgb(0.47f, 0.73f, 0.93f), HudTextKind::Score,
+    spawn_stat_chip(p, theme::icon_image(assets, "lives"), palette::red, HudTextKind::Lives, assets);
+    spawn_stat_chip(p, theme::icon_image(assets, "gold"), palette::gold, HudTextKind::Gold, assets);
+    spawn_stat_chip(p, theme::icon_image(assets, "score"), palette::sky, HudTextKind::Score,
                     assets);
   });
 }
 
 void spawn_boss_bar(ChildBuilder& column, const UiAssets& assets) {
-  spawn_bundle(column, theme::panel(hidden(padded(centred(flex_column(6)), 18, 8))), BossBar{})
+  spawn_bundle(column, theme::panel(hidden(padded(centred(column_node(6)), 18, 8))), BossBar{})
       .with_children([&](ChildBuilder& bar) {
-        bar.spawn(centred(flex_row(8))).with_children([&](ChildBuilder& title) {
-          spawn_icon(title, assets, "trait_boss", 20, accent_gold);
-          spawn_bundle(title, text(assets.heavy_font, 18, Color::srgb(1.0f, 0.55f, 0.4f)), BossBarTitle{});
-          spawn_icon(title, assets, "trait_boss", 20, accent_gold);
+        bar.spawn(centred(row_node(8))).with_children([&](ChildBuilder& title) {
+          spawn_icon(title, assets, "trait_boss", 20, palette::gold);
+          spawn_text(title, "", assets.heavy_font, 18, Color::srgb(1.0f, 0.55f, 0.4f)).insert(BossBarTitle{});
+          spawn_icon(title, assets, "trait_boss", 20, palette::gold);
         });
         Node frame;
         frame.width = Val::px(420);
         frame.height = Val::px(14);
         frame.border = UiRect::all(Val::px(1));
         bar.spawn(frame, BorderRadius::all(4), BackgroundColor{Color::srgb(0.05f, 0.03f, 0.03f, 0.9f)},
-                  BorderColor::all(Color::srgb(0.5f, 0.4f, 0.25f)))
+                  BorderColor::all(palette::bronze))
             .with_children([&](ChildBuilder& f) {
               Node fill = absolute(Node{});
               fill.left = fill.top = fill.bottom = Val::px(0);
@@ -105,27 +86,28 @@ void spawn_boss_bar(ChildBuilder& column, const UiAssets& assets) {
                 marker.left = Val::percent(0);
                 marker.top = marker.bottom = Val::px(-3);
                 marker.width = Val::px(2);
-                f.spawn(marker, BackgroundColor{accent_gold}, BossBarMarker{i});
+                f.spawn(marker, BackgroundColor{palette::gold}, BossBarMarker{i});
               }
             });
       });
 }
 
 void spawn_top_centre(ChildBuilder& root, const UiAssets& assets) {
-  Node n = centred(absolute(flex_column(8)));
+  Node n = centred(absolute(column_node(8)));
   n.left = n.right = Val::px(0);
   n.top = Val::px(14);
   root.spawn(n, Pickable::ignore()).with_children([&](ChildBuilder& column) {
-    Node level = padded(centred(flex_column(2)), 22, 8);
+    Node level = padded(centred(column_node(2)), 22, 8);
     level.min_width = Val::px(300);
     spawn_bundle(column, theme::panel(level)).with_children([&](ChildBuilder& p) {
-      spawn_bundle(p, text(assets.title_font, 13, dim_text), HudText{HudTextKind::LevelTitle});
-      spawn_bundle(p, text(assets.heavy_font, 22, accent_gold), HudText{HudTextKind::WaveCounter});
-      spawn_bundle(p, text(assets.body_font, 13, dim_text), HudText{HudTextKind::WaveStatus});
-      auto twist = text(assets.bold_font, 12, dim_text);
-      std::get<Node>(twist).max_width = Val::px(520);
-      spawn_bundle(p, std::move(twist), TextBlock{engine::text::TextAlign::Center, true}, TwistText{});
-      Node preview = centred(flex_row(10));
+      spawn_text(p, "", assets.title_font, 13, palette::muted).insert(HudText{HudTextKind::LevelTitle});
+      spawn_text(p, "", assets.heavy_font, 22, palette::gold).insert(HudText{HudTextKind::WaveCounter});
+      spawn_text(p, "", assets.body_font, 13, palette::muted).insert(HudText{HudTextKind::WaveStatus});
+      Node twist;
+      twist.max_width = Val::px(520);
+      spawn_text(p, "", assets.bold_font, 12, palette::muted)
+          .insert(twist, TextBlock{engine::text::TextAlign::Center, true}, TwistText{});
+      Node preview = centred(row_node(10));
       preview.margin.top = Val::px(4);
       p.spawn(preview, WavePreviewRow{});
     });
@@ -134,82 +116,80 @@ void spawn_top_centre(ChildBuilder& root, const UiAssets& assets) {
 }
 
 void spawn_top_right(ChildBuilder& root, const UiAssets& assets) {
-  Node n = absolute(flex_column(6));
+  Node n = absolute(column_node(6));
   n.right = Val::px(16);
   n.top = Val::px(14);
   n.align_items = AlignItems::End;
   root.spawn(n, Pickable::ignore()).with_children([&](ChildBuilder& column) {
-    column.spawn(flex_row(8)).with_children([&](ChildBuilder& buttons) {
-      Node speed = padded(flex_row(8), 14, 0);
+    column.spawn(row_node(8)).with_children([&](ChildBuilder& buttons) {
+      Node speed = padded(row_node(8), 14, 0);
       speed.height = Val::px(44);
       spawn_bundle(buttons, theme::button(UiAction::ToggleSpeed{}, ButtonKind::Secondary, speed))
           .with_children([&](ChildBuilder& b) {
-            spawn_icon(b, assets, "speed", 22, parchment);
-            spawn_bundle(b, text(assets.bold_font, 17, parchment, "1x"), HudText{HudTextKind::Speed});
+            spawn_icon(b, assets, "speed", 22, palette::parchment);
+            spawn_text(b, "1x", assets.bold_font, 17, palette::parchment).insert(HudText{HudTextKind::Speed});
           });
       Node pause;
       pause.width = pause.height = Val::px(44);
       spawn_bundle(buttons, theme::button(UiAction::Pause{}, ButtonKind::Secondary, pause))
-          .with_children([&](ChildBuilder& b) { spawn_icon(b, assets, "pause", 22, parchment); });
+          .with_children([&](ChildBuilder& b) { spawn_icon(b, assets, "pause", 22, palette::parchment); });
     });
-    spawn_bundle(column, text(assets.body_font, 13, dim_text), HudText{HudTextKind::Fps});
+    spawn_text(column, "", assets.body_font, 13, palette::muted).insert(HudText{HudTextKind::Fps});
   });
 }
 
 void spawn_tower_panel(ChildBuilder& root, const UiAssets& assets) {
-  Node n = hidden(absolute(flex_column(12)));
+  Node n = hidden(absolute(column_node(12)));
   n.right = Val::px(16);
   n.top = Val::px(110);
   n.width = Val::px(300);
   n.padding = UiRect::all(Val::px(18));
   spawn_bundle(root, theme::panel(n), TowerPanel{}).with_children([&](ChildBuilder& p) {
-    p.spawn(centred(flex_row(12))).with_children([&](ChildBuilder& header) {
+    p.spawn(centred(row_node(12))).with_children([&](ChildBuilder& header) {
       Node icon;
       icon.width = icon.height = Val::px(42);
       icon.flex_shrink = 0;
-      header.spawn(icon, ImageNode{default_image(), accent_gold, {}}, TowerPanelIcon{});
-      Node names = flex_column();
+      header.spawn(icon, ImageNode{default_image(), palette::gold, {}}, TowerPanelIcon{});
+      Node names = column_node();
       names.flex_grow = 1;
       header.spawn(names).with_children([&](ChildBuilder& c) {
-        spawn_bundle(c, text(assets.title_font, 20, accent_gold), HudText{HudTextKind::TowerName});
-        spawn_bundle(c, text(assets.body_font, 13, dim_text), HudText{HudTextKind::TowerLevel});
+        spawn_text(c, "", assets.title_font, 20, palette::gold).insert(HudText{HudTextKind::TowerName});
+        spawn_text(c, "", assets.body_font, 13, palette::muted).insert(HudText{HudTextKind::TowerLevel});
       });
       Node close;
       close.width = close.height = Val::px(28);
       spawn_bundle(header, theme::button(UiAction::Deselect{}, ButtonKind::Ghost, close))
-          .with_children([&](ChildBuilder& b) { spawn_icon(b, assets, "close", 16, dim_text); });
+          .with_children([&](ChildBuilder& b) { spawn_icon(b, assets, "close", 16, palette::muted); });
     });
-    p.spawn(flex_row(14)).with_children([&](ChildBuilder& stats) {
-      spawn_bundle(stats, text(assets.body_font, 14, parchment), TextBlock{engine::text::TextAlign::Left, true},
+    p.spawn(row_node(14)).with_children([&](ChildBuilder& stats) {
+      spawn_text(stats, "", assets.body_font, 14, palette::parchment).insert(TextBlock{engine::text::TextAlign::Left, true},
                    HudText{HudTextKind::TowerStats});
-      spawn_bundle(stats, text(assets.bold_font, 14, Color::srgb(0.52f, 0.8f, 0.43f)),
-                   HudText{HudTextKind::UpgradePreview});
+      spawn_text(stats, "", assets.bold_font, 14, palette::green).insert(HudText{HudTextKind::UpgradePreview});
     });
-    auto synergy = text(assets.bold_font, 13, Color::srgb(0.8f, 0.62f, 1.0f));
-    std::get<Node>(synergy).max_width = Val::px(300);
-    std::get<Node>(synergy).display = Display::None;
-    spawn_bundle(p, std::move(synergy), synergy::SynergyPanelText{});
-    Node targeting = flex_row(8);
+    Node synergy = hidden(Node{});
+    synergy.max_width = Val::px(300);
+    spawn_text(p, "", assets.bold_font, 13, Color::srgb(0.8f, 0.62f, 1.0f)).insert(synergy, synergy::SynergyPanelText{});
+    Node targeting = row_node(8);
     targeting.padding = UiRect::all(Val::px(8));
     spawn_bundle(p, theme::button(UiAction::CycleTargeting{}, ButtonKind::Secondary, targeting))
         .with_children([&](ChildBuilder& b) {
-          spawn_icon(b, assets, "target", 18, parchment);
-          spawn_bundle(b, text(assets.bold_font, 14, parchment), HudText{HudTextKind::Targeting});
+          spawn_icon(b, assets, "target", 18, palette::parchment);
+          spawn_text(b, "", assets.bold_font, 14, palette::parchment).insert(HudText{HudTextKind::Targeting});
         });
-    p.spawn(hidden(flex_column(8)), BranchChoice{});
-    p.spawn(flex_row(8), UpgradeRow{}).with_children([&](ChildBuilder& row) {
-      Node half = flex_row(6);
+    p.spawn(hidden(column_node(8)), BranchChoice{});
+    p.spawn(row_node(8), UpgradeRow{}).with_children([&](ChildBuilder& row) {
+      Node half = row_node(6);
       half.flex_grow = 1;
       half.padding = UiRect::all(Val::px(8));
       spawn_bundle(row, theme::button(UiAction::UpgradeTower{}, ButtonKind::Primary, half), UpgradeButton{})
           .with_children([&](ChildBuilder& b) {
-            spawn_icon(b, assets, "upgrade", 18, parchment);
-            spawn_bundle(b, text(assets.bold_font, 14, parchment), HudText{HudTextKind::UpgradeLabel});
+            spawn_icon(b, assets, "upgrade", 18, palette::parchment);
+            spawn_text(b, "", assets.bold_font, 14, palette::parchment).insert(HudText{HudTextKind::UpgradeLabel});
           });
       spawn_bundle(row, theme::button(UiAction::SellTower{}, ButtonKind::Secondary, half))
           .with_children([&](ChildBuilder& b) {
-            spawn_icon(b, assets, "sell", 18, accent_gold);
-            spawn_bundle(b, text(assets.bold_font, 14, parchment), HudText{HudTextKind::SellLabel});
+            spawn_icon(b, assets, "sell", 18, palette::gold);
+            spawn_text(b, "", assets.bold_font, 14, palette::parchment).insert(HudText{HudTextKind::SellLabel});
           });
     });
   });
@@ -223,12 +203,12 @@ Node corner(float left, float top) {
 }
 
 void spawn_ability_bar(ChildBuilder& row, const UiAssets& assets, const kr_sim::config::GameConfig& config) {
-  Node n = flex_row(10);
+  Node n = row_node(10);
   n.padding = UiRect::all(Val::px(10));
   spawn_bundle(row, theme::panel(n), AbilityBarPanel{}).with_children([&](ChildBuilder& bar) {
     for (std::size_t i = 0; i < config.abilities.size(); ++i) {
       const auto& ability = config.abilities[i];
-      Node b = flex_column(4);
+      Node b = column_node(4);
       b.width = Val::px(84);
       b.height = Val::px(112);
       b.overflow = Overflow::clip();
@@ -236,11 +216,11 @@ void spawn_ability_bar(ChildBuilder& row, const UiAssets& assets, const kr_sim::
                    Outline{2, 2, Color::transparent()}, AbilityButton{i})
           .with_children([&](ChildBuilder& c) {
             c.spawn(corner(7, 5)).with_children([&](ChildBuilder& k) {
-              spawn_bundle(k, text(assets.bold_font, 12, dim_text), AbilityHotkey{i});
+              spawn_text(k, "", assets.bold_font, 12, palette::muted).insert(AbilityHotkey{i});
             });
             spawn_icon(c, assets, "ability_" + ability.id, 42,
-                       tint_of(ability.color_hex, Color::srgb(0.47f, 0.73f, 0.93f)));
-            spawn_bundle(c, text(assets.title_font, 12, parchment, ability.name));
+                       tint_of(ability.color_hex, palette::sky));
+            spawn_text(c, ability.name, assets.title_font, 12, palette::parchment);
             Node shade = absolute(Node{});
             shade.left = shade.right = shade.bottom = Val::px(0);
             shade.height = Val::percent(0);
@@ -248,7 +228,7 @@ void spawn_ability_bar(ChildBuilder& row, const UiAssets& assets, const kr_sim::
             Node box = absolute(Node{});
             box.top = Val::px(38);
             c.spawn(box, Pickable::ignore()).with_children([&](ChildBuilder& t) {
-              spawn_bundle(t, text(assets.heavy_font, 22, parchment), AbilityCooldownText{i});
+              spawn_text(t, "", assets.heavy_font, 22, palette::parchment).insert(AbilityCooldownText{i});
             });
           });
     }
@@ -256,26 +236,26 @@ void spawn_ability_bar(ChildBuilder& row, const UiAssets& assets, const kr_sim::
 }
 
 void spawn_build_cards(ChildBuilder& row, const UiAssets& assets, const kr_sim::config::GameConfig& config) {
-  Node n = flex_row(10);
+  Node n = row_node(10);
   n.padding = UiRect::all(Val::px(10));
   spawn_bundle(row, theme::panel(n)).with_children([&](ChildBuilder& bar) {
     for (std::size_t i = 0; i < config.towers.size(); ++i) {
       const auto& tower = config.towers[i];
-      Node card = flex_column(4);
+      Node card = column_node(4);
       card.width = Val::px(100);
       card.height = Val::px(108);
       spawn_bundle(bar, theme::button(UiAction::SelectBuild{tower.id}, ButtonKind::Secondary, card),
                    Outline{2, 2, Color::transparent()}, BuildCard{tower.id})
           .with_children([&](ChildBuilder& c) {
             c.spawn(corner(7, 5)).with_children([&](ChildBuilder& k) {
-              spawn_bundle(k, text(assets.bold_font, 12, dim_text, std::to_string(i + 1)), BuildCardHotkey{tower.id});
+              spawn_text(k, std::to_string(i + 1), assets.bold_font, 12, palette::muted).insert(BuildCardHotkey{tower.id});
             });
             if (tower.can_target_flying.value_or(false)) {
               Node badge = absolute(Node{});
               badge.right = Val::px(6);
               badge.top = Val::px(5);
               c.spawn(badge).with_children(
-                  [&](ChildBuilder& b) { spawn_icon(b, assets, "flying", 16, Color::srgb(0.47f, 0.73f, 0.93f)); });
+                  [&](ChildBuilder& b) { spawn_icon(b, assets, "flying", 16, palette::sky); });
             }
             spawn_icon(c, assets, "tower_" + tower.id, 40, config::parse_hex_color(tower.color_hex));
             Node name = padded(centred(Node{}), 4, 0);
@@ -283,13 +263,11 @@ void spawn_build_cards(ChildBuilder& row, const UiAssets& assets, const kr_sim::
             name.height = Val::px(26);
             name.justify_content = JustifyContent::Center;
             c.spawn(name).with_children([&](ChildBuilder& b) {
-              spawn_bundle(b, text(assets.title_font, 11, parchment, tower.name),
-                           TextBlock{engine::text::TextAlign::Center, true});
+              spawn_text(b, tower.name, assets.title_font, 11, palette::parchment).insert(TextBlock{engine::text::TextAlign::Center, true});
             });
-            c.spawn(centred(flex_row(4))).with_children([&](ChildBuilder& cost) {
-              spawn_icon(cost, assets, "gold", 14, accent_gold);
-              spawn_bundle(cost, text(assets.bold_font, 14, accent_gold, std::to_string(tower.cost)),
-                           BuildCardCost{tower.id});
+            c.spawn(centred(row_node(4))).with_children([&](ChildBuilder& cost) {
+              spawn_icon(cost, assets, "gold", 14, palette::gold);
+              spawn_text(cost, std::to_string(tower.cost), assets.bold_font, 14, palette::gold).insert(BuildCardCost{tower.id});
             });
           });
     }
@@ -297,7 +275,7 @@ void spawn_build_cards(ChildBuilder& row, const UiAssets& assets, const kr_sim::
 }
 
 void spawn_bottom_row(ChildBuilder& root, const UiAssets& assets, const kr_sim::config::GameConfig& config) {
-  Node n = absolute(flex_row(14));
+  Node n = absolute(row_node(14));
   n.left = n.right = Val::px(0);
   n.bottom = Val::px(14);
   n.align_items = AlignItems::End;
@@ -305,14 +283,14 @@ void spawn_bottom_row(ChildBuilder& root, const UiAssets& assets, const kr_sim::
   root.spawn(n, Pickable::ignore()).with_children([&](ChildBuilder& row) {
     spawn_ability_bar(row, assets, config);
     spawn_build_cards(row, assets, config);
-    Node wave = flex_row(10);
+    Node wave = row_node(10);
     wave.width = Val::px(210);
     wave.height = Val::px(62);
     wave.margin.bottom = Val::px(10);
     spawn_bundle(row, theme::button(UiAction::StartWave{}, ButtonKind::Primary, wave), StartWaveButton{})
         .with_children([&](ChildBuilder& b) {
-          spawn_icon(b, assets, "wave", 24, parchment);
-          spawn_bundle(b, text(assets.title_font, 16, parchment), HudText{HudTextKind::WaveButton});
+          spawn_icon(b, assets, "wave", 24, palette::parchment);
+          spawn_text(b, "", assets.title_font, 16, palette::parchment).insert(HudText{HudTextKind::WaveButton});
         });
   });
 }
@@ -325,35 +303,28 @@ void spawn_tooltip(ChildBuilder& root, const UiAssets& assets) {
   n.margin.left = Val::px(-170);
   n.padding = UiRect::all(Val::px(14));
   spawn_bundle(root, theme::panel(n), Pickable::ignore(), Tooltip{}).with_children([&](ChildBuilder& t) {
-    spawn_bundle(t, text(assets.body_font, 14, parchment), TooltipText{});
+    spawn_text(t, "", assets.body_font, 14, palette::parchment).insert(TooltipText{});
   });
 }
 
 }  // namespace
 
-std::tuple<Node, ImageNode> icon_node(const theme::ImageHandle& image, float size, Color tint) {
-  Node n;
-  n.width = n.height = Val::px(size);
-  n.flex_shrink = 0;
-  return {n, ImageNode{image, tint, {}}};
-}
-
 void spawn_stat_chip(ChildBuilder& parent, const theme::ImageHandle& icon, Color color, HudTextKind kind,
                      const UiAssets& assets) {
-  parent.spawn(centred(flex_row(8))).with_children([&](ChildBuilder& chip) {
-    spawn_bundle(chip, icon_node(icon, 24, color));
-    spawn_bundle(chip, text(assets.bold_font, 20, parchment, "0"), HudText{kind});
+  parent.spawn(centred(row_node(8))).with_children([&](ChildBuilder& chip) {
+    chip.spawn(theme::square_node(24), ImageNode{icon, color, {}});
+    spawn_text(chip, "0", assets.bold_font, 20, palette::parchment).insert(HudText{kind});
   });
 }
 
 void spawn_guide_button(ChildBuilder& parent, const UiAssets& assets) {
-  Node n = padded(flex_row(5), 8, 3);
+  Node n = padded(row_node(5), 8, 3);
   n.margin.left = Val::px(4);
   spawn_bundle(parent,
                theme::button(UiAction::FieldGuide{field_guide::guide_action::Toggle{}}, ButtonKind::Secondary, n))
       .with_children([&](ChildBuilder& b) {
-        spawn_icon(b, assets, "codex", 14, accent_gold);
-        spawn_bundle(b, text(assets.bold_font, 11, accent_gold, "Guide  \u00b7  B"));
+        spawn_icon(b, assets, "codex", 14, palette::gold);
+        spawn_text(b, "Guide  \u00b7  B", assets.bold_font, 11, palette::gold);
       });
 }
 
@@ -367,9 +338,7 @@ void spawn_hud(ChildBuilder& root, const UiAssets& assets, const kr_sim::config:
 }
 
 void setup_hud(Commands commands, Res<UiAssets> assets, Res<state::LoadedConfig> config) {
-  Node n = hidden(absolute(Node{}));
-  n.left = n.right = n.top = n.bottom = Val::px(0);
-  commands.spawn(n, Pickable::ignore(), HudRoot{}).with_children([&](ChildBuilder& root) {
+  commands.spawn(hidden(theme::full_window_node()), Pickable::ignore(), HudRoot{}).with_children([&](ChildBuilder& root) {
     spawn_hud(root, *assets, **config);
   });
 }

@@ -5,15 +5,12 @@
 #include "state/resources.hpp"
 #include "ui/hud/markers.hpp"
 #include "ui/theme/builders.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace kestrune::ui::hud {
 
 using engine::render::Color;
-
-// The parchment, dim and gold text colours of the HUD.
-inline const Color parchment = Color::srgb(0.93f, 0.89f, 0.82f);
-inline const Color dim_text = Color::srgb(0.66f, 0.61f, 0.53f);
-inline const Color accent_gold = Color::srgb(0.95f, 0.77f, 0.36f);
+namespace palette = theme::palette;
 
 // Start-up: the root (hidden until a level runs) and every region below it.
 void setup_hud(engine::prelude::Commands commands, engine::prelude::Res<theme::UiAssets> assets,
@@ -28,9 +25,5 @@ void spawn_stat_chip(engine::prelude::ChildBuilder& parent, const theme::ImageHa
 
 // The field-guide button of the wave preview row, with its icon and label.
 void spawn_guide_button(engine::prelude::ChildBuilder& parent, const theme::UiAssets& assets);
-
-// An image node of `size` px on both axes that never shrinks.
-std::tuple<engine::ui::Node, engine::ui::ImageNode> icon_node(const theme::ImageHandle& image, float size,
-                                                              Color tint);
 
 }  // namespace kestrune::ui::hud

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "ui/theme/palette.hpp"
+
 namespace kestrune::ui::hud {
 
 using namespace engine::prelude;
@@ -56,7 +58,7 @@ TwistLine twist_line(const kr_sim::sim::Sim& sim) {
 
 void update_twist_text(Res<kr_sim::sim::Sim> sim, Query<engine::ui::Text&, engine::ui::TextColor&, With<TwistText>> lines) {
   const TwistLine line = twist_line(*sim);
-  const Color color = line.lit ? Color::srgb(1.0f, 0.62f, 0.3f) : Color::srgb(0.66f, 0.61f, 0.53f);
+  const Color color = line.lit ? Color::srgb(1.0f, 0.62f, 0.3f) : theme::palette::muted;
   lines.for_each([&](Mut<engine::ui::Text> text, Mut<engine::ui::TextColor> tint) {
     if (text.get().value != line.text) text->value = line.text;
     tint.set_if_neq(engine::ui::TextColor{color});

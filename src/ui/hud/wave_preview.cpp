@@ -4,6 +4,7 @@
 
 #include "ui/field_guide/trait_rows.hpp"
 #include "ui/hud/spawn_hud.hpp"
+#include "ui/theme/nodes.hpp"
 
 namespace kestrune::ui::hud {
 
@@ -22,19 +23,16 @@ namespace {
 void spawn_enemy_button(ChildBuilder& row, const theme::UiAssets& assets, const kr_sim::config::GameConfig& config,
                         const std::string& id, std::size_t count) {
   const auto* enemy = config.enemy(id);
-  Node n;
-  n.flex_direction = FlexDirection::Row;
+  Node n = theme::row_node(3);
   n.padding = UiRect::px(4, 4, 2, 2);
-  n.column_gap = Val::px(3);
   const UiAction action = UiAction::FieldGuide{field_guide::guide_action::Toggle{config.enemy_index(id)}};
   theme::spawn_bundle(row, theme::button(action, theme::ButtonKind::Ghost, n)).with_children([&](ChildBuilder& b) {
     const bool flying = enemy && enemy->is_flying.value_or(false);
-    theme::spawn_bundle(b, icon_node(theme::icon_image(assets, "enemy_" + id), 22,
-                                     flying ? Color::srgb(0.47f, 0.73f, 0.93f) : parchment));
+    theme::spawn_icon(b, assets, "enemy_" + id, 22, flying ? palette::sky : palette::parchment);
     if (enemy)
       for (const auto& trait : field_guide::enemy_trait_rows(config, *enemy, 1.0f))
-        theme::spawn_bundle(b, icon_node(theme::icon_image(assets, trait.icon), 13, trait.color));
-    b.spawn(Node{}, Text{"x" + std::to_string(count)}, TextFont{assets.bold_font, 13}, TextColor{parchment});
+        theme::spawn_icon(b, assets, trait.icon, 13, trait.color);
+    theme::spawn_text(b, "x" + std::to_string(count), assets.bold_font, 13, palette::parchment);
   });
 }
 
@@ -56,7 +54,7 @@ void update_wave_preview(Commands commands, Res<state::WaveStatus> waves, Res<st
   commands.entity(parent).despawn_descendants();
   commands.entity(parent).with_children([&](ChildBuilder& r) {
     const auto label = [&](const char* text) {
-      r.spawn(Node{}, Text{text}, TextFont{assets->body_font, 13}, TextColor{dim_text});
+      theme::spawn_text(r, text, assets->body_font, 13, palette::muted);
     };
     if (next < record.waves.size()) {
       label("Next:");
