@@ -45,6 +45,19 @@ TEST_F(UiTreeTest, TextsAreMeasuredAndWrappedByTheLayout) {
   EXPECT_NEAR(tree.text_layout(label)->glyphs[0].pen.x, (261 - width) / 2, 0.5f);
 }
 
+// A change in one tree counts whatever other roots come after it.
+TEST_F(UiTreeTest, LayoutComputationsCountEveryRoot) {
+  tree.set_text(label, {"12 gold", text::default_font, 14});
+  const Id later_root = tree.create();
+  tree.set_text(later_root, {"FPS", text::default_font, 13});
+  tree.update({1280, 720}, 1);
+  tree.update({1280, 720}, 1);
+  EXPECT_EQ(tree.layout_computations(), 0u);
+  tree.set_text(label, {"1200 gold", text::default_font, 14});
+  tree.update({1280, 720}, 1);
+  EXPECT_GT(tree.layout_computations(), 0u);
+}
+
 TEST_F(UiTreeTest, OnlyContentChangesLayOutAgain) {
   tree.set_text(label, {"12 gold", text::default_font, 14});
   tree.update({1280, 720}, 1);

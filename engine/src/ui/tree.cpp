@@ -112,11 +112,13 @@ void UiTree::update(glm::vec2 viewport, float scale) {
     }
   }
   contexts_.clear();
+  layout_computations_ = 0;
   for (Id id = 0; id < entries_.size(); ++id) {
     if (!entries_[id].alive) continue;
     const bool root = layout_.parent(id) == none;
     if (root) {
       layout_.compute(id, viewport, scale_);
+      layout_computations_ += layout_.computations();
       place(id, {0, 0}, {1, 1}, {0, 0}, ComputedNode{}.clip, true);
     }
     if (root || entries_[id].look.global_z_index) {

@@ -103,8 +103,8 @@ class UiTree {
   const TextContent* text(Id id) const;
   float scale() const { return scale_; }
   text::FontLibrary& fonts() const { return fonts_; }
-  // Layout computations in the last update (cache hits excluded).
-  std::size_t layout_computations() const { return layout_.computations(); }
+  // Layout computations in the last update, over every root tree (cache hits excluded).
+  std::size_t layout_computations() const { return layout_computations_; }
 
  private:
   struct Entry;
@@ -120,6 +120,7 @@ class UiTree {
   std::vector<std::pair<Id, std::uint64_t>> contexts_;
   std::uint64_t next_sequence_ = 0;
   float scale_ = 1;
+  std::size_t layout_computations_ = 0;
 };
 
 }  // namespace engine::ui
