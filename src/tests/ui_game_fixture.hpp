@@ -27,6 +27,13 @@ inline std::shared_ptr<const kr_sim::config::GameConfig> shipped_config() {
   return config;
 }
 
+// A save in which the first `count` levels are open.
+inline save::SaveData levels_open(std::uint64_t count) {
+  save::SaveData save;
+  save.unlocked_levels = count;
+  return save;
+}
+
 template <class F>
 void run_once(engine::ecs::World& world, F f) {
   auto system = engine::ecs::make_system(std::move(f));

@@ -16,15 +16,9 @@ TEST(AbilityBar, CooldownSecondsRoundUp) {
   for (auto [left, want] : cases) EXPECT_EQ(cooldown_text(left), want) << left;
 }
 
-save::SaveData every_level_open() {
-  save::SaveData save;
-  save.unlocked_levels = 16;
-  return save;
-}
-
 class AbilityBarGame : public testing::GameFixture {
  protected:
-  AbilityBarGame() : GameFixture(every_level_open()) {}
+  AbilityBarGame() : GameFixture(testing::levels_open(16)) {}
   std::size_t index_of(const std::string& id) {
     const auto& abilities = testing::shipped_config()->abilities;
     const auto it = std::find_if(abilities.begin(), abilities.end(), [&](const auto& a) { return a.id == id; });

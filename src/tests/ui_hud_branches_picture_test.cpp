@@ -15,12 +15,6 @@ using namespace engine::prelude;
 using kr_sim::sim::command::PlaceTower;
 using kr_sim::sim::command::UpgradeTower;
 
-save::SaveData two_levels_open() {
-  save::SaveData save;
-  save.unlocked_levels = 2;
-  return save;
-}
-
 // Frames until the level's world stands and whatever covers it while it is built has gone: 40
 // frames after the world counts as ready, or 30 frames after it stands if nothing says so.
 void wait_for_world(testing::GamePicture& picture) {
@@ -56,7 +50,7 @@ kr_sim::grid::Cell middle_cell(const kr_sim::grid::Grid& grid) {
 // The first level that lets towers past level 2, with a tower waiting for its branch selected and
 // gold for only the cheaper of its two branches.
 TEST(HudBranchesPicture, TheSpecialisationListOfASelectedTower) {
-  testing::GamePicture picture({1280, 720}, two_levels_open());
+  testing::GamePicture picture({1280, 720}, testing::levels_open(2));
   if (!picture.has_gpu()) GTEST_SKIP() << "no offscreen GPU context";
   picture.frame();
   World& world = picture.world();

@@ -14,15 +14,9 @@ using engine::ui::Display;
 using kr_sim::sim::command::ChooseBranch;
 using kr_sim::sim::command::UpgradeTower;
 
-save::SaveData every_level_open() {
-  save::SaveData save;
-  save.unlocked_levels = 16;
-  return save;
-}
-
 class BranchPanel : public testing::GameFixture {
  protected:
-  BranchPanel() : GameFixture(every_level_open()) {}
+  BranchPanel() : GameFixture(testing::levels_open(16)) {}
 
   void play(std::size_t level) {
     apply(UiAction::PlayLevel{level});
