@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 using namespace engine::ecs;
@@ -163,4 +165,115 @@ TEST(ChangeDetection, SystemDoesNotSeeItsOwnWritesNextRun) {
   EXPECT_EQ(app.world().resource<Counts>()->changed_seen, 1);
   app.update();
   EXPECT_EQ(app.world().resource<Counts>()->changed_seen, 0);
+}
+
+namespace {
+
+struct Hp {
+  int id = 0;
+  int value = 0;
+};
+struct Tag {};
+
+// One frame of writes, applied in this order; ids are `Hp::id`.
+struct Frame {
+  const char* name = "";
+  std::function<bool(int)> dense = {};        // written by a dense for_each (null: no pass)
+  std::function<bool(int)> dense_again = {};  // a second dense pass in the same frame
+  bool tagged = false;                    // the tagged ones written through a sparse query
+  std::vector<int> get_mut = {}, despawn = {}, spawn = {};
+  bool both_watch = false;                // the slow watcher looks too
+};
+
+}  // namespace
+
+// Dense scans keep their writes per run of slots; whoever looks, and however rarely, must still
+// see exactly the entities written since it last looked, across runs, partial runs, two passes,
+// writes from elsewhere and slots moved by despawns.
+TEST(ChangeDetection, DenseRunWritesAreSeenPerEntity) {
+  World w;
+  std::map<int, Entity> entity;
+  std::map<int, int> written_in;  // id -> last frame that wrote or spawned it
+  auto spawn = [&](int id, int frame) {
+    entity[id] = w.spawn(Hp{id, 0});
+    if (id % 2 == 1) w.insert(entity[id], Tag{});
+    written_in[id] = frame;
+  };
+  for (int id = 0; id < 200; ++id) spawn(id, 0);  // three full runs and a partial one
+
+  QueryState<Hp&> dense(w);
+  QueryState<Hp&, With<Tag>> tagged(w);
+  QueryState<const Hp&, Changed<Hp>> fast(w), slow(w);
+  auto seen = [&](QueryState<const Hp&, Changed<Hp>>& watcher) {
+    std::set<int> ids;
+    for (const Hp& h : watcher.query(w)) ids.insert(h.id);
+    return ids;
+  };
+  auto expected = [&](int since) {
+    std::set<int> ids;
+    for (const auto& [id, frame] : written_in)
+      if (frame > since) ids.insert(id);
+    return ids;
+  };
+  auto pass = [&](const std::function<bool(int)>& which, int frame) {
+    dense.query(w).for_each([&](Mut<Hp> h) {
+      if (!which(h.get().id)) return;
+      h->value += 1;
+      written_in[h.get().id] = frame;
+    });
+  };
+  EXPECT_EQ(seen(fast), expected(-1));
+  EXPECT_EQ(seen(slow), expected(-1));
+
+  const auto all = [](int) { return true; };
+  const std::vector<Frame> frames = {
+      {.name = "every entity", .dense = all},
+      {.name = "every third", .dense = [](int id) { return id % 3 == 0; }},
+      {.name = "only read", .dense = [](int) { return false; }, .both_watch = true},
+      {.name = "others of the same runs", .dense = [](int id) { return id % 3 == 1; }},
+      {.name = "a pass, then a second pass over other ones",
+       .dense = [](int id) { return id < 100; },
+       .dense_again = [](int id) { return id % 5 == 0; },
+       .both_watch = true},
+      {.name = "the partial run only", .dense = [](int id) { return id >= 192; }},
+      {.name = "written from elsewhere after a pass",
+       .dense = [](int id) { return id % 2 == 0; },
+       .get_mut = {7, 64}},
+      {.name = "tagged through a sparse query", .tagged = true, .both_watch = true},
+      {.name = "despawns move written and unwritten slots",
+       .dense = [](int id) { return id % 4 == 0; },
+       .despawn = {0, 65, 130, 199}},
+      {.name = "spawns into the partial run", .dense = [](int id) { return id == 8; }, .spawn = {300, 301}},
+      {.name = "nothing at all", .both_watch = true},
+  };
+  int slow_since = 0, fast_since = 0;
+  for (int f = 0; f < static_cast<int>(frames.size()); ++f) {
+    const Frame& frame = frames[static_cast<std::size_t>(f)];
+    SCOPED_TRACE(frame.name);
+    const int now = f + 1;
+    if (frame.dense) pass(frame.dense, now);
+    if (frame.dense_again) pass(frame.dense_again, now);
+    if (frame.tagged) {
+      tagged.query(w).for_each([&](Mut<Hp> h) {
+        h->value += 1;
+        written_in[h.get().id] = now;
+      });
+    }
+    w.increment_change_tick();
+    for (int id : frame.get_mut) {
+      w.get_mut<Hp>(entity[id])->value += 1;
+      written_in[id] = now;
+    }
+    for (int id : frame.despawn) {
+      w.despawn(entity[id]);
+      written_in.erase(id);
+    }
+    for (int id : frame.spawn) spawn(id, now);
+    EXPECT_EQ(seen(fast), expected(fast_since));
+    fast_since = now;
+    if (frame.both_watch) {
+      EXPECT_EQ(seen(slow), expected(slow_since));
+      slow_since = now;
+    }
+  }
 }

@@ -1,5 +1,7 @@
 #include "engine/ecs/storage.hpp"
 
+#include <bit>
+
 namespace engine::ecs {
 
 std::uint32_t SparseSet::push(Entity e, Tick tick) {
@@ -9,14 +11,31 @@ std::uint32_t SparseSet::push(Entity e, Tick tick) {
   dense_.push_back(e);
   added_.push_back(tick);
   changed_.push_back(tick);
+  if (i % run_size == 0) {
+    run_written_.push_back(0);
+    run_ticks_.push_back(0);
+  }
   ++version_;
   return i;
+}
+
+void SparseSet::commit_run(std::uint32_t run, std::uint64_t written, Tick tick) {
+  if (written == 0) return;
+  // Slots marked by the run's previous write but not by this one get that tick of their own.
+  const Tick previous = run_ticks_[run];
+  for (std::uint64_t left = run_written_[run] & ~written; left != 0; left &= left - 1)
+    changed_[std::size_t{run} * run_size + static_cast<std::uint32_t>(std::countr_zero(left))] = previous;
+  run_written_[run] = written;
+  run_ticks_[run] = tick;
 }
 
 bool SparseSet::erase(Entity e) {
   const std::uint32_t i = index_of(e);
   if (i == npos) return false;
   const auto last = static_cast<std::uint32_t>(dense_.size() - 1);
+  // Marks stay with their slots, so both slots' changes move into their own ticks first.
+  settle(i);
+  settle(last);
   swap_remove_value(i, last);
   if (i != last) {
     const Entity moved = dense_[last];
@@ -28,6 +47,10 @@ bool SparseSet::erase(Entity e) {
   dense_.pop_back();
   added_.pop_back();
   changed_.pop_back();
+  if (last % run_size == 0) {
+    run_written_.pop_back();
+    run_ticks_.pop_back();
+  }
   sparse_[e.index] = npos;
   ++version_;
   return true;

@@ -27,7 +27,7 @@ void propagate_transforms(World& world) {
       globals.insert(e, GlobalTransform{m}, tick);
     } else if (globals.value(i).matrix != m) {
       globals.value(i).matrix = m;
-      globals.changed_ticks()[i] = tick;
+      globals.set_changed(i, tick);
     }
   };
 
@@ -65,7 +65,7 @@ void propagate_visibility(World& world) {
       inherited.insert(e, InheritedVisibility{visible}, tick);
     } else if (inherited.value(i).visible != visible) {
       inherited.value(i).visible = visible;
-      inherited.changed_ticks()[i] = tick;
+      inherited.set_changed(i, tick);
     }
   };
 

@@ -11,6 +11,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -18,6 +19,15 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+// Tells the vectoriser that iterations of the loop that follows do not depend on each other.
+#if defined(__clang__)
+#define ENGINE_ECS_IVDEP _Pragma("clang loop vectorize(assume_safety)")
+#elif defined(__GNUC__)
+#define ENGINE_ECS_IVDEP _Pragma("GCC ivdep")
+#else
+#define ENGINE_ECS_IVDEP
+#endif
 
 namespace engine::ecs {
 
@@ -67,7 +77,7 @@ struct QueryTerm<const T&> {
   static Column column(Storage* s) { return s->values(); }
   static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
   static bool test(const Column&, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
-  static Item fetch(const Column& c, std::uint32_t i, Entity, SystemTicks) {
+  static Item fetch(const Column& c, std::size_t i, Entity, SystemTicks) {
     if constexpr (Storage::is_marker)
       return *c;
     else
@@ -83,16 +93,23 @@ struct QueryTerm<T&> {
   using Item = Mut<T>;
   struct Column {
     T* values;
-    Tick* changed;
+    Storage* storage;
   };
-  static Column column(Storage* s) { return {s->values(), s->changed_ticks()}; }
+  static Column column(Storage* s) { return {s->values(), s}; }
   static void declare(SystemMeta& m) { m.write_component(type_id<T>(), type_name<T>()); }
   static bool test(const Column&, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
-  static Item fetch(const Column& c, std::uint32_t i, Entity, SystemTicks t) {
+  static T* value(const Column& c, std::size_t i) {
     if constexpr (Storage::is_marker)
-      return Mut<T>(c.values, c.changed + i, t.this_run);
+      return c.values;
     else
-      return Mut<T>(c.values + i, c.changed + i, t.this_run);
+      return c.values + i;
+  }
+  static Item fetch(const Column& c, std::uint32_t i, Entity, SystemTicks t) {
+    return Mut<T>(value(c, i), c.storage->changed_slot(i), t.this_run);
+  }
+  // In a dense scan the write lands in `mark`, which the scan gathers into its run's bits.
+  static Item fetch_marked(const Column& c, std::size_t i, Tick* mark, SystemTicks t) {
+    return Mut<T>(value(c, i), mark, t.this_run);
   }
 };
 
@@ -123,7 +140,7 @@ struct QueryTerm<Optional<T&>> {
   static bool test(const Column&, std::uint32_t, SystemTicks) { return true; }
   static Item fetch(Storage* s, std::uint32_t i, Entity, SystemTicks t) {
     if (i == SparseSet::npos) return {};
-    return Mut<T>(&s->value(i), &s->changed_ticks()[i], t.this_run);
+    return Mut<T>(&s->value(i), s->changed_slot(i), t.this_run);
   }
 };
 
@@ -159,15 +176,14 @@ struct TickTerm {
   using Storage = ComponentStorage<T>;
   static constexpr bool required = true, probe = false, data = false;
   static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
-  using Column = const Tick*;
-  static Column column(Storage* s) {
-    if constexpr (Kind == TickKind::added)
-      return s->added_ticks();
-    else
-      return s->changed_ticks();
-  }
+  using Column = const Storage*;
+  static Column column(Storage* s) { return s; }
   static bool test(const Column& c, std::uint32_t i, SystemTicks t) {
-    return i != SparseSet::npos && is_newer(c[i], t.last_run, t.this_run);
+    if (i == SparseSet::npos) return false;
+    if constexpr (Kind == TickKind::added)
+      return is_newer(c->added_ticks()[i], t.last_run, t.this_run);
+    else
+      return is_newer(c->changed_tick(i), t.last_run, t.this_run);
   }
 };
 
@@ -186,6 +202,12 @@ template <class T>
 constexpr bool presence_only<T&> = true;
 template <class T>
 constexpr bool presence_only<With<T>> = true;
+
+// Terms that hand out Mut<T>, whose writes a dense scan gathers per run.
+template <class Term>
+constexpr bool marks_changes = false;
+template <class T>
+constexpr bool marks_changes<T&> = !std::is_const_v<T>;
 
 template <class Term>
 typename QueryTerm<Term>::Storage* resolve_storage(World& w) {
@@ -404,13 +426,16 @@ class Query {
   }
 
   // Calls f with the item's parts as separate arguments: f(Mut<A>, const B&). Fastest form.
+  // The Mut items are valid only inside the call.
   template <class F>
   void for_each(F&& f) const {
     SparseSet* d = state_->driver();
-    if (state_->aligned(d))
-      scan<true>(d, f);
-    else
+    if (!state_->aligned(d))
       scan<false>(d, f);
+    else if constexpr (marked_count > 0)
+      scan_runs(d, f);
+    else
+      scan<true>(d, f);
   }
 
   GetResult get(Entity e) const {
@@ -535,6 +560,96 @@ class Query {
   static void call(F& f, const Columns& cols, SystemTicks ticks, Entity e, const Indices& idx,
                    std::index_sequence<J...>) {
     f(TermAt<data_index[J]>::fetch(std::get<data_index[J]>(cols), idx[data_index[J]], e, ticks)...);
+  }
+
+  // The terms that hand out Mut<T>, by term index.
+  static constexpr std::size_t marked_count =
+      (std::size_t{detail::marks_changes<Terms>} + ... + 0);
+  static constexpr auto marked_index = [] {
+    constexpr std::array<bool, N> marks{detail::marks_changes<Terms>...};
+    std::array<std::size_t, marked_count> out{};
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < N; ++i)
+      if (marks[i]) out[k++] = i;
+    return out;
+  }();
+  static constexpr std::size_t marked_slot(std::size_t term) {
+    for (std::size_t k = 0; k < marked_count; ++k)
+      if (marked_index[k] == term) return k;
+    return marked_count;
+  }
+  using Marks = std::array<Tick, marked_count>;
+
+  // An aligned scan that writes: each write goes to a local mark, and the marks of a run of
+  // slots become one bit mask and one tick in the storage, instead of a tick store per slot.
+  template <class F>
+  void scan_runs(SparseSet* d, F& f) const {
+    const Entity* ents = d->entities().data();
+    const auto n = static_cast<std::uint32_t>(d->size());
+    const Columns cols = columns();
+    const SystemTicks ticks = ticks_;
+    constexpr std::uint32_t run = SparseSet::run_size;
+    for (std::uint32_t first = 0; first < n; first += run) {
+      Flags flags{};
+      if (n - first >= run)
+        scan_run<run>(f, cols, ticks, ents + first, first, flags);
+      else
+        scan_run<0>(f, cols, ticks, ents + first, first, flags, n - first);
+      std::array<std::uint64_t, marked_count> written{};
+      for (std::size_t k = 0; k < marked_count; ++k) written[k] = pack_bits(flags[k]);
+      commit_runs(first / run, written, ticks.this_run, std::make_index_sequence<marked_count>{});
+    }
+  }
+  using Flags = std::array<std::array<std::uint8_t, SparseSet::run_size>, marked_count>;
+  // Byte j (0 or 1) becomes bit j.
+  static std::uint64_t pack_bits(const std::array<std::uint8_t, SparseSet::run_size>& bytes) {
+    std::uint64_t bits = 0;
+    for (std::size_t g = 0; g < SparseSet::run_size / 8; ++g) {
+      std::uint64_t eight;
+      std::memcpy(&eight, bytes.data() + g * 8, 8);
+      bits |= ((eight * 0x0102040810204080ull) >> 56) << (g * 8);
+    }
+    return bits;
+  }
+  // `Length` slots, or `length` when it is 0. A full run has a fixed length, so the compiler may
+  // vectorise it; the items of one entity never depend on another's, which ivdep promises.
+  template <std::uint32_t Length, class F>
+  void scan_run(F& f, const Columns& cols, SystemTicks ticks, const Entity* ents, std::uint32_t first,
+                Flags& flags, std::uint32_t length = Length) const {
+    if constexpr (Length != 0) length = Length;
+    Indices idx;
+    ENGINE_ECS_IVDEP
+    for (std::uint32_t j = 0; j < length; ++j) {
+      // A wide index, so the addresses of a run are affine.
+      const std::size_t i = std::size_t{first} + j;
+      Marks marks;
+      marks.fill(ticks.this_run + 1);
+      const bool found = locate<true>(cols, ents[j], static_cast<std::uint32_t>(i), idx);
+      if (found)
+        call_marked(f, cols, ticks, ents[j], i, idx, marks, std::make_index_sequence<data_index.size()>{});
+      for (std::size_t k = 0; k < marked_count; ++k) flags[k][j] = found && marks[k] == ticks.this_run;
+    }
+  }
+  template <class F, std::size_t... J>
+  static void call_marked(F& f, const Columns& cols, SystemTicks ticks, Entity e, std::size_t i,
+                          const Indices& idx, Marks& marks, std::index_sequence<J...>) {
+    f(fetch_marked<data_index[J]>(cols, ticks, e, i, idx, marks)...);
+  }
+  // Required terms sit at the scan's own index; probes where `locate` found them.
+  template <std::size_t I>
+  static auto fetch_marked(const Columns& cols, SystemTicks ticks, Entity e, std::size_t i,
+                           const Indices& idx, Marks& marks) {
+    if constexpr (detail::marks_changes<std::tuple_element_t<I, TermList>>)
+      return TermAt<I>::fetch_marked(std::get<I>(cols), i, &marks[marked_slot(I)], ticks);
+    else if constexpr (TermAt<I>::required)
+      return TermAt<I>::fetch(std::get<I>(cols), i, e, ticks);
+    else
+      return TermAt<I>::fetch(std::get<I>(cols), idx[I], e, ticks);
+  }
+  template <std::size_t... K>
+  void commit_runs(std::uint32_t run, const std::array<std::uint64_t, marked_count>& written, Tick tick,
+                   std::index_sequence<K...>) const {
+    (std::get<marked_index[K]>(state_->storages())->commit_run(run, written[K], tick), ...);
   }
 
   QueryState<Terms...>* state_;

@@ -42,10 +42,25 @@ class SparseSet {
   bool contains(Entity e) const { return index_of(e) != npos; }
 
   std::span<const Entity> entities() const { return dense_; }
-  Tick* added_ticks() { return added_.data(); }
-  Tick* changed_ticks() { return changed_.data(); }
   const Tick* added_ticks() const { return added_.data(); }
-  const Tick* changed_ticks() const { return changed_.data(); }
+
+  // Change ticks. A dense scan that writes records its writes per run of `run_size` dense slots
+  // (one bit per slot and one tick per run) instead of one tick per slot; each slot's own tick
+  // holds its changes from everywhere else. A set bit is always the slot's latest change.
+  static constexpr std::uint32_t run_size = 64;
+  Tick changed_tick(std::uint32_t index) const {
+    const std::uint32_t run = index / run_size;
+    return (run_written_[run] >> (index % run_size) & 1u) ? run_ticks_[run] : changed_[index];
+  }
+  // The slot's own tick, for a write outside a dense scan: its run's mark is moved into it first.
+  Tick* changed_slot(std::uint32_t index) {
+    settle(index);
+    return &changed_[index];
+  }
+  void set_changed(std::uint32_t index, Tick tick) { *changed_slot(index) = tick; }
+  // Records a dense scan's writes to run `run` at `tick`: bit i of `written` is slot
+  // run * run_size + i. Slots it did not write keep their latest change.
+  void commit_run(std::uint32_t run, std::uint64_t written, Tick tick);
 
   // Bumped whenever the dense order changes, so queries can cache layout checks.
   std::uint64_t layout_version() const { return version_; }
@@ -61,12 +76,24 @@ class SparseSet {
   virtual void swap_remove_value(std::uint32_t index, std::uint32_t last) = 0;
 
  private:
+  void settle(std::uint32_t index) {
+    const std::uint32_t run = index / run_size;
+    const std::uint64_t bit = std::uint64_t{1} << (index % run_size);
+    if (run_written_[run] & bit) {
+      changed_[index] = run_ticks_[run];
+      run_written_[run] &= ~bit;
+    }
+  }
+
   TypeId type_;
   std::string_view name_;
   std::vector<std::uint32_t> sparse_;
   std::vector<Entity> dense_;
   std::vector<Tick> added_;
   std::vector<Tick> changed_;
+  // Per run of dense slots: which slots its last dense write marked, and that write's tick.
+  std::vector<std::uint64_t> run_written_;
+  std::vector<Tick> run_ticks_;
   std::uint64_t version_ = 0;
 };
 
@@ -84,7 +111,7 @@ class ComponentStorage final : public SparseSet {
   T& insert(Entity e, T value, Tick tick) {
     const std::uint32_t i = index_of(e);
     if (i != npos) {
-      changed_ticks()[i] = tick;
+      set_changed(i, tick);
       if constexpr (is_marker)
         return marker();
       else

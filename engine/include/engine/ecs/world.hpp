@@ -130,7 +130,7 @@ class World {
     if (!s) return {};
     const std::uint32_t i = s->index_of(e);
     if (i == SparseSet::npos) return {};
-    return Mut<T>(&s->value(i), &s->changed_ticks()[i], change_tick_);
+    return Mut<T>(&s->value(i), s->changed_slot(i), change_tick_);
   }
 
   template <class T>
