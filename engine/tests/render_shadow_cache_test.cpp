@@ -97,4 +97,41 @@ TEST_F(ShadowCacheTest, ANewCasterAndARewrittenMeshShowNextFrame) {
   EXPECT_FALSE(shadowed(p, 2.5f));
 }
 
+TEST_F(ShadowCacheTest, ATurningCameraKeepsItsCascadesAndShadowsAsARefitWould) {
+  // A camera circling the cube, a little further each frame.
+  auto turned = [&](int step) {
+    Frame f = frame;
+    const float yaw = 0.1f * static_cast<float>(step);
+    f.camera.world = look_at({std::sin(yaw) * 8.0f, 8.0f, std::cos(yaw) * 8.0f}, {0, 0, 0});
+    return f;
+  };
+  constexpr int steps = 12;
+  std::vector<Pixels> cached, refitted;
+  std::uint32_t cascades_drawn = 0;
+  for (int i = 0; i < steps; ++i) {
+    cached.push_back(draw(turned(i), 160, 90, i == steps - 1 ? "shadow_cache_turned" : nullptr));
+    if (i > 0) cascades_drawn += last_stats.shadow_cascades_drawn;
+  }
+  EXPECT_LT(cascades_drawn, 2u * (steps - 1) / 2) << "most frames keep their cascades";
+  set_cache(false);
+  for (int i = 0; i < steps; ++i) refitted.push_back(draw(turned(i)));
+  for (int i = 0; i < steps; ++i) {
+    SCOPED_TRACE(i);
+    const Pixels& a = cached[static_cast<std::size_t>(i)];
+    const Pixels& b = refitted[static_cast<std::size_t>(i)];
+    // The shadow is where a tight fit puts it; only its edge may fall a texel apart.
+    int differing = 0;
+    for (std::uint32_t y = 0; y < a.height; ++y)
+      for (std::uint32_t x = 0; x < a.width; ++x) differing += std::abs(a.luma(x, y) - b.luma(x, y)) > 24.0f;
+    EXPECT_LT(differing, static_cast<int>(a.width * a.height / 100));
+    const Frame f = turned(i);
+    const auto probe = [&](const Pixels& p, glm::vec3 at) {
+      const auto px = world_to_viewport(f.camera, glm::vec2(160, 90), at);
+      return p.luma(static_cast<std::uint32_t>(px->x), static_cast<std::uint32_t>(px->y));
+    };
+    EXPECT_LT(probe(a, {2.5f, 0, 0}), probe(a, {-2.5f, 0, 0}) - 40.0f) << "the cube's shadow";
+    EXPECT_NEAR(probe(a, {2.5f, 0, 0}), probe(b, {2.5f, 0, 0}), 8.0f);
+  }
+}
+
 }  // namespace

@@ -20,6 +20,9 @@ namespace engine::render::gl {
 namespace {
 
 constexpr std::size_t max_point_lights = 1024;
+// How much larger than its slice a cached cascade is fitted: a tenth costs a tenth of the
+// shadow resolution and keeps a cascade for many frames of a turning camera.
+constexpr float cascade_slack = 0.1f;
 
 glm::mat4 reversed_projection(const Perspective& p, float aspect) {
   // Swapping near and far maps near to depth 1 and far to 0.
@@ -89,13 +92,20 @@ void GlRenderer::fit_shadow_cascades(const Frame& frame, float aspect) {
   cascade_near_.clear();
   cascade_far_.clear();
   cascade_texel_.clear();
-  if (frame.suns.empty() || !frame.suns.front().light.shadows_enabled) return;
+  if (frame.suns.empty() || !frame.suns.front().light.shadows_enabled) {
+    cascades_.clear();
+    return;
+  }
   const SunLight& sun = frame.suns.front();
-  const auto cascades = fit_cascades(frame.camera, aspect, sun.direction, sun.light.cascades,
-                                     settings_.shadow_map_size, max_cascades);
-  ensure_shadow_map(static_cast<std::uint32_t>(std::max<std::size_t>(cascades.size(), 1)));
-  cascade_count_ = static_cast<std::uint32_t>(cascades.size());
-  for (const Cascade& c : cascades) {
+  // Cascades are fitted loose; with the cache they are kept while they hold their slice, so the
+  // still casters' depth survives a turning camera. Without it every frame is fitted afresh.
+  const bool cache = settings_.shadow_cache;
+  cascades_ = fit_cascades(frame.camera, aspect, sun.direction, sun.light.cascades, settings_.shadow_map_size,
+                           max_cascades, cascade_slack,
+                           cache ? std::span<const Cascade>(cascades_) : std::span<const Cascade>());
+  ensure_shadow_map(static_cast<std::uint32_t>(std::max<std::size_t>(cascades_.size(), 1)));
+  cascade_count_ = static_cast<std::uint32_t>(cascades_.size());
+  for (const Cascade& c : cascades_) {
     cascade_matrices_.push_back(c.view_projection);
     cascade_near_.push_back(c.near_bound);
     cascade_far_.push_back(c.far_bound);

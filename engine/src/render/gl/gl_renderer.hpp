@@ -3,6 +3,7 @@
 // what is here; nothing outside engine/src/render/gl should.
 #include "engine/render/frame.hpp"
 #include "engine/render/renderer.hpp"
+#include "render/cascades.hpp"
 #include "render/draw_batches.hpp"
 #include "render/light_tiles.hpp"
 #include "render/gl/gl_resources.hpp"
@@ -184,6 +185,7 @@ class GlRenderer final : public BatchSource {
   std::uint64_t motion_prepass_vertices_ = 0;
   std::uint32_t shadow_map_size_ = 0, shadow_map_layers_ = 0;
   std::uint32_t cascade_count_ = 0;
+  std::vector<Cascade> cascades_;  // this frame's, kept for the next fit
   std::vector<glm::mat4> cascade_matrices_;
   std::vector<float> cascade_near_, cascade_far_, cascade_texel_;
 
