@@ -19,6 +19,8 @@ cmake --build "$build" -j"$jobs"
 # Tests never need a sound card or a display: OpenAL's null device, EGL surfaceless.
 export ALSOFT_DRIVERS=null
 export EGL_PLATFORM=surfaceless
+# ctest runs many drawing tests at once; the software rasteriser would start a thread per core in each.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/engine/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
