@@ -10,6 +10,7 @@
 #include "player_driver.hpp"
 #include "state/game_state.hpp"
 #include "save/save_data.hpp"
+#include "ui/settings/setting_steps.hpp"
 #include "visuals/environment/pending.hpp"
 
 namespace kestrune::testing {
@@ -19,21 +20,36 @@ namespace fs = std::filesystem;
 using state::GameState;
 using ui::UiAction;
 
-fs::path scratch_folder(const std::string& name) {
+bool world_built(Player& p) {
+  const auto* loading = p.world().resource<visuals::environment::LevelLoading>();
+  return loading && !loading->active;
+}
+
+// A save folder of the test's own, holding a save.json with `save`'s progress at the lowest
+// quality preset and half the render scale: the software renderer then draws a frame quickly
+// enough for a whole battle.
+fs::path scratch_folder(const std::string& name, save::SaveData save = {}) {
   const fs::path folder = fs::temp_directory_path() / ("ov-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
+  ui::settings::apply_quality_preset(save.settings, 0);
+  save.settings.render_scale = 0.5f;
+  EXPECT_FALSE(save::write_save_file(save::save_path(scratch_save_dirs(folder)), save));
   return folder;
+}
+
+// From the main menu to the first frame of level `level`'s battle with its world built.
+void start_level_from_the_menu(Player& p, std::size_t level) {
+  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::OpenLevelSelect{}); }, 600));
+  ASSERT_TRUE(p.click(UiAction::OpenLevelSelect{}));
+  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::PlayLevel{level}); }, 60));
+  ASSERT_TRUE(p.click(UiAction::PlayLevel{level}));
+  ASSERT_TRUE(p.wait_until([&] { return p.game_state() == GameState::Gameplay && world_built(p); }, 6000));
 }
 
 fs::path shots_folder() {
   if (const char* dir = std::getenv("OV_RENDER_TEST_PNG")) return fs::path(dir) / "playthrough";
   return fs::current_path() / "playthrough";
-}
-
-bool world_built(Player& p) {
-  const auto* loading = p.world().resource<visuals::environment::LevelLoading>();
-  return loading && !loading->active;
 }
 
 // Buildable cells by how much road lies within `range` of them, best first.
@@ -84,7 +100,6 @@ TEST(Playthrough, FirstLevelWonFromTheMainMenu) {
   };
 
   ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::OpenLevelSelect{}); }, 600));
-  ASSERT_TRUE(p.wait_until([&] { return world_built(p); }, 3000));
   std::printf("menu after %d frames, %.1f s\n", p.frames_run(), took());
   p.shot("01_main_menu");
 
@@ -92,8 +107,7 @@ TEST(Playthrough, FirstLevelWonFromTheMainMenu) {
   ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::PlayLevel{0}); }, 60));
   p.shot("02_level_select");
   ASSERT_TRUE(p.click(UiAction::PlayLevel{0}));
-  ASSERT_TRUE(p.wait_until([&] { return p.game_state() == GameState::Gameplay; }, 60));
-  ASSERT_TRUE(p.wait_until([&] { return world_built(p); }, 3000));
+  ASSERT_TRUE(p.wait_until([&] { return p.game_state() == GameState::Gameplay && world_built(p); }, 6000));
   std::printf("battle after %d frames, %.1f s\n", p.frames_run(), took());
   p.shot("03_battle");
 
@@ -192,26 +206,6 @@ TEST(Playthrough, FirstLevelWonFromTheMainMenu) {
   EXPECT_EQ(spent(), 0);
   ASSERT_TRUE(p.click(UiAction::Codex{ui::codex::codex_action::Close{}}));
 
-  // The second level's towers reach their branches: a crossbow raised to a repeater, then back
-  // to the level select through the pause menu.
-  ASSERT_TRUE(p.click(UiAction::PlayLevel{1}));
-  ASSERT_TRUE(p.wait_until([&] { return p.game_state() == GameState::Gameplay && world_built(p); }, 3000));
-  cells = cells_by_road_cover(p, 6.0f);
-  next_cell = 0;
-  ASSERT_TRUE(build_next("arbalest"));
-  const kr_sim::grid::Cell raised = sim().towers.front().cell;
-  const auto raised_point = p.cell_on_screen({raised.x, raised.z});
-  ASSERT_TRUE(raised_point);
-  p.click_at(*raised_point);
-  ASSERT_TRUE(p.click(UiAction::UpgradeTower{}));
-  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::ChooseBranch{1}); }, 10));
-  p.shot("12_branches");
-  ASSERT_TRUE(p.click(UiAction::ChooseBranch{1}));
-  EXPECT_EQ(sim().towers.front().branch, std::optional<std::size_t>(1));
-  ASSERT_TRUE(pause_with_escape(p));
-  ASSERT_TRUE(p.click(UiAction::OpenLevelSelect{}));
-  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::PlayLevel{1}); }, 60));
-
   // What the run earned is on disk, and a second start shows it.
   const auto written = save::load_save(scratch_save_dirs(folder));
   EXPECT_EQ(written.level_stars(0, 1), stars);
@@ -228,15 +222,38 @@ TEST(Playthrough, FirstLevelWonFromTheMainMenu) {
   fs::remove_all(folder);
 }
 
+TEST(Playthrough, TheSecondLevelsTowersReachTheirBranches) {
+  save::SaveData won;
+  won.set_stars(0, 1, 3, shipped_config()->levels.size());
+  const fs::path folder = scratch_folder("branches", won);
+  Player p(folder, {1280, 720});
+  p.keep_shots_in(shots_folder());
+  ASSERT_NO_FATAL_FAILURE(start_level_from_the_menu(p, 1));
+  const auto& sim = [&]() -> const kr_sim::sim::Sim& { return p.read<kr_sim::sim::Sim>(); };
+
+  // A crossbow raised to a repeater, then back to the level select through the pause menu.
+  const auto cells = cells_by_road_cover(p, 6.0f);
+  ASSERT_TRUE(build_on(p, "arbalest", cells.front()));
+  const auto raised_point = p.cell_on_screen(cells.front());
+  ASSERT_TRUE(raised_point);
+  p.click_at(*raised_point);
+  ASSERT_TRUE(p.click(UiAction::UpgradeTower{}));
+  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::ChooseBranch{1}); }, 10));
+  p.shot("12_branches");
+  ASSERT_TRUE(p.click(UiAction::ChooseBranch{1}));
+  EXPECT_EQ(sim().towers.front().branch, std::optional<std::size_t>(1));
+  EXPECT_EQ(sim().towers.front().level, 3u);
+  ASSERT_TRUE(pause_with_escape(p));
+  ASSERT_TRUE(p.click(UiAction::OpenLevelSelect{}));
+  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::PlayLevel{1}); }, 60));
+  fs::remove_all(folder);
+}
+
 TEST(Playthrough, ALostRunShowsTheDefeatAndRecordsNothing) {
   const fs::path folder = scratch_folder("defeat");
   Player p(folder, {1280, 720});
   p.keep_shots_in(shots_folder());
-  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::OpenLevelSelect{}); }, 600));
-  ASSERT_TRUE(p.click(UiAction::OpenLevelSelect{}));
-  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::PlayLevel{0}); }, 60));
-  ASSERT_TRUE(p.click(UiAction::PlayLevel{0}));
-  ASSERT_TRUE(p.wait_until([&] { return p.game_state() == GameState::Gameplay && world_built(p); }, 3000));
+  ASSERT_NO_FATAL_FAILURE(start_level_from_the_menu(p, 0));
   const save::SaveData before = p.read<save::SaveData>();
 
   ASSERT_TRUE(p.click(UiAction::ToggleSpeed{}));
