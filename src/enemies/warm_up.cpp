@@ -20,10 +20,12 @@ void warm_up_enemy_scenes(
     engine::ecs::Res<state::LoadedConfig> config, engine::ecs::Res<state::LevelState> level,
     engine::ecs::Res<engine::assets::AssetServer> server, engine::ecs::ResMut<EnemyAnimations> animations,
     engine::ecs::ResMut<engine::assets::Assets<engine::animation::AnimationGraph>> graphs,
-    std::optional<engine::ecs::ResMut<visuals::environment::LevelLoading>> loading, engine::ecs::ResMut<WarmUpHold> hold,
-    engine::ecs::Res<engine::time::RealTime> real,
+    std::optional<engine::ecs::ResMut<visuals::environment::LevelLoading>> loading,
+    std::optional<engine::ecs::Res<visuals::environment::EnvironmentRequests>> requests,
+    engine::ecs::ResMut<WarmUpHold> hold, engine::ecs::Res<engine::time::RealTime> real,
     engine::ecs::Query<engine::ecs::Entity, const engine::scene::SceneRoot&, WarmUp&> instances) {
   bool spawned = false;
+  const std::uint64_t latest = requests ? (*requests)->latest : 0;
   if (shape && shape->is_changed()) {
     const auto& levels = (*config)->levels;
     const std::size_t index = std::min(level->level, levels.size() - 1);
@@ -41,6 +43,7 @@ void warm_up_enemy_scenes(
     }
     hold->timer = 0.0f;
     hold->active = true;
+    hold->build = latest;
   }
   if (!hold.get().active) return;
   const float dt = real->delta_secs();
@@ -65,7 +68,8 @@ void warm_up_enemy_scenes(
     }
   });
   if (!pending) hold->active = false;
-  if (!loading) return;
+  // A level started meanwhile is building its own world: its flag is not ours to lower.
+  if (!loading || hold.get().build != latest) return;
   auto& shared = *loading;
   if (pending) {
     shared->active = true;

@@ -5,6 +5,7 @@
 #include "enemies/animation.hpp"
 #include "state/resources.hpp"
 #include "visuals/environment/pending.hpp"
+#include "visuals/environment/world_build.hpp"
 #include "visuals/terrain/shape.hpp"
 
 #include "engine/ecs/commands.hpp"
@@ -13,6 +14,7 @@
 #include "engine/scene/components.hpp"
 #include "engine/time/time.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ struct WarmUp {
 struct WarmUpHold {
   float timer = 0.0f;  // seconds since the warm-up began
   bool active = false;
+  // The world build whose loading flag the hold keeps up; a newer build owns the flag.
+  std::uint64_t build = 0;
 };
 
 // The level's enemy ids in byte order, each once.
@@ -37,8 +41,9 @@ void warm_up_enemy_scenes(
     engine::ecs::Res<state::LoadedConfig> config, engine::ecs::Res<state::LevelState> level,
     engine::ecs::Res<engine::assets::AssetServer> server, engine::ecs::ResMut<EnemyAnimations> animations,
     engine::ecs::ResMut<engine::assets::Assets<engine::animation::AnimationGraph>> graphs,
-    std::optional<engine::ecs::ResMut<visuals::environment::LevelLoading>> loading, engine::ecs::ResMut<WarmUpHold> hold,
-    engine::ecs::Res<engine::time::RealTime> real,
+    std::optional<engine::ecs::ResMut<visuals::environment::LevelLoading>> loading,
+    std::optional<engine::ecs::Res<visuals::environment::EnvironmentRequests>> requests,
+    engine::ecs::ResMut<WarmUpHold> hold, engine::ecs::Res<engine::time::RealTime> real,
     engine::ecs::Query<engine::ecs::Entity, const engine::scene::SceneRoot&, WarmUp&> instances);
 
 }  // namespace kestrune::enemies

@@ -63,6 +63,19 @@ TEST(EnemyWarmUp, AModelThatFailsToLoadLetsTheHoldGoAtOnce) {
   EXPECT_FALSE(f.world().resource<LevelLoading>()->active);
 }
 
+TEST(EnemyWarmUp, AWorldBuildStartedDuringTheHoldKeepsItsLoadingFlag) {
+  enemies_test::Fixture f;
+  f.app.insert_resource(kestrune::visuals::environment::EnvironmentRequests{1});
+  world_built(f);
+  // A level start asks for the next world while the models still load.
+  f.app.insert_resource(kestrune::visuals::environment::EnvironmentRequests{2});
+  f.app.insert_resource(LevelLoading{0, 0.02f, true});
+  f.frames(60);
+  EXPECT_FALSE(f.world().resource<WarmUpHold>()->active);
+  EXPECT_TRUE(f.world().resource<LevelLoading>()->active);
+  EXPECT_FLOAT_EQ(f.world().resource<LevelLoading>()->progress, 0.02f);
+}
+
 TEST(EnemyAnimation, AnEnragedTypeWithoutARageClipKeepsWalking) {
   enemies_test::Fixture f;
   f.spawn(1, "raider");
