@@ -19,6 +19,9 @@ void register_cinematics(engine::app::App& app) {
                   chain(system(arm_cinematics, "arm_cinematics"), system(stage_menu_battle, "stage_menu_battle"),
                         system(run_intro_camera, "run_intro_camera"))
                       .before(input::control_camera)
+                      // Before the clicks too: a level started in this frame must not get the
+                      // menu's staged towers in its fresh simulation.
+                      .before(ui::UiChain::clicks)
                       .before(ui::UiChain::hotkeys)
                       .before(input::handle_world_clicks));
 }
