@@ -11,6 +11,7 @@
 #include "state/game_state.hpp"
 #include "save/save_data.hpp"
 #include "ui/settings/setting_steps.hpp"
+#include "visuals/cinematics/cinematics.hpp"
 #include "visuals/environment/pending.hpp"
 
 namespace kestrune::testing {
@@ -20,9 +21,29 @@ namespace fs = std::filesystem;
 using state::GameState;
 using ui::UiAction;
 
-bool world_built(Player& p) {
+bool world_building(Player& p) {
   const auto* loading = p.world().resource<visuals::environment::LevelLoading>();
-  return loading && !loading->active;
+  return loading && loading->active;
+}
+
+// A level start asks for its world, which is built in the background over many frames.
+bool wait_for_the_new_world(Player& p) {
+  p.wait_until([&] { return world_building(p); }, 30);
+  return p.wait_until([&] { return !world_building(p); }, 6000);
+}
+
+bool intro_busy(Player& p) {
+  const auto* cinematics = p.world().resource<visuals::cinematics::Cinematics>();
+  return cinematics && cinematics->intro_busy();
+}
+
+// A level's intro flight, if it comes, is ended by a press of Space; that press does nothing else.
+void skip_the_intro(Player& p) {
+  if (!p.wait_until([&] { return p.read<visuals::cinematics::Cinematics>().flight.has_value(); }, 30)) return;
+  const bool wave_before = p.read<kr_sim::sim::Sim>().wave_active;
+  p.press_key(engine::input::KeyCode::Space);
+  EXPECT_FALSE(intro_busy(p));
+  EXPECT_EQ(p.read<kr_sim::sim::Sim>().wave_active, wave_before) << "the press that ends the intro called a wave";
 }
 
 // A save folder of the test's own, holding a save.json with `save`'s progress at the lowest
@@ -44,7 +65,9 @@ void start_level_from_the_menu(Player& p, std::size_t level) {
   ASSERT_TRUE(p.click(UiAction::OpenLevelSelect{}));
   ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::PlayLevel{level}); }, 60));
   ASSERT_TRUE(p.click(UiAction::PlayLevel{level}));
-  ASSERT_TRUE(p.wait_until([&] { return p.game_state() == GameState::Gameplay && world_built(p); }, 6000));
+  ASSERT_EQ(p.game_state(), GameState::Gameplay);
+  ASSERT_TRUE(wait_for_the_new_world(p));
+  skip_the_intro(p);
 }
 
 fs::path shots_folder() {
@@ -107,9 +130,16 @@ TEST(Playthrough, FirstLevelWonFromTheMainMenu) {
   ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::PlayLevel{0}); }, 60));
   p.shot("02_level_select");
   ASSERT_TRUE(p.click(UiAction::PlayLevel{0}));
-  ASSERT_TRUE(p.wait_until([&] { return p.game_state() == GameState::Gameplay && world_built(p); }, 6000));
+  ASSERT_EQ(p.game_state(), GameState::Gameplay);
+  ASSERT_TRUE(wait_for_the_new_world(p));
+  // The intro flies in from the enemies' gate; Space ends it.
+  ASSERT_TRUE(p.wait_until([&] { return p.read<visuals::cinematics::Cinematics>().flight.has_value(); }, 30));
+  p.frames(20);
+  p.shot("03_intro");
+  skip_the_intro(p);
+  EXPECT_FALSE(intro_busy(p));
   std::printf("battle after %d frames, %.1f s\n", p.frames_run(), took());
-  p.shot("03_battle");
+  p.shot("03_battle_start");
 
   // Two crossbows and a catapult where they cover most road, then the speed up to 4x.
   const auto& sim = [&]() -> const kr_sim::sim::Sim& { return p.read<kr_sim::sim::Sim>(); };
