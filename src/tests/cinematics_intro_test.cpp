@@ -150,6 +150,12 @@ struct IntroApp {
   }
   // A finished world build, as the world assembly leaves it.
   void world_built() { app.insert_resource(kestrune::visuals::terrain::TerrainShape{}); }
+  // A level entered from the menu: its world is built and its intro starts.
+  void start_level() {
+    enter(GameState::Gameplay);
+    world_built();
+    frame();
+  }
   const Cinematics& cine() { return *world().resource<Cinematics>(); }
   const MainCamera& rig() { return *world().get<MainCamera>(camera); }
   std::vector<std::string> title_texts() {
@@ -173,9 +179,7 @@ bool at_overview(const MainCamera& rig) {
 
 TEST(IntroRun, AStartedLevelFliesItsPathUnderItsTitleAndEndsAtTheOverview) {
   IntroApp a;
-  a.enter(GameState::Gameplay);
-  a.world_built();
-  a.frame();
+  a.start_level();
   ASSERT_TRUE(a.cine().flight.has_value());
   EXPECT_FALSE(a.cine().intro_pending);
   EXPECT_EQ(a.cine().intro_level, std::optional<std::size_t>(0));
@@ -200,9 +204,7 @@ TEST(IntroRun, AStartedLevelFliesItsPathUnderItsTitleAndEndsAtTheOverview) {
 TEST(IntroRun, AHeldKeyDoesNotEndItButAFreshPressDoesAndIsSwallowed) {
   IntroApp a;
   a.input->keys.press(engine::input::KeyCode::Space);
-  a.enter(GameState::Gameplay);
-  a.world_built();
-  a.frame();
+  a.start_level();
   a.frame();
   ASSERT_TRUE(a.cine().flight.has_value()) << "held from before";
   a.input->mouse_buttons.press(engine::input::MouseButton::Left);
@@ -218,9 +220,7 @@ TEST(IntroRun, AHeldKeyDoesNotEndItButAFreshPressDoesAndIsSwallowed) {
 TEST(IntroRun, TheSameLevelAgainOrACaptureRunGoesStraightToTheOverview) {
   {
     IntroApp a;
-    a.enter(GameState::Gameplay);
-    a.world_built();
-    a.frame();
+    a.start_level();
     a.input->keys.press(engine::input::KeyCode::Escape);
     a.frame();
     a.world_built();  // a restart builds the world again
@@ -231,9 +231,7 @@ TEST(IntroRun, TheSameLevelAgainOrACaptureRunGoesStraightToTheOverview) {
   LaunchModes capture;
   capture.capture = true;
   IntroApp b(capture);
-  b.enter(GameState::Gameplay);
-  b.world_built();
-  b.frame();
+  b.start_level();
   EXPECT_FALSE(b.cine().flight.has_value());
   EXPECT_FALSE(b.cine().intro_pending);
   EXPECT_TRUE(at_overview(b.rig()));
@@ -241,26 +239,20 @@ TEST(IntroRun, TheSameLevelAgainOrACaptureRunGoesStraightToTheOverview) {
 
 TEST(IntroRun, TheMenuForgetsTheLastIntroSoTheNextLevelGetsOne) {
   IntroApp a;
-  a.enter(GameState::Gameplay);
-  a.world_built();
-  a.frame();
+  a.start_level();
   a.input->keys.press(engine::input::KeyCode::Escape);
   a.frame();
   a.enter(GameState::MainMenu);
   a.world_built();
   a.frame();
   EXPECT_FALSE(a.cine().intro_level.has_value());
-  a.enter(GameState::Gameplay);
-  a.world_built();
-  a.frame();
+  a.start_level();
   EXPECT_TRUE(a.cine().flight.has_value());
 }
 
 TEST(IntroRun, APausedGameHoldsTheFlightAndANewWorldBuildEndsItWhereItIs) {
   IntroApp a;
-  a.enter(GameState::Gameplay);
-  a.world_built();
-  a.frame();
+  a.start_level();
   a.frame();
   a.enter(GameState::Paused);
   const float elapsed = a.cine().elapsed;
@@ -279,9 +271,7 @@ TEST(IntroRun, APausedGameHoldsTheFlightAndANewWorldBuildEndsItWhereItIs) {
 
 TEST(IntroRun, TheRigTurnsToTheOverviewHeadingTheShortWay) {
   IntroApp a;
-  a.enter(GameState::Gameplay);
-  a.world_built();
-  a.frame();
+  a.start_level();
   auto& c = *a.world().resource_mut<Cinematics>();
   c.elapsed = 6.0f;
   c.yaw = 5.9f;  // just short of a full turn: the way to 0 is forwards
