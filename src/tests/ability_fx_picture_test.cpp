@@ -105,14 +105,16 @@ TEST_F(AbilityPictures, EachViewShowsInTheRunningGame) {
   const float length = sim().grid.path_length(0);
   for (int i = 0; i < 12; ++i)
     sim().spawn_enemy(static_cast<std::size_t>(i % 3), 0, 0, 0.45f * length + 0.6f * static_cast<float>(i));
+  for (auto& e : sim().enemies) e.health = e.max_health = 1e6f;  // they must outlive the pictures
   frames(4);
 
   const char* names[] = {"meteor", "blizzard", "barricade", "time_rift", "holy_strike", "gold_rush", "war_horn"};
-  const int waits[] = {18, 20, 12, 10, 3, 5, 8};
+  const int waits[] = {52, 20, 14, 10, 3, 5, 8};  // the meteor low enough to be in view
   for (std::size_t i = 0; i < config->abilities.size() && i < 7; ++i) {
     const glm::vec3 at = crowd();
     look_at(at, 15.0f, 0.7f);
     g.frame();
+    sim().allowed_abilities.clear();  // the loadout sync narrows it every frame before the first wave
     const auto result = sim().apply(command::CastAbility{i, {at.x, at.z}});
     EXPECT_TRUE(result.is_ok()) << names[i];
     frames(waits[i]);
