@@ -32,9 +32,8 @@ namespace {
 
 constexpr float pi = 3.14159265358979f;
 constexpr glm::vec3 y_axis{0.0f, 1.0f, 0.0f};
-const glm::quat no_turn{1.0f, 0.0f, 0.0f, 0.0f};
 
-glm::quat yaw(float angle) { return glm::angleAxis(angle, y_axis); }
+glm::quat yaw(float angle) { return yaw_rotation(angle); }
 
 // The linear colour of an sRGB triple with red, green and blue scaled by `k`.
 Color scaled_srgb(float r, float g, float b, float k) { return Color::srgb(r, g, b).scaled_rgb(k); }
@@ -58,17 +57,7 @@ struct GateMaterials {
   MaterialHandle stone, crystal, glow;
 };
 
-MeshBuilder builder(float uv_scale, Color color = Color::white()) {
-  MeshBuilder b(uv_scale);
-  b.color = color.to_vec4();
-  return b;
-}
-
-void place_box(MeshBuilder& target, glm::vec3 size, float bevel, Color color, glm::vec3 at, glm::quat turn = no_turn) {
-  MeshBuilder piece = builder(target.uv_scale, color);
-  meshgen::bevel_box(piece, size, bevel);
-  target.append(piece, at, turn);
-}
+MeshBuilder builder(float uv_scale, Color color = Color::white()) { return colored_builder(uv_scale, color); }
 
 MeshBuilder lathe_part(float uv_scale, Color color, std::span<const glm::vec2> profile, std::uint32_t segments,
                        bool cap_last, bool cap_first) {

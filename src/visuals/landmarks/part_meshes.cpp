@@ -23,21 +23,8 @@ namespace {
 constexpr float pi = 3.14159265358979f;
 constexpr glm::vec3 y_axis{0.0f, 1.0f, 0.0f};
 
-glm::quat yaw(float angle) { return glm::angleAxis(angle, y_axis); }
-
-MeshBuilder builder(float uv_scale, Color color = Color::white()) {
-  MeshBuilder b(uv_scale);
-  b.color = color.to_vec4();
-  return b;
-}
-
-// Appends a bevelled box of `size` at `at` turned by `rotation`, in `color`.
-void place_box(MeshBuilder& target, glm::vec3 size, float bevel, Color color, glm::vec3 at,
-               glm::quat rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
-  MeshBuilder piece = builder(target.uv_scale, color);
-  meshgen::bevel_box(piece, size, bevel);
-  target.append(piece, at, rotation);
-}
+glm::quat yaw(float angle) { return yaw_rotation(angle); }
+MeshBuilder builder(float uv_scale, Color color = Color::white()) { return colored_builder(uv_scale, color); }
 
 void add_struts(MeshBuilder& target, const std::vector<StrutSpec>& struts) {
   for (const StrutSpec& s : struts) meshgen::strut(target, s.from, s.to, s.width, s.depth, s.bevel);
@@ -50,6 +37,20 @@ Entity spawn_piece(const Spawner& at, const MeshHandle& mesh, const MaterialHand
 }
 
 }  // namespace
+
+glm::quat yaw_rotation(float angle) { return glm::angleAxis(angle, y_axis); }
+
+MeshBuilder colored_builder(float uv_scale, Color color) {
+  MeshBuilder b(uv_scale);
+  b.color = color.to_vec4();
+  return b;
+}
+
+void place_box(MeshBuilder& target, glm::vec3 size, float bevel, Color color, glm::vec3 at, glm::quat rotation) {
+  MeshBuilder piece = colored_builder(target.uv_scale, color);
+  meshgen::bevel_box(piece, size, bevel);
+  target.append(piece, at, rotation);
+}
 
 float landmark_hash(std::uint32_t n, std::uint32_t seed, std::uint32_t salt) {
   std::uint32_t h = (n * 0x9E3779B9u) ^ (seed * 0x85EBCA6Bu + salt);

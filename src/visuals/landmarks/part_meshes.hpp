@@ -39,6 +39,14 @@ inline constexpr std::size_t stone = 0, roof = 1, pole_wood = 2, wood = 3, iron 
 }
 using KeepMaterials = std::array<MaterialHandle, 8>;
 
+// The rotation about +Y by `angle`: local +Z turns to (sin angle, 0, cos angle).
+glm::quat yaw_rotation(float angle);
+// A new builder whose vertices take `color`.
+meshgen::MeshBuilder colored_builder(float uv_scale, engine::render::Color color = engine::render::Color::white());
+// Appends a bevelled box of full `size` in `color` at `at`, turned by `rotation`.
+void place_box(meshgen::MeshBuilder& target, glm::vec3 size, float bevel, engine::render::Color color, glm::vec3 at,
+               glm::quat rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+
 // Turns a builder into a stored render mesh.
 MeshHandle add_part_mesh(engine::assets::Assets<engine::render::Mesh>& meshes, meshgen::MeshBuilder builder);
 
