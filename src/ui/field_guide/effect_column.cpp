@@ -3,6 +3,7 @@
 #include "config/hex_color.hpp"
 #include "engine/ui/style.hpp"
 #include "ui/field_guide/effectiveness.hpp"
+#include "ui/field_guide/page_nodes.hpp"
 #include "ui/theme/builders.hpp"
 #include "ui/theme/nodes.hpp"
 #include "ui/theme/palette.hpp"
@@ -20,14 +21,9 @@ void spawn_tower_line(ChildBuilder& column, const TowerEffect& effect, const kr_
                       const theme::UiAssets& assets) {
   const auto& tower = *effect.tower;
   const Verdict verdict = tower_verdict(tower, enemy, effect.share);
-  Node line = theme::row_node(10);
-  line.align_items = AlignItems::Center;
-  column.spawn(line).with_children([&](ChildBuilder& l) {
+  column.spawn(centred_row(10)).with_children([&](ChildBuilder& l) {
     theme::spawn_icon(l, assets, "tower_" + tower.id, 26, config::parse_hex_color(tower.color_hex));
-    Node texts = theme::column_node(3);
-    texts.flex_grow = 1;
-    texts.flex_basis = Val::px(0);
-    l.spawn(texts).with_children([&](ChildBuilder& t) {
+    l.spawn(shared_column(1, 3)).with_children([&](ChildBuilder& t) {
       Node top = theme::row_node();
       top.justify_content = JustifyContent::SpaceBetween;
       t.spawn(top).with_children([&](ChildBuilder& row) {

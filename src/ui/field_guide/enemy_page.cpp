@@ -11,6 +11,7 @@
 #include "ui/field_guide/effect_column.hpp"
 #include "ui/field_guide/guide_page.hpp"
 #include "ui/field_guide/looks.hpp"
+#include "ui/field_guide/page_nodes.hpp"
 #include "ui/field_guide/trait_rows.hpp"
 #include "ui/theme/builders.hpp"
 #include "ui/theme/nodes.hpp"
@@ -33,19 +34,6 @@ const Color black = Color::srgb(0.0f, 0.0f, 0.0f);
 std::string whole(float value) { return fmt::format("{:.0f}", value); }
 
 bool flies(const EnemyConfig& enemy) { return enemy.is_flying.value_or(false); }
-
-Node centred_row(float gap) {
-  Node n = theme::row_node(gap);
-  n.align_items = AlignItems::Center;
-  return n;
-}
-
-Node shared_column(float grow, float gap) {
-  Node n = theme::column_node(gap);
-  n.flex_grow = grow;
-  n.flex_basis = Val::px(0);
-  return n;
-}
 
 void spawn_portrait(ChildBuilder& header, const EnemyConfig& enemy, const theme::UiAssets& assets) {
   Node n = theme::square_node(84);
@@ -102,13 +90,7 @@ void spawn_trait_line(ChildBuilder& column, const TraitRow& row, const theme::Ui
   Node line = theme::row_node(12);
   line.align_items = AlignItems::Start;
   column.spawn(line).with_children([&](ChildBuilder& l) {
-    Node box = theme::square_node(32);
-    box.border = UiRect::all(Val::px(1));
-    box.align_items = AlignItems::Center;
-    box.justify_content = JustifyContent::Center;
-    l.spawn(box, BorderRadius::all(6), BorderColor::all(with_alpha(row.color, 0.5f)),
-            BackgroundColor{with_alpha(row.color, 0.1f)})
-        .with_children([&](ChildBuilder& b) { spawn_icon(b, assets, row.icon, 20, row.color); });
+    spawn_symbol_box(l, assets, row.icon, row.color, 32);
     l.spawn(shared_column(1, 0)).with_children([&](ChildBuilder& texts) {
       spawn_text(texts, std::string(row.title), assets.bold_font, 14, row.color);
       spawn_text(texts, row.description, assets.body_font, 13, palette::parchment);

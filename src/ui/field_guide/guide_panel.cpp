@@ -12,6 +12,7 @@
 #include "ui/field_guide/guide_colors.hpp"
 #include "ui/field_guide/guide_page.hpp"
 #include "ui/field_guide/looks.hpp"
+#include "ui/field_guide/page_nodes.hpp"
 #include "ui/field_guide/roster.hpp"
 #include "ui/theme/builders.hpp"
 #include "ui/theme/nodes.hpp"
@@ -38,9 +39,7 @@ Node divider(float height) {
 }
 
 void spawn_header(ChildBuilder& panel, const theme::UiAssets& assets, const std::string& summary) {
-  Node header = theme::row_node(14);
-  header.align_items = AlignItems::Center;
-  panel.spawn(header).with_children([&](ChildBuilder& h) {
+  panel.spawn(centred_row(14)).with_children([&](ChildBuilder& h) {
     spawn_icon(h, assets, "codex", 34, palette::gold);
     Node titles = theme::column_node();
     titles.flex_grow = 1;

@@ -5,6 +5,7 @@
 #include "engine/ui/style.hpp"
 #include "ui/field_guide/guide_page.hpp"
 #include "ui/field_guide/looks.hpp"
+#include "ui/field_guide/page_nodes.hpp"
 #include "ui/field_guide/guide_colors.hpp"
 #include "ui/theme/builders.hpp"
 #include "ui/theme/nodes.hpp"
@@ -49,31 +50,12 @@ const std::array<LegendEntry, 18>& legend() {
   return entries;
 }
 
-Node centred_row(float gap) {
-  Node n = theme::row_node(gap);
-  n.align_items = AlignItems::Center;
-  return n;
-}
-
-Node text_column(float gap) {
-  Node n = theme::column_node(gap);
-  n.flex_grow = 1;
-  n.flex_basis = Val::px(0);
-  return n;
-}
-
 void spawn_legend_cell(ChildBuilder& legend, const LegendEntry& entry, const theme::UiAssets& assets) {
   Node cell = centred_row(12);
   cell.width = Val::percent(48);
   legend.spawn(cell).with_children([&](ChildBuilder& c) {
-    Node box = theme::square_node(34);
-    box.border = UiRect::all(Val::px(1));
-    box.align_items = AlignItems::Center;
-    box.justify_content = JustifyContent::Center;
-    c.spawn(box, BorderRadius::all(6), BorderColor::all(with_alpha(entry.color, 0.5f)),
-            BackgroundColor{with_alpha(entry.color, 0.1f)})
-        .with_children([&](ChildBuilder& b) { spawn_icon(b, assets, entry.icon, 20, entry.color); });
-    c.spawn(text_column(0)).with_children([&](ChildBuilder& t) {
+    spawn_symbol_box(c, assets, entry.icon, entry.color, 34);
+    c.spawn(shared_column(1, 0)).with_children([&](ChildBuilder& t) {
       spawn_text(t, std::string(entry.title), assets.bold_font, 14, entry.color);
       spawn_text(t, std::string(entry.description), assets.body_font, 12, palette::parchment);
     });
@@ -97,7 +79,7 @@ void spawn_synergy_card(ChildBuilder& list, const kr_sim::config::GameConfig& co
           c.spawn(theme::square_node(34), ImageNode{partner.icon, partner.color, {}});
         else
           spawn_icon(c, assets, "info", 30, palette::muted);
-        c.spawn(text_column(2)).with_children([&](ChildBuilder& t) {
+        c.spawn(shared_column(1, 2)).with_children([&](ChildBuilder& t) {
           if (discovered) {
             spawn_text(t, fmt::format("{}  \u00b7  {} + {}", synergy.name, tower.name, partner.name),
                        assets.bold_font, 15, violet);
