@@ -10,6 +10,7 @@
 
 #include "app/assemble.hpp"
 #include "engine/assets/server.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/input/input.hpp"
 #include "engine/prelude.hpp"
 #include "engine/render/render_plugin.hpp"
@@ -21,7 +22,10 @@ namespace kestrune::testing {
 
 class GamePicture {
  public:
-  explicit GamePicture(glm::uvec2 size, save::SaveData save = {}) : size_(size) {
+  // Pictures of the screens and the HUD are of what lies under the loading screen: unless
+  // `loading_screen` is set, the card and the world curtain are taken away after the first frame.
+  explicit GamePicture(glm::uvec2 size, save::SaveData save = {}, bool loading_screen = false)
+      : size_(size), loading_screen_(loading_screen) {
     app::AssembleOptions options;
     options.surface = app::Surface::Offscreen;
     options.save_target = save::SaveTarget{std::nullopt, false};
@@ -45,10 +49,21 @@ class GamePicture {
     input->begin_frame();
   }
 
+  // Frames until the first world stands and the loading screen has gone, with the window
+  // minimised meanwhile so that nothing is drawn.
+  void settle_world() {
+    auto& window = *world().resource_mut<engine::window::PrimaryWindow>();
+    const glm::uvec2 size = window.physical_size;
+    window.physical_size = {0, 0};
+    testing::settle_world(world(), [this] { frame(); });
+    world().resource_mut<engine::window::PrimaryWindow>()->physical_size = size;
+  }
+
   // Runs `frames` frames with every asset loaded, then reads what the window shows.
   std::vector<std::uint8_t> draw(int frames = 3) {
     if (!target_) {
       frame();
+      if (!loading_screen_) remove_loading_screen();
       auto stores = *engine::render::find_render_stores(world());
       target_ = stores.images.add(engine::render::Image::target(size_.x, size_.y));
     }
@@ -76,7 +91,17 @@ class GamePicture {
   engine::input::InputState* input = nullptr;
 
  private:
+  void remove_loading_screen() {
+    std::vector<engine::ecs::Entity> covers;
+    engine::prelude::QueryState<engine::ecs::Entity, engine::prelude::With<ui::loading::LoadingRoot>> roots(world());
+    for (engine::ecs::Entity e : roots.query(world())) covers.push_back(e);
+    engine::prelude::QueryState<engine::ecs::Entity, engine::prelude::With<ui::loading::WorldCurtain>> curtains(world());
+    for (engine::ecs::Entity e : curtains.query(world())) covers.push_back(e);
+    for (engine::ecs::Entity e : covers) engine::hierarchy::despawn_recursive(world(), e);
+  }
+
   glm::uvec2 size_;
+  bool loading_screen_ = false;
   engine::render::Handle<engine::render::Image> target_;
 };
 

@@ -116,6 +116,7 @@ TEST_F(WorldClicks, HoverFindsTheCellUnderTheCursorOnlyInGameplay) {
   window.physical_size = {1280, 720};
   world().insert_resource(window);
   input->cursor_position = glm::vec2(640, 360);
+  settle_world();
   frame();
   EXPECT_FALSE(res<state::HoverCell>().point) << "main menu";
   enter(GameState::Gameplay);

@@ -41,7 +41,6 @@ class MenuGame : public testing::GameFixture {
     s.menu = page;
     s.settings_open = settings;
   }
-  const save::SaveData& saved() { return *world().resource<save::SaveData>(); }
   // Every action carried by a button of the subtree that is not disabled.
   std::vector<UiAction> buttons_under(Entity root) {
     std::vector<UiAction> out;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game_picture_fixture.hpp"
 #include "ui/screens/ui_screen.hpp"
 
@@ -20,33 +22,38 @@ struct Shot {
   const char* name;
   GameState state;
   MenuPage page;
-  bool progressed;
 };
 
-// Every menu screen drawn over the game at both window sizes, kept as pictures to look at.
+// Every menu screen drawn over the game at both window sizes, kept as pictures to look at. One
+// game per save and size, the screens shown one after another: a game costs far more than a frame.
 TEST(ScreensPicture, EveryScreenAtBothSizes) {
-  const Shot shots[] = {
-      {"main_menu", GameState::MainMenu, MenuPage::Main, false},
-      {"level_select_new", GameState::MainMenu, MenuPage::LevelSelect, false},
-      {"level_select_progressed", GameState::MainMenu, MenuPage::LevelSelect, true},
-      {"credits", GameState::MainMenu, MenuPage::Credits, false},
-      {"pause", GameState::Paused, MenuPage::InLevel, false},
-      {"defeat", GameState::GameOver, MenuPage::InLevel, false},
+  const std::vector<Shot> new_save = {
+      {"main_menu", GameState::MainMenu, MenuPage::Main},
+      {"level_select_new", GameState::MainMenu, MenuPage::LevelSelect},
+      {"credits", GameState::MainMenu, MenuPage::Credits},
+      {"pause", GameState::Paused, MenuPage::InLevel},
+      {"defeat", GameState::GameOver, MenuPage::InLevel},
   };
+  const std::vector<Shot> progressed = {{"level_select_progressed", GameState::MainMenu, MenuPage::LevelSelect}};
   for (const glm::uvec2 size : {glm::uvec2{1280, 720}, glm::uvec2{1920, 1080}}) {
-    for (const Shot& shot : shots) {
-      testing::GamePicture picture(size, shot.progressed ? progressed_save() : save::SaveData{});
+    for (const bool is_progressed : {false, true}) {
+      testing::GamePicture picture(size, is_progressed ? progressed_save() : save::SaveData{});
       if (!picture.has_gpu()) GTEST_SKIP() << "no offscreen GPU context";
-      picture.world().resource_mut<UiScreen>()->menu = shot.page;
-      if (shot.state != GameState::MainMenu) {
-        picture.world().resource_mut<engine::prelude::NextState<GameState>>()->set(GameState::Gameplay);
-        picture.frame();
-        picture.world().resource_mut<engine::prelude::NextState<GameState>>()->set(shot.state);
+      for (const Shot& shot : is_progressed ? progressed : new_save) {
+        picture.world().resource_mut<UiScreen>()->menu = shot.page;
+        const GameState now = picture.world().resource<engine::prelude::State<GameState>>()->get();
+        if (shot.state != now) {
+          if (now == GameState::MainMenu) {
+            picture.world().resource_mut<engine::prelude::NextState<GameState>>()->set(GameState::Gameplay);
+            picture.frame();
+          }
+          picture.world().resource_mut<engine::prelude::NextState<GameState>>()->set(shot.state);
+        }
+        const auto pixels = picture.draw(3);
+        picture.keep(std::string(shot.name) + "_" + std::to_string(size.x), pixels);
+        // Something is drawn: the corner and the centre differ.
+        EXPECT_NE(picture.at(pixels, 2, 2), picture.at(pixels, size.x / 3, size.y / 2)) << shot.name;
       }
-      const auto pixels = picture.draw(3);
-      picture.keep(std::string(shot.name) + "_" + std::to_string(size.x), pixels);
-      // Something is drawn: the corner and the centre differ.
-      EXPECT_NE(picture.at(pixels, 2, 2), picture.at(pixels, size.x / 3, size.y / 2)) << shot.name;
     }
   }
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "kr_sim/config/load.hpp"
 #include "towers/tower.hpp"
 #include "ui/actions/dispatch.hpp"
+#include "ui/loading/loading_screen.hpp"
 
 namespace kestrune::testing {
 
@@ -32,6 +35,28 @@ inline save::SaveData levels_open(std::uint64_t count) {
   save::SaveData save;
   save.unlocked_levels = count;
   return save;
+}
+
+// The level's world is ready and the loading screen, which covers it and takes the pointer, has gone.
+inline bool world_settled(engine::ecs::World& world) {
+  const auto* ready = world.resource<ui::loading::WorldReady>();
+  if (!ready || !ready->ready) return false;
+  engine::prelude::QueryState<const engine::ui::Node&, engine::prelude::With<ui::loading::LoadingRoot>> roots(world);
+  for (const auto& node : roots.query(world))
+    if (node.display != engine::ui::Display::None) return false;
+  return true;
+}
+
+// Runs `frame` until the world is settled. The world is built on other threads, so this waits on
+// the wall clock, at most four minutes (a busy machine).
+template <class Frame>
+void settle_world(engine::ecs::World& world, Frame frame) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  while (!world_settled(world) && std::chrono::steady_clock::now() < deadline) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(world_settled(world)) << "the world was not ready in time";
 }
 
 template <class F>
@@ -64,6 +89,9 @@ class GameFixture : public ::testing::Test {
   void frame() {
     game.update();
     input->begin_frame();
+  }
+  void settle_world() {
+    testing::settle_world(world(), [this] { frame(); });
   }
   void enter(state::GameState s) {
     res<engine::prelude::NextState<state::GameState>>().set(s);

@@ -43,6 +43,7 @@ class HudPicture : public testing::GameFixture {
 
 TEST_F(HudPicture, TheHudIsDrawnOverTheLevelAtBothWindowSizes) {
   if (!world().resource<RenderBackend>()->renderer) GTEST_SKIP() << "no offscreen GPU context";
+  settle_world();
   enter(state::GameState::Gameplay);
   res<state::SelectedBuild>().tower = "catapult";
   res<AbilityTargeting>() = {true, 0};

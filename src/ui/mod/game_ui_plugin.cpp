@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/ui/ui_plugin.hpp"
 #include "game_center/victory_systems.hpp"
 #include "ui/actions/action_state.hpp"
 #include "ui/actions/handlers.hpp"
@@ -17,6 +18,7 @@
 #include "ui/hud/wave_preview.hpp"
 #include "ui/mod/render_ready.hpp"
 #include "ui/gauntlet/gauntlet.hpp"
+#include "ui/loading/loading_screen.hpp"
 #include "ui/screens/level_select.hpp"
 #include "ui/screens/menu_screens.hpp"
 #include "ui/screens/results.hpp"
@@ -65,6 +67,13 @@ void GameUiPlugin::build(App& app) {
                                .in_set(UiStartup::screens)
                                .before(hud::setup_hud));
   app.add_systems(Startup, system(hud::setup_hud, "setup_hud").in_set(UiStartup::screens));
+  app.add_systems(Startup, system(loading::spawn_loading_screen, "spawn_loading_screen")
+                               .in_set(UiStartup::screens)
+                               .after(hud::setup_hud));
+  app.add_systems(Update, system(loading::update_loading_screen, "update_loading_screen"));
+  // Before the layout, so the curtain is drawn opaque in the very frame the old world goes.
+  app.add_systems(PostUpdate, system(loading::fade_world_curtain, "fade_world_curtain")
+                                  .before(engine::ui::UiSystems::Layout));
   app.add_systems(Update, system(screens::show_screen_roots, "show_screen_roots").in_set(UiChain::screen_roots));
   app.add_systems(Update,
                   system(screens::refresh_level_select, "refresh_level_select").in_set(UiChain::level_select));
