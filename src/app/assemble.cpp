@@ -31,6 +31,9 @@
 #include "sim_bridge/sim_bridge.hpp"
 #include "state/game_state.hpp"
 #include "ui/actions/action_state.hpp"
+#include "ui/juice/finale.hpp"
+#include "ui/juice/hit_stop.hpp"
+#include "ui/juice/register.hpp"
 #include "ui/mod/game_ui_plugin.hpp"
 #include "visuals/ability_fx/register.hpp"
 #include "visuals/ambient_life/register.hpp"
@@ -118,6 +121,8 @@ void insert_shared_resources(App& app, StartupData& data, const AssembleOptions&
   app.insert_resource(map::MapGrid{});
   app.insert_resource(visuals::environment::LevelLoading{});
   app.init_resource<visuals::cinematics::Cinematics>();
+  app.insert_resource(ui::juice::HitStop{});
+  app.insert_resource(ui::juice::Finale{});
 }
 
 void add_audio(App& app) {
@@ -180,6 +185,9 @@ void add_ability_fx(App& app) {
   visuals::cinematics::register_cinematics(app);
 }
 
+// Banners, hit-stop and the finale: no plugin registers them.
+void add_juice(App& app) { ui::juice::register_juice(app); }
+
 }  // namespace
 
 void assemble_app(App& app, StartupData data, const AssembleOptions& options) {
@@ -192,6 +200,7 @@ void assemble_app(App& app, StartupData data, const AssembleOptions& options) {
   add_shell_systems(app);
   add_visuals(app);
   add_ability_fx(app);
+  add_juice(app);
 }
 
 }  // namespace kestrune::app
