@@ -9,6 +9,7 @@
 #include "engine/ui/node.hpp"
 #include "map/map_grid.hpp"
 #include "ui/theme/builders.hpp"
+#include "ui/theme/palette.hpp"
 
 namespace kestrune::ui::juice {
 
@@ -16,8 +17,6 @@ using namespace engine::prelude;
 using engine::render::Color;
 
 namespace {
-
-const Color small_line_color = Color::srgb(0.93f, 0.89f, 0.82f);
 
 // Seconds of full show after the pop-in, before the fade starts.
 float fade_start(float hold) { return hold + 0.25f; }
@@ -62,7 +61,7 @@ void spawn_banner(Commands& commands, const theme::UiAssets& assets, std::string
              engine::ui::Pickable::ignore())
       .with_children([&](ChildBuilder& b) {
         if (big_first) spawn_line(b, std::move(big), assets.heavy_font, 58, color);
-        spawn_line(b, std::move(small), assets.title_font, 22, small_line_color);
+        spawn_line(b, std::move(small), assets.title_font, 22, theme::palette::parchment);
         if (!big_first) spawn_line(b, std::move(big), assets.heavy_font, 58, color);
       });
 }

@@ -24,6 +24,7 @@ struct BannerText {
   engine::render::Color color;
 };
 
+// The announcements' own gold and red.
 inline const engine::render::Color banner_gold = engine::render::Color::srgb(0.95f, 0.76f, 0.36f);
 inline const engine::render::Color banner_red = engine::render::Color::srgb(0.95f, 0.32f, 0.24f);
 
