@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/hierarchy/hierarchy.hpp"
 #include "game_picture_fixture.hpp"
+#include "ui/juice/banners.hpp"
 #include "visuals/environment/pending.hpp"
 
 namespace kestrune::ui::juice {
@@ -31,6 +33,8 @@ TEST(JuicePicture, BannersAndFinales) {
   testing::GamePicture picture(size);
   if (!picture.has_gpu()) GTEST_SKIP() << "no offscreen GPU context";
   World& world = picture.world();
+  // Long frames: few of them to draw, and the world's build runs on the wall clock anyway.
+  world.insert_resource(TimeUpdateStrategy::manual_duration(seconds(0.1)));
   world.resource_mut<NextState<GameState>>()->set(GameState::Gameplay);
   picture.frame();
   for (int i = 0; i < 900 && world.resource<visuals::environment::LevelLoading>()->active; ++i) picture.frame();
@@ -40,24 +44,27 @@ TEST(JuicePicture, BannersAndFinales) {
     if (sim.config->enemies[i].boss) boss = i;
 
   sim.events.push_back(event::WaveStarted{.wave = 2});
-  auto pixels = picture.draw(20);
+  auto pixels = picture.draw(3);
   picture.keep("banner_wave", pixels);
   EXPECT_GT(warm_text_pixels(picture, pixels, size), 400) << "the gold wave number";
 
   world.resource_mut<kr_sim::sim::Sim>()->events.push_back(event::EnemySpawned{.enemy = 999, .enemy_type = boss});
-  pixels = picture.draw(20);
+  pixels = picture.draw(3);
   picture.keep("banner_boss", pixels);
   EXPECT_GT(warm_text_pixels(picture, pixels, size), 400) << "the red boss title";
 
   // The boss banner has gone when the run ends.
-  for (int i = 0; i < 180; ++i) picture.frame();
+  std::vector<Entity> shown;
+  QueryState<Entity, With<Banner>> banners(world);
+  for (Entity e : banners.query(world)) shown.push_back(e);
+  for (Entity e : shown) engine::hierarchy::despawn_recursive(world, e);
   world.resource_mut<NextState<GameState>>()->set(GameState::Victory);
   // The first bursts, while the camera is still on its way to the keep.
-  pixels = picture.draw(27);
+  pixels = picture.draw(5);
   picture.keep("finale_victory", pixels);
 
   world.resource_mut<NextState<GameState>>()->set(GameState::GameOver);
-  pixels = picture.draw(150);
+  pixels = picture.draw(12);
   picture.keep("finale_defeat", pixels);
 }
 
