@@ -11,6 +11,7 @@
 #include "state/game_state.hpp"
 #include "save/save_data.hpp"
 #include "ui/settings/setting_steps.hpp"
+#include "ui/loading/world_ready.hpp"
 #include "visuals/cinematics/cinematics.hpp"
 #include "visuals/environment/pending.hpp"
 
@@ -27,9 +28,11 @@ bool world_building(Player& p) {
 }
 
 // A level start asks for its world, which is built in the background over many frames.
+// The loading screen then lifts a few frames after the world stands.
 bool wait_for_the_new_world(Player& p) {
   p.wait_until([&] { return world_building(p); }, 30);
-  return p.wait_until([&] { return !world_building(p); }, 6000);
+  if (!p.wait_until([&] { return !world_building(p); }, 6000)) return false;
+  return p.wait_until([&] { return p.read<ui::loading::WorldReady>().ready; }, 600);
 }
 
 bool intro_busy(Player& p) {
