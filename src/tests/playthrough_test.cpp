@@ -32,7 +32,9 @@ bool world_building(Player& p) {
 bool wait_for_the_new_world(Player& p) {
   p.wait_until([&] { return world_building(p); }, 30);
   if (!p.wait_until([&] { return !world_building(p); }, 6000)) return false;
-  return p.wait_until([&] { return p.read<ui::loading::WorldReady>().ready; }, 600);
+  if (!p.wait_until([&] { return p.read<ui::loading::WorldReady>().ready; }, 600)) return false;
+  p.frames(40);  // the curtain fades
+  return true;
 }
 
 bool intro_busy(Player& p) {
