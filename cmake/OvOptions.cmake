@@ -7,6 +7,8 @@ if(OV_WERROR)
   # 105329): kept as a warning, so a Release build with warnings as errors still builds.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(ov_warnings INTERFACE -Wno-error=restrict)
+    # And -Wmaybe-uninitialized inside std::optional's storage at -O3: a warning in Release only.
+    target_compile_options(ov_warnings INTERFACE $<$<CONFIG:Release>:-Wno-error=maybe-uninitialized>)
   endif()
 endif()
 
