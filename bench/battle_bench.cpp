@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "app/assemble.hpp"
-#include "engine/assets/asset_root.hpp"
 #include "engine/assets/server.hpp"
 #include "engine/input/input.hpp"
 #include "engine/log.hpp"
@@ -39,16 +38,18 @@
 #include "ui/settings/setting_steps.hpp"
 #include "visuals/environment/pending.hpp"
 
+#include "shipped_game.hpp"
+#include "tests/offscreen_target.hpp"
+
 namespace {
 
 using namespace engine::prelude;
 using namespace kestrune;
 using Clock = std::chrono::steady_clock;
+using bench::asset_root;
+using bench::run_once;
+using bench::shipped_config;
 
-const std::filesystem::path asset_root = [] {
-  const char* root = std::getenv(engine::assets::asset_root_variable);
-  return root ? std::filesystem::path(root) : std::filesystem::current_path();
-}();
 
 double thread_cpu_ms() {
   timespec t{};
@@ -59,35 +60,18 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::shared_ptr<const kr_sim::config::GameConfig> shipped_config() {
-  auto loaded = kr_sim::config::load_game_config(asset_root / "config.json");
-  if (!loaded) {
-    std::fprintf(stderr, "config.json did not load below %s\n", asset_root.c_str());
-    std::exit(1);
-  }
-  return std::make_shared<const kr_sim::config::GameConfig>(std::move(loaded).value());
-}
-
-template <class F>
-void run_once(World& world, F f) {
-  auto system = engine::ecs::make_system(std::move(f));
-  system->initialize(world);
-  system->run(world);
-  system->apply_deferred(world);
-}
-
 // The game offscreen at a window size, its cameras drawing into one image.
 struct Game {
   App app;
   glm::uvec2 size;
-  std::optional<engine::render::Handle<engine::render::Image>> target;
+  engine::render::Handle<engine::render::Image> target;
 
   Game(std::shared_ptr<const kr_sim::config::GameConfig> config, save::SaveData save, glm::uvec2 window)
       : size(window) {
     app::AssembleOptions options;
     options.surface = app::Surface::Offscreen;
     options.save_target = save::SaveTarget{std::nullopt, false};
-    app::assemble_app(app, app::StartupData{std::move(config), std::move(save), asset_root}, options);
+    app::assemble_app(app, app::StartupData{std::move(config), std::move(save), asset_root()}, options);
     app.insert_resource(TimeUpdateStrategy::manual_duration(seconds(1.0 / 60)));
     engine::window::PrimaryWindow w;
     w.physical_size = window;
@@ -97,11 +81,7 @@ struct Game {
   }
   World& world() { return app.world(); }
   void frame() {
-    if (auto stores = engine::render::find_render_stores(world())) {
-      if (!target) target = stores->images.add(engine::render::Image::target(size.x, size.y));
-      QueryState<engine::render::Camera2d&> cameras(world());
-      for (auto camera : cameras.query(world())) camera->target = *target;
-    }
+    testing::aim_cameras(world(), target, size);
     app.update();
   }
   bool world_built() {
@@ -113,12 +93,7 @@ struct Game {
 // Forty towers on the free cells nearest the road: every kind at levels 1 to 5, both branches.
 void place_towers(kr_sim::sim::Sim& sim, std::size_t count) {
   sim.gold = 1000000;
-  auto cells = sim.grid.free_cells();
-  std::stable_sort(cells.begin(), cells.end(), [&](kr_sim::grid::Cell a, kr_sim::grid::Cell b) {
-    const auto pa = sim.grid.cell_center(a), pb = sim.grid.cell_center(b);
-    const auto na = sim.grid.nearest_path_point(pa.x, pa.z), nb = sim.grid.nearest_path_point(pb.x, pb.z);
-    return std::hypot(na.point.x - pa.x, na.point.z - pa.z) < std::hypot(nb.point.x - pb.x, nb.point.z - pb.z);
-  });
+  const auto cells = bench::cells_nearest_the_road(sim);
   const std::size_t kinds = sim.config->towers.size();
   for (std::size_t i = 0, c = 0; i < count && c < cells.size(); ++c) {
     if (!sim.apply(kr_sim::sim::command::PlaceTower{i % kinds, cells[c]}).is_ok()) continue;

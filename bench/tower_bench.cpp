@@ -25,7 +25,6 @@
 #include "visuals/vfx/mod/register.hpp"
 #include "visuals/vfx/mod/tick.hpp"
 
-#include "engine/assets/asset_root.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/log.hpp"
 #include "engine/prelude.hpp"
@@ -33,6 +32,7 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
 #include "kr_sim/config/load.hpp"
+#include "shipped_game.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -50,10 +50,6 @@ using namespace engine::prelude;
 using namespace kestrune;
 using Clock = std::chrono::steady_clock;
 
-const std::filesystem::path asset_root = [] {
-  const char* root = std::getenv(engine::assets::asset_root_variable);
-  return root ? std::filesystem::path(root) : std::filesystem::current_path();
-}();
 
 // Time spent between the two marks of each frame: the tower, projectile and effect systems.
 struct Stopwatch {
@@ -139,23 +135,12 @@ struct Result {
 };
 
 Result run(std::size_t tower_count, bool render, std::size_t frames, const char* png) {
-  auto loaded = kr_sim::config::load_game_config(asset_root / "config.json");
-  if (!loaded) {
-    std::fprintf(stderr, "config.json did not load below %s\n", asset_root.c_str());
-    std::exit(1);
-  }
-  const auto config = std::make_shared<const kr_sim::config::GameConfig>(std::move(loaded).value());
+  const auto config = bench::shipped_config();
   auto run_config = std::make_shared<const kr_sim::config::GameConfig>(config->for_run({}, kr_sim::config::no_challenge));
   // The last level, where every kind is unlocked.
   kr_sim::sim::Sim sim = kr_sim::sim::Sim::create(run_config, config->levels.size() - 1, 1);
   sim.gold = 1000000;
-  // The free cells nearest the paths first, so every tower has enemies in reach.
-  auto cells = sim.grid.free_cells();
-  std::stable_sort(cells.begin(), cells.end(), [&](kr_sim::grid::Cell a, kr_sim::grid::Cell b) {
-    const auto pa = sim.grid.cell_center(a), pb = sim.grid.cell_center(b);
-    const auto na = sim.grid.nearest_path_point(pa.x, pa.z), nb = sim.grid.nearest_path_point(pb.x, pb.z);
-    return std::hypot(na.point.x - pa.x, na.point.z - pa.z) < std::hypot(nb.point.x - pb.x, nb.point.z - pb.z);
-  });
+  const auto cells = bench::cells_nearest_the_road(sim);
   const auto wanted = placements(config->towers.size(), tower_count);
   for (std::size_t i = 0, c = 0; i < wanted.size() && c < cells.size(); ++c) {
     const auto placed = sim.apply(kr_sim::sim::command::PlaceTower{wanted[i].kind, cells[c]});
@@ -174,7 +159,7 @@ Result run(std::size_t tower_count, bool render, std::size_t frames, const char*
 
   App app;
   app.add_plugins(HeadlessPlugins{});
-  app.add_plugins(engine::assets::AssetPlugin{asset_root / "assets"});
+  app.add_plugins(engine::assets::AssetPlugin{bench::asset_root() / "assets"});
   if (render) {
     app.add_plugins(engine::render::RenderPlugin(engine::render::RenderPlugin::Surface::Offscreen));
   } else {

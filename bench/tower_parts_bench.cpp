@@ -7,7 +7,7 @@
 #include "visuals/tower_models/part_catalogue.hpp"
 #include "visuals/tower_models/part_materials.hpp"
 
-#include "engine/assets/asset_root.hpp"
+#include "shipped_game.hpp"
 #include "engine/assets/formats.hpp"
 #include "engine/log.hpp"
 #include "kr_sim/config/load.hpp"
@@ -21,10 +21,6 @@ namespace {
 
 using namespace kestrune::visuals::tower_models;
 
-const std::filesystem::path source_root = [] {
-  const char* root = std::getenv(engine::assets::asset_root_variable);
-  return root ? std::filesystem::path(root) : std::filesystem::current_path();
-}();
 
 struct Stores {
   engine::assets::Assets<engine::render::Mesh> meshes;
@@ -34,12 +30,12 @@ struct Stores {
 };
 
 void BM_BuildTowerParts(benchmark::State& state) {
-  const auto config = kr_sim::config::load_game_config(source_root / "config.json");
+  const auto config = kr_sim::config::load_game_config(bench::asset_root() / "config.json");
   if (!config) {
     state.SkipWithError("config.json did not load");
     return;
   }
-  engine::assets::AssetServer server(source_root / "assets");
+  engine::assets::AssetServer server(bench::asset_root() / "assets");
   engine::assets::register_default_loaders(server);
   // The missing photo sets warn on every build.
   engine::log::get("kestrune::visuals::textures")->set_level(spdlog::level::err);
@@ -57,7 +53,7 @@ void BM_PartImages(benchmark::State& state) {
   engine::log::get("kestrune::visuals::textures")->set_level(spdlog::level::err);
   for (auto _ : state) {
     Stores stores;
-    benchmark::DoNotOptimize(add_part_images(source_root, stores.parts()).vein_mask);
+    benchmark::DoNotOptimize(add_part_images(bench::asset_root(), stores.parts()).vein_mask);
   }
 }
 BENCHMARK(BM_PartImages)->Unit(benchmark::kMillisecond)->UseRealTime();

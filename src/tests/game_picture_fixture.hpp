@@ -16,6 +16,7 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/window/window_plugin.hpp"
+#include "offscreen_target.hpp"
 #include "ui_game_fixture.hpp"
 
 namespace kestrune::testing {
@@ -64,16 +65,13 @@ class GamePicture {
     if (!target_) {
       frame();
       if (!loading_screen_) remove_loading_screen();
-      auto stores = *engine::render::find_render_stores(world());
-      target_ = stores.images.add(engine::render::Image::target(size_.x, size_.y));
     }
-    engine::prelude::QueryState<engine::render::Camera2d&> cameras(world());
-    for (auto camera : cameras.query(world())) camera->target = target_;
+    aim_cameras(world(), target_, size_);
     for (int i = 0; i < frames; ++i) {
       world().resource<engine::assets::AssetServer>()->wait_idle();
       frame();
     }
-    return world().resource_mut<engine::render::RenderBackend>()->renderer->read_pixels(target_);
+    return read_target(world(), target_);
   }
 
   // Writes the pixels as NAME.png where the test run keeps its pictures.

@@ -27,6 +27,7 @@
 #include "save/save_systems.hpp"
 #include "ui/actions/ui_action.hpp"
 #include "ui/theme/builders.hpp"
+#include "offscreen_target.hpp"
 #include "ui_game_fixture.hpp"
 
 namespace kestrune::testing {
@@ -73,7 +74,7 @@ class Player {
   }
 
   void frame() {
-    aim_cameras();
+    aim_cameras(world(), target_, size_);
     game.update();
     input->begin_frame();
     ++frames_;
@@ -171,8 +172,7 @@ class Player {
     if (!has_gpu() || shots_.empty()) return;
     world().resource<engine::assets::AssetServer>()->wait_idle();
     frame();
-    auto backend = world().resource_mut<engine::render::RenderBackend>();
-    const auto pixels = backend->renderer->read_pixels(target_);
+    const auto pixels = read_target(world(), target_);
     engine::render::write_png((shots_ / (name + ".png")).string(), size_.x, size_.y, pixels);
   }
   void keep_shots_in(const std::filesystem::path& folder) {
@@ -184,16 +184,6 @@ class Player {
   engine::input::InputState* input = nullptr;
 
  private:
-  // Cameras draw into one image the pictures read back; the window has no surface offscreen.
-  void aim_cameras() {
-    auto stores = engine::render::find_render_stores(world());
-    if (!stores) return;
-    if (!target_) target_ = stores->images.add(engine::render::Image::target(size_.x, size_.y));
-    engine::prelude::QueryState<engine::render::Camera2d&> cameras(world());
-    for (auto camera : cameras.query(world()))
-      if (camera->target != target_) camera->target = target_;
-  }
-
   glm::uvec2 size_;
   int frames_ = 0;
   std::filesystem::path shots_;
