@@ -1,6 +1,11 @@
 // A heavy effects frame: 6,000 live particles (half additive, half blended and sorted), 40 trails
-// and 20 beams, ticked and turned into the two effect meshes; and its parts alone.
+// and 20 beams, ticked and turned into the two effect meshes, over flat ground and over the
+// largest campaign level's ground; and its parts alone. Target: the heavy frame under 1.5 ms.
 #include "input/main_camera.hpp"
+#include "kr_sim/config/load.hpp"
+#include "map/map_grid.hpp"
+#include "visuals/mod/palette.hpp"
+#include "visuals/terrain/shape.hpp"
 #include "visuals/environment/camera_shake.hpp"
 #include "visuals/vfx/mod/build_assets.hpp"
 #include "visuals/vfx/mod/build_meshes.hpp"
@@ -14,6 +19,9 @@
 #include "engine/time/time.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -70,12 +78,32 @@ void add_beams(Vfx& vfx) {
 // Injects the heavy frame's beams between the tick and the mesh build, as a tower would.
 void draw_beams(engine::ecs::ResMut<Vfx> vfx) { add_beams(*vfx); }
 
-void BM_HeavyFrame(benchmark::State& state) {
+// The ground of the campaign's largest map, so particles and trails follow real heights.
+kestrune::visuals::terrain::TerrainShape largest_campaign_ground() {
+  auto loaded = kr_sim::config::load_game_config(OV_SOURCE_DIR "/config.json");
+  if (!loaded) std::abort();
+  const auto config = std::make_shared<const kr_sim::config::GameConfig>(std::move(loaded).value());
+  std::size_t largest = 0;
+  const auto area = [&](std::size_t i) { return config->levels[i].map.grid_width * config->levels[i].map.grid_depth; };
+  for (std::size_t i = 1; i < config->levels.size(); ++i)
+    if (area(i) > area(largest)) largest = i;
+  engine::app::App app;
+  app.insert_resource(kr_sim::sim::Sim::create(config, largest, 1));
+  app.insert_resource(kestrune::map::MapGrid{});
+  app.add_systems(engine::app::Startup, kestrune::map::build_map_grid_at_startup);
+  app.update();
+  return kestrune::visuals::terrain::build_terrain_shape(
+      *app.world().resource<kestrune::map::MapGrid>(),
+      kestrune::visuals::theme_palette(config->levels[largest].map.theme).blocked_relief);
+}
+
+void heavy_frame(benchmark::State& state, bool campaign_ground) {
   engine::app::App app;
   app.add_plugins(engine::app::HeadlessPlugins{});
   engine::render::init_render_assets(app);
   app.insert_resource(engine::time::TimeUpdateStrategy::manual_duration(engine::time::seconds(1.0 / 60)));
   app.insert_resource(kestrune::visuals::environment::CameraShake{});
+  if (campaign_ground) app.insert_resource(largest_campaign_ground());
   app.add_systems(engine::app::Startup, build_vfx_assets);
   app.add_systems(engine::app::Update, engine::ecs::chain(tick_vfx, draw_beams, build_vfx_meshes));
   app.world().spawn(engine::transform::Transform::from_xyz(0, 8, 14).looking_at(glm::vec3(0)),
@@ -89,7 +117,10 @@ void BM_HeavyFrame(benchmark::State& state) {
       static_cast<double>(vfx.additive_particles.size() + vfx.blended_particles.size());
   state.counters["trails"] = static_cast<double>(vfx.trails.size());
 }
+void BM_HeavyFrame(benchmark::State& state) { heavy_frame(state, false); }
+void BM_HeavyFrameOnCampaignGround(benchmark::State& state) { heavy_frame(state, true); }
 BENCHMARK(BM_HeavyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeavyFrameOnCampaignGround)->Unit(benchmark::kMicrosecond);
 
 void BM_IntegratePools(benchmark::State& state) {
   Vfx vfx = heavy_vfx();
