@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.hpp"
+#include "input/main_camera.hpp"
 #include "input/picking.hpp"
 #include "ui_game_fixture.hpp"
 
@@ -128,6 +130,50 @@ TEST_F(WorldClicks, HoverFindsTheCellUnderTheCursorOnlyInGameplay) {
   input->cursor_position.reset();
   frame();
   EXPECT_FALSE(res<state::HoverCell>().point) << "cursor left the window";
+}
+
+// A click lands where the pointer is in that frame: moved from one free cell to another and
+// pressed at once, the armed card builds on the second.
+TEST_F(WorldClicks, AClickBuildsWhereThePointerIsInThatFrame) {
+  using namespace engine::prelude;
+  engine::window::PrimaryWindow window;
+  window.physical_size = {1280, 720};
+  world().insert_resource(window);
+  settle_world();
+  enter(GameState::Gameplay);
+  frame();
+  const auto on_screen = [&](kr_sim::grid::Cell cell) {
+    QueryState<const engine::render::Camera3d&, const GlobalTransform&, With<MainCamera>> cameras(world());
+    auto [camera3d, global] = *cameras.query(world()).begin();
+    engine::render::Camera view;
+    view.world = global.matrix;
+    view.projection = camera3d.projection;
+    return engine::render::world_to_viewport(view, glm::vec2(1280, 720),
+                                             cell_centre(res<map::MapGrid>(), GridCell{cell.x, cell.z}));
+  };
+  // Two free cells in the middle of the view, away from the panels and the menu's towers.
+  std::vector<kr_sim::grid::Cell> middle;
+  for (const auto cell : sim().grid.free_cells()) {
+    if (sim().tower_at(cell)) continue;
+    const auto point = on_screen(cell);
+    if (point && std::abs(point->x - 640.0f) < 200.0f && std::abs(point->y - 360.0f) < 120.0f) middle.push_back(cell);
+  }
+  ASSERT_GE(middle.size(), 2u);
+  const auto first = middle.front(), second = middle.back();
+  const auto first_point = on_screen(first), second_point = on_screen(second);
+  sim().gold = 1000;
+  res<state::SelectedBuild>().tower = "arbalest";
+  input->cursor_position = *first_point;
+  frame();
+  ASSERT_EQ(res<state::HoverCell>().cell, (GridCell{first.x, first.z}));
+
+  const std::size_t towers = sim().towers.size();
+  input->cursor_position = *second_point;
+  input->mouse_buttons.press(MouseButton::Left);
+  frame();
+  input->mouse_buttons.reset_all();
+  ASSERT_EQ(sim().towers.size(), towers + 1);
+  EXPECT_EQ(sim().towers.back().cell, second) << "built where the pointer was a frame before";
 }
 
 }  // namespace
