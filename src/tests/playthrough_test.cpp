@@ -10,6 +10,8 @@
 #include "player_driver.hpp"
 #include "state/game_state.hpp"
 #include "save/save_data.hpp"
+#include "ui/field_guide/field_guide.hpp"
+#include "ui/field_guide/roster.hpp"
 #include "ui/settings/setting_steps.hpp"
 #include "ui/loading/world_ready.hpp"
 #include "visuals/cinematics/cinematics.hpp"
@@ -278,6 +280,28 @@ TEST(Playthrough, TheSecondLevelsTowersReachTheirBranches) {
   ASSERT_TRUE(p.click(UiAction::ChooseBranch{1}));
   EXPECT_EQ(sim().towers.front().branch, std::optional<std::size_t>(1));
   EXPECT_EQ(sim().towers.front().level, 3u);
+
+  // B opens the field guide over a frozen battle; another of the level's enemies is looked up,
+  // and Escape closes the guide alone, the battle going on.
+  const auto kinds = ui::field_guide::level_enemy_kinds(*shipped_config(), 1);
+  ASSERT_GE(kinds.size(), 2u);
+  const auto clock_paused = [&] { return p.world().resource<engine::prelude::VirtualTime>()->is_paused(); };
+  ASSERT_FALSE(clock_paused());
+  p.press_key(engine::input::KeyCode::B);
+  ASSERT_TRUE(p.wait_until([&] { return p.read<ui::field_guide::FieldGuide>().open; }, 5));
+  const UiAction other_page{UiAction::FieldGuide{ui::field_guide::guide_action::ShowPage{
+      ui::field_guide::pages::Enemy{kinds[1]}}}};
+  ASSERT_TRUE(p.wait_until([&] { return p.shows(other_page); }, 10));
+  ASSERT_TRUE(p.click(other_page));
+  EXPECT_EQ(p.read<ui::field_guide::FieldGuide>().page,
+            std::optional<ui::field_guide::GuidePage>(ui::field_guide::pages::Enemy{kinds[1]}));
+  p.shot("12b_field_guide");
+  EXPECT_TRUE(clock_paused()) << "the battle ran on behind the guide";
+  p.press_key(engine::input::KeyCode::Escape);
+  EXPECT_FALSE(p.read<ui::field_guide::FieldGuide>().open);
+  EXPECT_EQ(p.game_state(), GameState::Gameplay) << "Escape paused the game instead of closing the guide";
+  EXPECT_FALSE(clock_paused()) << "the battle stayed frozen after the guide closed";
+
   ASSERT_TRUE(pause_with_escape(p));
   ASSERT_TRUE(p.click(UiAction::OpenLevelSelect{}));
   ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::PlayLevel{1}); }, 60));
