@@ -123,7 +123,7 @@ TEST(RenderBatches, TransparentDrawsRunBackToFrontAndCastNoShadow) {
   FakeSource source;
   source.modes = {{0, AlphaMode::Blend}, {1, AlphaMode::Add}, {2, AlphaMode::Opaque}};
   Scene s;
-  s.add(0, 0, {0, 0, 2});
+  s.add(1, 0, {0, 0, 2});  // another mesh, so the two of material 0 stay apart
   s.add(0, 1, {0, 0, -5});
   s.add(0, 0, {0, 0, -1});
   s.add(0, 2, {0, 0, 0});
@@ -140,6 +140,107 @@ TEST(RenderBatches, TransparentDrawsRunBackToFrontAndCastNoShadow) {
   ASSERT_EQ(out.shadow[0].size(), 1u);
   EXPECT_EQ(out.shadow[0][0].instance_count, 1u) << "only the opaque draw casts";
   EXPECT_TRUE(out.shadow[1].empty()) << "culled against the second cascade's box";
+}
+
+// Blended draws of one mesh and material share a draw only where no pixel changes: the order of
+// any two draws that overlap on screen stays back to front.
+TEST(RenderBatches, BlendedDrawsShareAGroupOnlyWhereNoOverlapChangesOrder) {
+  struct Draw {
+    std::uint32_t material;
+    glm::vec3 at;
+    glm::vec3 scale = glm::vec3(1);
+    bool cull = true;
+    std::vector<glm::mat4> joints = {};  // a skinned mesh's pose
+  };
+  const glm::mat4 rest(1.0f);
+  struct Group {
+    std::uint32_t material;
+    std::vector<float> z;  // of its instances, in drawing order
+    bool operator==(const Group&) const = default;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Draw> draws;
+    std::vector<Group> groups;
+  };
+  // The camera sits at z = 10 looking down -z; materials 0 and 1 blend, 2 adds.
+  const Case cases[] = {
+      {"one kind, overlapping: one draw, far first", {{0, {0, 0, 0}}, {0, {0.2f, 0, -2}}}, {{0, {-2, 0}}}},
+      {"another kind between over both: three draws in depth order",
+       {{0, {0, 0, -2}}, {1, {0, 0, -1}}, {0, {0, 0, 0}}},
+       {{0, {-2}}, {1, {-1}}, {0, {0}}}},
+      {"another kind between elsewhere on screen: the two join",
+       {{0, {-3, 0, -2}}, {1, {3, 0, -1}}, {0, {-3, 0, 0}}},
+       {{0, {-2, 0}}, {1, {-1}}}},
+      {"it covers the far one only: the near one may pass it",
+       {{0, {-1, 0, -2}}, {1, {-0.6f, 0, -1}}, {0, {3, 0, 0}}},
+       {{0, {-2, 0}}, {1, {-1}}}},
+      {"it covers the near one only: three draws",
+       {{0, {-3, 0, -2}}, {1, {2.6f, 0, -1}}, {0, {3, 0, 0}}},
+       {{0, {-2}}, {1, {-1}}, {0, {0}}}},
+      {"two objects of two parts each: a draw per kind",
+       {{0, {-3, 0, -2}}, {1, {-3, 0.3f, -1.9f}}, {0, {3, 0, 0}}, {1, {3, 0.3f, 0.1f}}},
+       {{0, {-2, 0}}, {1, {-1.9f, 0.1f}}}},
+      {"additive between counts like any other",
+       {{0, {0, 0, -2}}, {2, {0, 0, -1}}, {0, {0, 0, 0}}},
+       {{0, {-2}}, {2, {-1}}, {0, {0}}}},
+      {"a draw that opts out of culling may be anywhere",
+       {{0, {-3, 0, -2}}, {1, {3, 0, -1}, glm::vec3(1), false}, {0, {-3, 0, 0}}},
+       {{0, {-2}}, {1, {-1}}, {0, {0}}}},
+      {"a skinned draw between, posed where it stands: the two join",
+       {{0, {-3, 0, -2}},
+        {1, {3, 0, -1}, glm::vec3(1), true, {rest, glm::translate(rest, glm::vec3(0.5f, 0, 0))}},
+        {0, {-3, 0, 0}}},
+       {{0, {-2, 0}}, {1, {-1}}}},
+      {"a skinned draw between, posed over them: three draws",
+       {{0, {-3, 0, -2}},
+        {1, {3, 0, -1}, glm::vec3(1), true, {rest, glm::translate(rest, glm::vec3(-6, 0, 0))}},
+        {0, {-3, 0, 0}}},
+       {{0, {-2}}, {1, {-1}}, {0, {0}}}},
+      // Divided through as if in front, its corners would fold into a small box off these two.
+      {"a box reaching behind the eye may be anywhere",
+       {{0, {0, 1.5f, -5}}, {1, {4, 0, 2}, {1, 1, 44}}, {0, {0, 1, 5}}},
+       {{0, {-5}}, {1, {2}}, {0, {5}}}},
+  };
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Blend}, {1, AlphaMode::Blend}, {2, AlphaMode::Add}};
+  for (const Case& c : cases) {
+    Scene s;
+    for (const Draw& d : c.draws) {
+      s.add(d.joints.empty() ? 20 : 0, d.material, d.at, d.scale);  // meshes below 10 have joints
+      s.frame.draws.back().frustum_cull = d.cull;
+      s.frame.draws.back().joint_matrices = d.joints;
+    }
+    DrawBatches out;
+    build_batches(s.frame, s.view, s.view_projection, {}, source, out);
+    std::vector<Group> groups;
+    for (const DrawGroup& g : out.transparent) {
+      Group group{std::get<Handle<StandardMaterial>>(g.material).id().index, {}};
+      for (std::uint32_t k = 0; k < g.instance_count; ++k)
+        group.z.push_back(out.instances[g.first_instance + k].model[3].z);
+      groups.push_back(group);
+    }
+    EXPECT_EQ(groups, c.groups) << c.name;
+    ASSERT_EQ(out.instance_items.size(), out.instances.size());
+    for (std::size_t k = 0; k < out.instances.size(); ++k)
+      EXPECT_EQ(out.instances[k].model, s.frame.draws[out.instance_items[k]].world) << c.name;
+  }
+}
+
+// Apart under the culling matrix, together under the one the vertices are drawn with.
+TEST(RenderBatches, BlendedOverlapIsJudgedByTheMatrixTheVerticesAreDrawnWith) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Blend}, {1, AlphaMode::Blend}};
+  Scene s;
+  s.add(0, 0, {-2, 0, -2});
+  s.add(0, 1, {2, 0, -1});
+  s.add(0, 0, {-2, 0, 0});
+  DrawBatches out;
+  build_batches(s.frame, s.view, s.view_projection, {}, source, out);
+  EXPECT_EQ(out.transparent.size(), 2u);
+  const glm::mat4 squeezed = glm::scale(glm::mat4(1.0f), glm::vec3(0.001f, 1, 1)) * s.view_projection;
+  build_batches(s.frame, s.view, s.view_projection, {}, source, out, squeezed);
+  EXPECT_EQ(out.transparent.size(), 3u);
 }
 
 TEST(RenderLightTiles, LightsLandInTheTilesTheyTouch) {

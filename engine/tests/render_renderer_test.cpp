@@ -156,6 +156,55 @@ TEST_F(RenderFixture, BlendedAndAdditiveDrawsComposeBackToFront) {
   EXPECT_NEAR(added.b, 203, 2);  // 0.1 + 0.5 = 0.6
 }
 
+// Glass and gems on a crowd of objects, some in front of others: sharing draws where the blend
+// order cannot change leaves every pixel as separate draws would.
+TEST_F(RenderFixture, SharedBlendedDrawsKeepTheImageOfSeparateOnes) {
+  Frame f = basic_frame({0, 4, 9});
+  f.camera.tonemapping = Tonemapping::None;
+  f.camera.clear_color = Color::linear(0.0f, 0.0f, 0.3f);
+  auto see_through = [&](Color c) {
+    StandardMaterial m;
+    m.base_color = c;
+    m.unlit = true;
+    m.double_sided = true;
+    m.alpha_mode = AlphaMode::Blend;
+    return m;
+  };
+  const StandardMaterial glass = see_through(Color::linear(0.9f, 0.2f, 0.1f, 0.5f));
+  const StandardMaterial gem = see_through(Color::linear(0.1f, 0.9f, 0.3f, 0.6f));
+  const Mesh quad = quad_mesh(0.5f);
+  const Handle<Mesh> shared_mesh = assets.meshes.add(quad);
+  const auto shared_glass = assets.materials.add(glass);
+  const auto shared_gem = assets.materials.add(gem);
+  // Three rows; each row hides part of the one behind it, each gem overlaps its own glass.
+  for (int row = 0; row < 3; ++row) {
+    for (int i = 0; i < 6; ++i) {
+      const glm::vec3 at(-3.2f + 1.25f * i + 0.4f * row, 0.2f * row, -1.0f * row + 0.1f * (i % 2));
+      f.draws.push_back({shared_mesh, shared_glass, glm::translate(glm::mat4(1.0f), at)});
+      f.draws.push_back(
+          {shared_mesh, shared_gem,
+           glm::scale(glm::translate(glm::mat4(1.0f), at + glm::vec3(0.3f, 0.2f, 0.3f)), glm::vec3(0.5f))});
+    }
+  }
+  Pixels shared = draw(f, 240, 135, "blend_shared");
+  const FrameStats shared_stats = last_stats;
+  for (DrawItem& d : f.draws) {
+    const bool is_glass = std::get<Handle<StandardMaterial>>(d.material) == shared_glass;
+    d.mesh = assets.meshes.add(quad);
+    d.material = assets.materials.add(is_glass ? glass : gem);
+  }
+  Pixels separate = draw(f, 240, 135, "blend_separate");
+  EXPECT_EQ(last_stats.draw_calls, 36u);
+  EXPECT_LT(shared_stats.draw_calls, 12u) << "a few draws per kind, not one per object";
+  int differing = 0, covered = 0;
+  for (std::size_t i = 0; i < shared.rgba.size(); i += 4) {
+    for (std::size_t c = i; c < i + 3; ++c) differing += std::abs(shared.rgba[c] - separate.rgba[c]) > 1;
+    covered += separate.rgba[i] > 40;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(covered, 2000) << "the objects are in view";
+}
+
 TEST_F(RenderFixture, FogReachesItsColourAtTheFarDistance) {
   Frame f = basic_frame({0, 1, 0}, {0, 1, -10});
   f.camera.tonemapping = Tonemapping::None;

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <tuple>
+#include <unordered_map>
 
 namespace engine::render {
 
@@ -30,7 +31,52 @@ bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& wo
   return true;
 }
 
+ScreenRect screen_rect(const glm::mat4& view_projection, const glm::mat4& world, const Aabb& box) {
+  const glm::mat4 m = view_projection * world;
+  ScreenRect r{glm::vec2(std::numeric_limits<float>::infinity()),
+               glm::vec2(-std::numeric_limits<float>::infinity())};
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec3 corner((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                           (i & 4) ? box.max.z : box.min.z);
+    const glm::vec4 clip = m * glm::vec4(corner, 1.0f);
+    // At or behind the eye the projection folds over: the box may reach anywhere.
+    if (!(clip.w > 1e-6f)) return ScreenRect{};
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    if (!std::isfinite(ndc.x) || !std::isfinite(ndc.y)) return ScreenRect{};
+    r.min = glm::min(r.min, ndc);
+    r.max = glm::max(r.max, ndc);
+  }
+  return r;
+}
+
 namespace {
+
+// Rects this close may still share a pixel once rasterised.
+constexpr float rect_margin = 2e-3f;
+
+bool overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.min.x <= b.max.x + rect_margin && b.min.x <= a.max.x + rect_margin &&
+         a.min.y <= b.max.y + rect_margin && b.min.y <= a.max.y + rect_margin;
+}
+
+// Where a skinned mesh's vertices may go: each is a weighted mean of its joints' moves, or its
+// rest place when it has no weights, so the boxes of every joint's move and the rest box hold it.
+Aabb skinned_reach(const Aabb& box, std::span<const glm::mat4> joints) {
+  Aabb reach = box;
+  for (const glm::mat4& joint : joints.first(std::min(joints.size(), max_joints))) {
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 corner((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                             (i & 4) ? box.max.z : box.min.z);
+      const glm::vec3 moved = glm::vec3(joint * glm::vec4(corner, 1.0f));
+      reach.min = glm::min(reach.min, moved);
+      reach.max = glm::max(reach.max, moved);
+    }
+  }
+  return reach;
+}
+
+// How far back in the sorted list a blended draw may look for the group it joins.
+constexpr std::size_t blend_window = 512;
 
 struct Entry {
   std::uint32_t state_key;
@@ -92,10 +138,61 @@ bool same_group(const Entry& a, const Entry& b) {
          a.skinned == b.skinned && a.masked == b.masked && a.state_key == b.state_key;
 }
 
+struct GroupKey {
+  std::uint64_t mesh;
+  std::size_t material;
+  std::uint32_t state;
+  std::uint8_t flags;
+  bool operator==(const GroupKey&) const = default;
+};
+GroupKey group_key(const Entry& e) {
+  return {e.mesh_key, e.material_key, e.state_key,
+          static_cast<std::uint8_t>(e.mirrored | (e.skinned << 1) | (e.masked << 2))};
+}
+struct GroupKeyHash {
+  std::size_t operator()(const GroupKey& k) const {
+    return static_cast<std::size_t>(mix(mix(mix(k.mesh, k.material), k.state), k.flags));
+  }
+};
+
+// Groups blended draws sorted back to front. A group is drawn where its first member sorts; a
+// later draw joins the last group of its kind when no draw sorted between them whose group is
+// drawn after that one overlaps it on screen: only then is every pixel blended in the same
+// order. Fills `group_of` (per sorted draw) and `group_first` (per group, its first draw).
+void group_blended(const std::vector<Entry>& sorted, const std::vector<ScreenRect>& rects,
+                   std::vector<std::uint32_t>& group_of, std::vector<std::uint32_t>& group_first) {
+  thread_local std::unordered_map<GroupKey, std::uint32_t, GroupKeyHash> last_group;
+  last_group.clear();
+  group_of.assign(sorted.size(), 0);
+  group_first.clear();
+  for (std::uint32_t k = 0; k < sorted.size(); ++k) {
+    const auto [found, fresh] = last_group.try_emplace(group_key(sorted[k]), 0);
+    bool joins = !fresh;
+    if (joins) {
+      const std::uint32_t g = found->second;
+      const std::uint32_t first = group_first[g];
+      joins = k - first <= blend_window;
+      const ScreenRect& rect = rects[sorted[k].item];
+      for (std::uint32_t i = first + 1; joins && i < k; ++i) {
+        const std::uint32_t other = group_of[i];
+        // Members, and draws of groups drawn before this one, keep their order with it.
+        if (other == g || group_first[other] < first) continue;
+        joins = !overlap(rects[sorted[i].item], rect);
+      }
+    }
+    if (!joins) {
+      found->second = static_cast<std::uint32_t>(group_first.size());
+      group_first.push_back(k);
+    }
+    group_of[k] = found->second;
+  }
+}
+
 }  // namespace
 
 void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& view_projection,
-                   std::span<const glm::mat4> cascades, const BatchSource& source, DrawBatches& out) {
+                   std::span<const glm::mat4> cascades, const BatchSource& source, DrawBatches& out,
+                   const std::optional<glm::mat4>& drawn_view_projection) {
   out.instances.clear();
   out.instance_items.clear();
   out.opaque.clear();
@@ -112,8 +209,11 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   thread_local std::vector<Entry> opaque, transparent;
   thread_local std::array<std::vector<Entry>, gl::max_cascades> casters, moving_casters;
   thread_local std::vector<Palette> palettes;
+  thread_local std::vector<ScreenRect> rects;  // of blended draws, by draw
+  const glm::mat4& drawn = drawn_view_projection ? *drawn_view_projection : view_projection;
   out.joints.clear();
   palettes.assign(frame.draws.size(), Palette{});
+  rects.resize(frame.draws.size());
   opaque.clear();
   transparent.clear();
   for (auto& c : casters) c.clear();
@@ -164,6 +264,10 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     if (blended) {
       const glm::vec3 centre = glm::vec3(item.world * glm::vec4((bounds->min + bounds->max) * 0.5f, 1.0f));
       e.depth = -(view * glm::vec4(centre, 1.0f)).z;
+      // Draws that opt out of culling may reach beyond their box.
+      rects[i] = !item.frustum_cull ? ScreenRect{}
+                 : skinned ? screen_rect(drawn, item.world, skinned_reach(*bounds, item.joint_matrices))
+                           : screen_rect(drawn, item.world, *bounds);
       transparent.push_back(e);
     } else {
       opaque.push_back(e);
@@ -201,7 +305,16 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     }
   };
   emit(opaque, out.opaque, true);
-  emit(transparent, out.transparent, false);
+  // Blended groups in the order of their first members, each group's draws back to front.
+  thread_local std::vector<std::uint32_t> group_of, group_first, group_next;
+  thread_local std::vector<Entry> blended;
+  group_blended(transparent, rects, group_of, group_first);
+  group_next.assign(group_first.size() + 1, 0);
+  for (const std::uint32_t g : group_of) ++group_next[g + 1];
+  for (std::size_t g = 1; g < group_next.size(); ++g) group_next[g] += group_next[g - 1];
+  blended.resize(transparent.size());
+  for (std::size_t k = 0; k < transparent.size(); ++k) blended[group_next[group_of[k]]++] = transparent[k];
+  emit(blended, out.transparent, true);
   for (std::size_t c = 0; c < cascade_count; ++c) {
     emit(casters[c], out.shadow[c], true);
     emit(moving_casters[c], out.shadow_moving[c], true);

@@ -1,13 +1,16 @@
 #pragma once
 // Turns a frame's draw list into instanced groups: culled, keyed by mesh and material, opaque
-// groups in state order, transparent draws back to front, and the shadow casters. No GL here.
+// groups in state order, transparent draws back to front (sharing a group where that changes no
+// pixel), and the shadow casters. No GL here.
 #include "engine/render/components.hpp"
 #include "engine/render/frame.hpp"
 #include "render/gl/gpu_layout.hpp"
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -51,7 +54,9 @@ struct DrawBatches {
   // The frame draw each instance came from, in step with `instances`.
   std::vector<std::uint32_t> instance_items;
   std::vector<DrawGroup> opaque;       // opaque and mask, sorted by state
-  std::vector<DrawGroup> transparent;  // blend and add, back to front
+  // Blend and add, back to front. A draw joins the last group of its mesh and material only
+  // where no draw it then passes covers any of its screen, so the picture stays the same.
+  std::vector<DrawGroup> transparent;
   // Casters inside each cascade's box, one group per mesh: those that did not move since the last
   // frame, with a hash of them (meshes, materials, places) that changes when any of them does,
   // and those that moved or are skinned.
@@ -66,9 +71,19 @@ struct DrawBatches {
 std::array<glm::vec4, 6> frustum_planes(const glm::mat4& view_projection);
 bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& world, const Aabb& box);
 
+// Where a box lands on screen, in normalised device coordinates; unbounded when any of its
+// corners lies at or behind the eye.
+struct ScreenRect {
+  glm::vec2 min{-std::numeric_limits<float>::infinity()};
+  glm::vec2 max{std::numeric_limits<float>::infinity()};
+};
+ScreenRect screen_rect(const glm::mat4& view_projection, const glm::mat4& world, const Aabb& box);
+
 // Rebuilds `out` (reusing its storage) from the frame's draws; `cascades` are the light
-// view-projections the shadow casters are culled against.
+// view-projections the shadow casters are culled against. `drawn_view_projection` is the matrix
+// the vertices are drawn with when it differs from `view_projection` (a jittered projection).
 void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& view_projection,
-                   std::span<const glm::mat4> cascades, const BatchSource& source, DrawBatches& out);
+                   std::span<const glm::mat4> cascades, const BatchSource& source, DrawBatches& out,
+                   const std::optional<glm::mat4>& drawn_view_projection = std::nullopt);
 
 }  // namespace engine::render

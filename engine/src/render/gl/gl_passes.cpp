@@ -559,7 +559,7 @@ FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
   frame_shadows_ = cascade_count_ > 0;
   frame_occlusion_ = post_->ambient_occlusion();
   frame_contact_shadows_ = post_->contact_shadows();
-  build_batches(frame, view, view_projection, cascade_matrices_, *this, batches_);
+  build_batches(frame, view, view_projection, cascade_matrices_, *this, batches_, drawn_projection * view);
   for (std::uint32_t i = 0; i < batches_.skipped; ++i) {
     warn_once(0xF0000005, "draws with unknown meshes or materials are skipped");
   }
