@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -86,8 +87,9 @@ struct Battle {
     app.update();
     app.world().resource_mut<sim_bridge::FrameEvents>()->events.clear();
   }
-  // `count` enemies of the types on a 20 x 10 field, wounded so their bars show.
-  void spawn(std::size_t count, const char* const (&types)[6]) {
+  // `count` enemies of the types on a 20 x 10 field, wounded so their bars show (at a share of 1
+  // they hide).
+  void spawn(std::size_t count, const char* const (&types)[6], float health_share = 0.7f) {
     std::vector<kr_sim::sim::SimEvent> events;
     for (std::size_t i = 0; i < count; ++i) {
       kr_sim::sim::SimEnemy e;
@@ -98,7 +100,7 @@ struct Battle {
       e.position = {static_cast<float>(i % 20) - 10.0f, static_cast<float>(i / 20) - 5.0f};
       e.direction = {1.0f, 0.0f};
       e.max_health = record.health;
-      e.health = record.health * 0.7f;
+      e.health = record.health * health_share;
       e.speed = record.speed;
       sim().enemies.push_back(e);
       kr_sim::sim::event::EnemySpawned spawned;
@@ -182,18 +184,25 @@ void BM_EventEffects50(benchmark::State& state) {
 }
 BENCHMARK(BM_EventEffects50)->Unit(benchmark::kMicrosecond);
 
-// Main draws of 20 and 200 enemies, and the wall time of a level's warm-up on the real clock.
+// Main draws of 20 and 200 enemies, those of their bars (the draws they add to unhurt enemies),
+// and the wall time of a level's warm-up on the real clock.
 void report_draws_and_warm_up() {
-  for (std::size_t count : {20u, 200u}) {
+  std::uint32_t unhurt = 0;
+  for (const auto& [count, share] : {std::pair{20u, 0.7f}, std::pair{200u, 1.0f}, std::pair{200u, 0.7f}}) {
     Battle b(true);
     if (!b.rendering) {
       std::printf("no offscreen GPU context: draws not measured\n");
       return;
     }
-    b.spawn(count, walking_types);
+    b.spawn(count, walking_types, share);
     for (int i = 0; i < 5; ++i) b.frame();
     const auto& stats = b.app.world().resource<engine::render::RenderStats>()->last;
-    std::printf("enemies %zu: main draw calls %u, instances %u\n", count, stats.draw_calls, stats.instances);
+    if (share == 1.0f) {
+      unhurt = stats.draw_calls;
+      continue;
+    }
+    std::printf("enemies %u: main draw calls %u, instances %u\n", count, stats.draw_calls, stats.instances);
+    if (count == 200u) std::printf("enemies 200: the bars add %u draws\n", stats.draw_calls - unhurt);
   }
   Battle b(false);
   b.app.insert_resource(engine::time::TimeUpdateStrategy::automatic());
