@@ -196,6 +196,89 @@ TEST(EnemyDying, AFlyerWithoutALandClipWaitsHalfItsDeathClip) {
   EXPECT_FLOAT_EQ(*f.world().get<DyingEnemy>(e)->clip, death->duration * 0.5f + 0.5f);
 }
 
+// The first point along z = 0 on the ground of `shape` that lies at `height`.
+glm::vec3 ground_at(const kestrune::visuals::terrain::TerrainShape& shape, float height) {
+  const auto above = [&](float x) { return landing_height(&shape, x, 0.0f) > height; };
+  float low = 0.0f, high = 0.0f;
+  while (above(high) && high < 30.0f) high += 0.05f;
+  if (!(high > 0.0f && high < 30.0f)) ADD_FAILURE() << "no ground at height " << height;
+  low = high - 0.05f;
+  for (int i = 0; i < 40; ++i) {
+    const float mid = 0.5f * (low + high);
+    (above(mid) ? low : high) = mid;
+  }
+  return {high, landing_height(&shape, high, 0.0f), 0.0f};
+}
+
+std::size_t particles(const kestrune::visuals::vfx::Vfx& vfx) {
+  return vfx.additive_particles.size() + vfx.blended_particles.size() + vfx.additive_sprites.size() +
+         vfx.blended_sprites.size();
+}
+
+// A shot-down flyer over water, over low ground and over a chasm: landing below -0.82 swallows
+// the body without dust; a body still falling below -3 goes before it lands.
+TEST(EnemyDying, WaterAndChasmsSwallowFallingBodies) {
+  using kestrune::visuals::terrain::TerrainShape;
+  TerrainShape open;  // no cells: the field's rim falls away to hills and water
+  TerrainShape chasm;
+  chasm.width = chasm.depth = 3;
+  chasm.half_width = chasm.half_depth = 1.5f;
+  chasm.path_mask.assign(9, 0);
+  chasm.blocked_mask.assign(9, 1);
+  chasm.blocked_relief = 2;
+  enum class End { lands, swallowed, lost_in_the_fall };
+  struct Case {
+    const char* name;
+    const TerrainShape* shape;
+    glm::vec3 ground;
+    float start;  // height the body falls from
+    End end;
+  };
+  const Case cases[] = {
+      {"low ground at -0.7", &open, ground_at(open, -0.7f), 0.8f, End::lands},
+      {"water at -1", &open, ground_at(open, -1.0f), 0.5f, End::swallowed},
+      {"a chasm", &chasm, {0.0f, landing_height(&chasm, 0.0f, 0.0f), 0.0f}, 0.5f, End::lost_in_the_fall},
+  };
+  EXPECT_NEAR(cases[0].ground.y, -0.7f, 1e-3f);
+  EXPECT_NEAR(cases[1].ground.y, -1.0f, 1e-3f);
+  EXPECT_LT(cases[2].ground.y, -8.0f);
+  for (const Case& c : cases) {
+    enemies_test::Fixture f;
+    f.app.insert_resource(TerrainShape(*c.shape));
+    f.frame();
+    DyingEnemy falling;
+    falling.phase = 1;
+    const auto e = body(f, "no_such_type", falling, {c.ground.x, c.start, c.ground.z});
+    float last_y = 0.0f;
+    int frames = 0;
+    bool landed = false;
+    for (; frames < 200 && f.world().contains(e) && !landed; ++frames) {
+      last_y = f.transform(e).translation.y;
+      f.frame();
+      landed = f.world().contains(e) && f.world().get<DyingEnemy>(e)->phase == 2;
+    }
+    const std::size_t dust = particles(*f.world().resource<kestrune::visuals::vfx::Vfx>());
+    switch (c.end) {
+      case End::lands:
+        EXPECT_TRUE(landed) << c.name;
+        EXPECT_FLOAT_EQ(f.transform(e).translation.y, c.ground.y) << c.name;
+        EXPECT_GT(dust, 0u) << c.name << ": landing dust";
+        break;
+      case End::swallowed:
+        EXPECT_FALSE(f.world().contains(e)) << c.name;
+        EXPECT_LT(last_y - c.ground.y, 0.5f) << c.name << ": gone as it reached the water";
+        EXPECT_EQ(dust, 0u) << c.name;
+        break;
+      case End::lost_in_the_fall:
+        EXPECT_FALSE(f.world().contains(e)) << c.name;
+        EXPECT_GE(last_y, -3.0f) << c.name;
+        EXPECT_GT(last_y, -3.5f) << c.name << ": gone just below -3, far above the floor";
+        EXPECT_EQ(dust, 0u) << c.name;
+        break;
+    }
+  }
+}
+
 TEST(EnemyDying, APausedFrameHoldsEveryBody) {
   enemies_test::Fixture f;
   DyingEnemy falling;

@@ -4,6 +4,8 @@
 
 #include "enemies_fixture.hpp"
 
+#include "engine/scene/gltf.hpp"
+
 namespace {
 
 using namespace kestrune::enemies;
@@ -61,6 +63,64 @@ TEST(EnemyWarmUp, AModelThatFailsToLoadLetsTheHoldGoAtOnce) {
   f.frames(3);
   EXPECT_TRUE(instances(f).empty());
   EXPECT_FALSE(f.world().resource<LevelLoading>()->active);
+}
+
+// One frame of the hold over a single instance: a loaded model stays 0.6 s, a failed one goes at
+// once, one that never arrives is given up with the rest after 10 s of hold.
+TEST(EnemyWarmUp, EachModelIsHeldByItsOwnRule) {
+  enum class Model { loaded, failed, never_arrives };
+  struct Case {
+    const char* name;
+    Model model;
+    float waited;  // the instance's timer before the frame
+    float held;    // the hold's timer before the frame
+    double dt;     // the real frame
+    bool kept;
+  };
+  const Case cases[] = {
+      {"loaded, 0.6 s after this frame: not beyond it yet", Model::loaded, 0.3f, 1.0f, 0.3, true},
+      {"loaded, 0.61 s after this frame: released", Model::loaded, 0.3f, 1.0f, 0.31, false},
+      {"failed: released at once", Model::failed, 0.0f, 0.0f, 1.0 / 60, false},
+      {"still loading at 9.95 s of hold", Model::never_arrives, 0.0f, 9.9f, 0.05, true},
+      {"still loading past 10 s of hold: given up", Model::never_arrives, 0.0f, 9.99f, 0.05, false},
+      {"loaded, but the hold is past 10 s", Model::loaded, 0.0f, 9.99f, 0.05, false},
+      {"no longer loaded, its moment long over", Model::never_arrives, 0.61f, 1.0f, 1.0 / 60, false},
+  };
+  for (const Case& c : cases) {
+    enemies_test::Fixture f;
+    auto& server = *f.world().find_resource<engine::assets::AssetServer>();
+    engine::assets::Handle<engine::scene::Scene> scene;
+    if (c.model == Model::never_arrives) {
+      // A live id that no load will ever fill.
+      const auto& provider = f.world().resource<engine::assets::Assets<engine::scene::Scene>>()->provider();
+      scene = engine::assets::Handle<engine::scene::Scene>(provider->allocate(provider));
+    } else {
+      scene = server.load<engine::scene::Scene>(
+          scene_path(c.model == Model::loaded ? f.config->enemies[f.type_index("raider")].model
+                                              : "models/enemies/no_such_model.glb"));
+      for (int i = 0; i < 30 && server.load_state(scene) != engine::assets::LoadState::Failed &&
+                      !server.is_loaded_with_dependencies(scene);
+           ++i)
+        f.frame();
+      ASSERT_EQ(server.is_loaded_with_dependencies(scene), c.model == Model::loaded) << c.name;
+    }
+    const auto e =
+        f.world().spawn(engine::scene::SceneRoot{scene}, engine::transform::Transform{}, WarmUp{c.waited});
+    *f.world().resource_mut<WarmUpHold>() = WarmUpHold{c.held, true, 0};
+    f.app.insert_resource(LevelLoading{0, 0.5f, true});
+    f.app.insert_resource(engine::time::TimeUpdateStrategy::manual_duration(engine::time::seconds(c.dt)));
+    f.frame();
+    EXPECT_EQ(f.world().contains(e), c.kept) << c.name;
+    EXPECT_EQ(f.world().resource<WarmUpHold>()->active, c.kept) << c.name;
+    EXPECT_FLOAT_EQ(f.world().resource<WarmUpHold>()->timer, c.held + static_cast<float>(c.dt)) << c.name;
+    const auto& loading = *f.world().resource<LevelLoading>();
+    EXPECT_EQ(loading.active, c.kept) << c.name;
+    EXPECT_FLOAT_EQ(loading.progress, c.kept ? 0.95f : 0.5f) << c.name;
+    const auto* warm = f.world().get<WarmUp>(e);
+    if (warm && c.model == Model::loaded) {
+      EXPECT_FLOAT_EQ(warm->timer, 0.6f) << c.name << ": counted from its load";
+    }
+  }
 }
 
 TEST(EnemyWarmUp, AWorldBuildStartedDuringTheHoldKeepsItsLoadingFlag) {
