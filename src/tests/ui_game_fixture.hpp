@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/input/input.hpp"
 #include "engine/prelude.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/window/window_plugin.hpp"
 #include "kr_sim/config/load.hpp"
 #include "towers/tower.hpp"
 #include "ui/actions/dispatch.hpp"
@@ -69,12 +71,15 @@ void run_once(engine::ecs::World& world, F f) {
 
 class GameFixture : public ::testing::Test {
  protected:
-  explicit GameFixture(save::SaveData save = {}, app::Surface surface = app::Surface::Headless) {
+  // A window given here stands before start-up, so what start-up sizes from it (the scene view) exists.
+  explicit GameFixture(save::SaveData save = {}, app::Surface surface = app::Surface::Headless,
+                       std::optional<engine::window::PrimaryWindow> window = std::nullopt) {
     app::AssembleOptions options;
     options.surface = surface;
     options.save_target = save::SaveTarget{std::nullopt, false};
     app::assemble_app(game, app::StartupData{shipped_config(), std::move(save), OV_SOURCE_DIR}, options);
     game.insert_resource(engine::prelude::TimeUpdateStrategy::manual_duration(engine::prelude::seconds(1.0 / 60)));
+    if (window) game.insert_resource(*window);
     input = &world().insert_resource(engine::input::InputState{});
     game.update();
   }
