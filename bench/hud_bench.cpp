@@ -169,7 +169,7 @@ void BM_GoldAndCountdownWithLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_GoldAndCountdownWithLayout)->Unit(benchmark::kMicrosecond);
 
-// A scale change shapes every text of every screen again, hidden screens included.
+// A scale change lays out and shapes every shown text again; hidden screens wait until shown.
 void BM_HudLayoutFromScratch(benchmark::State& state) {
   auto app = busy_battle();
   World& world = app->world();

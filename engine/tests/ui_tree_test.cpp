@@ -87,5 +87,55 @@ TEST_F(UiTreeTest, TheScaleMultipliesTextAndBoxesAndIsReported) {
   EXPECT_FLOAT_EQ(tree.computed(label).inverse_scale_factor, 0.5f);
 }
 
+// Texts on a hidden branch are shaped only once shown, and then as a shown text would be: with
+// the scale and the string they got while hidden.
+TEST_F(UiTreeTest, AHiddenTextIsLaidOutOnceShownAsIfItHadNeverBeenHidden) {
+  const std::string words = "Deals bonus damage to armoured foes and slows them for two seconds";
+  struct Case {
+    const char* what;
+    float scale;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"a new scale", 2, "Gold"}, {"a new string", 1, words}, {"both", 2, words}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    text::FontLibrary fonts_here;
+    UiTree here(fonts_here);
+    Node shown;
+    shown.position_type = PositionType::Absolute;
+    shown.width = Val::px(300);
+    Node hidden = shown;
+    hidden.display = Display::None;
+    const Id box = here.create();
+    const Id text_node = here.create();
+    here.set_style(box, shown);
+    here.set_children(box, std::vector<Id>{text_node});
+    here.set_text(text_node, {"Gold", text::default_font, 14});
+    here.update({1280, 720}, 1);
+    here.set_style(box, hidden);
+    here.update({1280, 720}, 1);
+    here.set_text(text_node, {c.text, text::default_font, 14});
+    here.update({1280, 720}, c.scale);
+    EXPECT_FALSE(here.computed(text_node).visible);
+    here.set_style(box, shown);
+    here.update({1280, 720}, c.scale);
+
+    text::FontLibrary fonts_fresh;
+    UiTree fresh(fonts_fresh);
+    const Id fresh_box = fresh.create();
+    const Id fresh_text = fresh.create();
+    fresh.set_style(fresh_box, shown);
+    fresh.set_children(fresh_box, std::vector<Id>{fresh_text});
+    fresh.set_text(fresh_text, {c.text, text::default_font, 14});
+    fresh.update({1280, 720}, c.scale);
+    EXPECT_EQ(here.computed(box), fresh.computed(fresh_box));
+    EXPECT_EQ(here.computed(text_node), fresh.computed(fresh_text));
+    ASSERT_NE(here.text_layout(text_node), nullptr);
+    EXPECT_EQ(here.text_layout(text_node)->line_count, fresh.text_layout(fresh_text)->line_count);
+    EXPECT_EQ(here.text_layout(text_node)->size, fresh.text_layout(fresh_text)->size);
+  }
+}
+
 }  // namespace
 }  // namespace engine::ui

@@ -16,6 +16,8 @@ struct UiTree::Entry {
   text::TextLayout glyphs;
   float glyphs_width = -1;  // the content width the glyphs were broken for
   bool glyphs_valid = false;
+  // Shaping waits until the text is measured or shown, so hidden screens cost nothing.
+  bool shape_stale = true;
   std::uint64_t sequence = 0;
   bool alive = false;
 };
@@ -49,9 +51,18 @@ void UiTree::set_children(Id id, std::span<const Id> children) { layout_.set_chi
 
 void UiTree::shape(Id id) {
   Entry& e = entries_[id];
-  const TextContent& t = *e.text;
-  e.shaped = std::make_unique<text::ShapedText>(fonts_, t.value, t.font, t.size * scale_);
+  e.shape_stale = true;
   e.glyphs_valid = false;
+}
+
+const text::ShapedText& UiTree::shaped(Id id) {
+  Entry& e = entries_[id];
+  if (e.shape_stale || !e.shaped) {
+    const TextContent& t = *e.text;
+    e.shaped = std::make_unique<text::ShapedText>(fonts_, t.value, t.font, t.size * scale_);
+    e.shape_stale = false;
+  }
+  return *e.shaped;
 }
 
 void UiTree::set_text(Id id, const TextContent& content) {
@@ -64,7 +75,8 @@ void UiTree::set_text(Id id, const TextContent& content) {
     layout_.set_measure(id, [this, id](std::optional<float> known_width, std::optional<float>,
                                        AvailableSpace width, AvailableSpace) {
       const Entry& entry = entries_[id];
-      if (!entry.shaped || !entry.text->font_ready) return glm::vec2(0);
+      if (!entry.text || !entry.text->font_ready) return glm::vec2(0);
+      const text::ShapedText& shaped_text = shaped(id);
       float wrap = text::unbounded;
       if (entry.text->wrap) {
         if (known_width)
@@ -72,9 +84,9 @@ void UiTree::set_text(Id id, const TextContent& content) {
         else if (width.is_definite())
           wrap = width.value;
         else if (width.kind == AvailableSpace::Kind::MinContent)
-          wrap = entry.shaped->min_content_width();
+          wrap = shaped_text.min_content_width();
       }
-      const glm::vec2 size = entry.shaped->measure(wrap);
+      const glm::vec2 size = shaped_text.measure(wrap);
       return glm::vec2(known_width.value_or(size.x), size.y);
     });
   } else {
@@ -104,11 +116,9 @@ const text::TextLayout* UiTree::text_layout(Id id) const {
 void UiTree::update(glm::vec2 viewport, float scale) {
   if (scale != scale_) {
     scale_ = scale;
+    // The layout drops every cached box itself on a new scale, so the texts need no marks.
     for (Id id = 0; id < entries_.size(); ++id) {
-      if (entries_[id].alive && entries_[id].text) {
-        shape(id);
-        layout_.mark_dirty(id);
-      }
+      if (entries_[id].alive && entries_[id].text) shape(id);
     }
   }
   contexts_.clear();
@@ -181,11 +191,12 @@ void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::
   if (style.overflow.y == OverflowAxis::Scroll)
     c.scroll.y = std::clamp(e.look.scroll.offset.y * scale_, 0.0f, room.y);
 
-  if (e.text && e.text->font_ready && e.shaped) {
+  // Only shown texts are drawn, so only they need their glyphs.
+  if (e.text && e.text->font_ready && c.visible) {
     const float width =
         std::max(box.size.x - box.padding.x - box.padding.y - box.border.x - box.border.y, 0.0f);
     if (!e.glyphs_valid || e.glyphs_width != width) {
-      e.glyphs = e.shaped->layout(e.text->wrap ? width : text::unbounded, e.text->align, width);
+      e.glyphs = shaped(id).layout(e.text->wrap ? width : text::unbounded, e.text->align, width);
       e.glyphs_width = width;
       e.glyphs_valid = true;
     }

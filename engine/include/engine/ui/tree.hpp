@@ -111,7 +111,9 @@ class UiTree {
   void place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::vec2 parent_offset, glm::vec4 clip,
              bool visible);
   void order(Id id);
+  // Marks the text to be shaped again; `shaped` shapes it when it is next needed.
   void shape(Id id);
+  const text::ShapedText& shaped(Id id);
 
   text::FontLibrary& fonts_;
   LayoutTree layout_;
