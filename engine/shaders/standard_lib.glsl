@@ -8,7 +8,9 @@ struct PointLightData {
   vec4 position_range;
   vec4 color;             // rgb: colour times luminous intensity (candela)
 };
-layout(std430, binding = 0) readonly buffer PointLights { PointLightData point_lights[]; };
+// A uniform block, not a storage buffer: a software rasteriser reads a storage buffer one pixel
+// at a time, a uniform array with a gather.
+layout(std140, binding = 2) uniform PointLights { PointLightData point_lights[1024]; };
 // Per 32-pixel screen tile: (offset, count) into the light indices that follow.
 layout(std430, binding = 1) readonly buffer LightGrid { uint light_grid[]; };
 const uint LIGHT_TILE_SIZE = 32u;
@@ -130,7 +132,10 @@ float visibility_smith(float nov, float nol, float roughness) {
 }
 
 vec3 fresnel_schlick(vec3 f0, float voh) {
-  return f0 + (vec3(1.0) - f0) * pow(1.0 - voh, 5.0);
+  // The fifth power by multiplying: a software rasteriser's pow is an exp2 of a log2.
+  float x = 1.0 - voh;
+  float x2 = x * x;
+  return f0 + (vec3(1.0) - f0) * (x2 * x2 * x);
 }
 
 // Radiance leaving towards the viewer from one light of `light_color` arriving along -l.

@@ -7,9 +7,16 @@ layout(binding = 0) uniform sampler2D hdr_color;
 layout(binding = 1) uniform sampler2D bloom_texture;
 layout(location = 3) uniform vec4 bloom_params;  // weight (0: no bloom), 1 energy-conserving, scale x, y
 
+// Compiled per variant: BLOOM, GRADING, ENCODE_SRGB and TONEMAP (0 none, 1 Reinhard, 2 AgX) are
+// defined by the renderer, so a software rasteriser runs only the steps the camera uses.
+#ifndef TONEMAP
+#define TONEMAP 0
+#endif
 layout(std140, binding = 4) uniform Grading {
   vec4 grading_global;      // exposure (linear factor), post saturation, tonemapping, encode sRGB
-  vec4 grading_shadows;     // saturation, contrast, gamma, gain
+  // Per section: saturation, then contrast and gamma folded into one power and a factor (gain
+  // included): pow(c, y) * z.
+  vec4 grading_shadows;
   vec4 grading_midtones;
   vec4 grading_highlights;
   vec4 grading_lift;        // shadows, midtones, highlights lift
@@ -20,9 +27,7 @@ float luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 vec3 grade_section(vec3 c, vec4 p, float lift) {
   float l = luminance(c);
   c = max(mix(vec3(l), c, p.x), vec3(0.0));
-  c = pow(c / 0.18, vec3(p.y)) * 0.18;  // contrast about mid grey
-  c = pow(c, vec3(1.0 / max(p.z, 1e-3)));
-  return c * p.w + lift;
+  return pow(c, vec3(p.y)) * p.z + lift;  // contrast about mid grey, gamma and gain
 }
 
 vec3 agx_contrast(vec3 x) {
@@ -54,7 +59,6 @@ vec3 to_srgb(vec3 c) {
 }
 
 vec3 with_bloom(vec3 c) {
-  if (bloom_params.x <= 0.0) return c;
   // A tent from four bilinear taps half a texel off the centre.
   vec2 h = bloom_params.zw * 0.5 / vec2(textureSize(bloom_texture, 0));
   vec3 b = (texture(bloom_texture, v_uv + h).rgb + texture(bloom_texture, v_uv - h).rgb +
@@ -63,7 +67,12 @@ vec3 with_bloom(vec3 c) {
 }
 
 void main() {
-  vec3 c = with_bloom(texture(hdr_color, v_uv).rgb) * grading_global.x;
+  vec3 c = texture(hdr_color, v_uv).rgb;
+#ifdef BLOOM
+  c = with_bloom(c);
+#endif
+  c *= grading_global.x;
+#ifdef GRADING
   float l = luminance(c);
   float w_shadows = 1.0 - smoothstep(0.0, 0.3, l);
   float w_highlights = smoothstep(0.5, 1.5, l);
@@ -71,10 +80,15 @@ void main() {
   c = grade_section(c, grading_shadows, grading_lift.x) * w_shadows +
       grade_section(c, grading_midtones, grading_lift.y) * w_midtones +
       grade_section(c, grading_highlights, grading_lift.z) * w_highlights;
-  int mode = int(grading_global.z);
-  if (mode == 1) c = c / (1.0 + c);
-  else if (mode == 2) c = agx(c);
+#endif
+#if TONEMAP == 1
+  c = c / (1.0 + c);
+#elif TONEMAP == 2
+  c = agx(c);
+#endif
   c = clamp(mix(vec3(luminance(c)), c, grading_global.y), 0.0, 1.0);
-  if (grading_global.w > 0.5) c = to_srgb(c);
+#ifdef ENCODE_SRGB
+  c = to_srgb(c);
+#endif
   frag_color = vec4(c, 1.0);
 }

@@ -362,6 +362,43 @@ TEST_F(RenderFixture, CascadesBlendInTheirOverlap) {
       << "near the far bound it is mostly the coarse one";
 }
 
+// The camera's filter picks the shadow shader: the Gaussian's wider taps spread the edge of a
+// coarse shadow over more pixels than the hardware 2x2 filter, frame by frame on one renderer.
+TEST_F(RenderFixture, TheGaussianFilterSoftensTheShadowEdge) {
+  RendererSettings settings;
+  settings.shadow_map_size = 256;
+  renderer->set_settings(settings);
+  Frame f = basic_frame({0, 8, 3});
+  f.suns.push_back(sun({0.0f, -1.0f, 0.0001f}, 10000.0f, true));
+  f.suns[0].light.cascades = build_cascades(1, 0.1f, 20.0f, 20.0f, 0.2f);
+  const auto grey = material(Color::srgb(0.7f, 0.7f, 0.7f));
+  f.draws.push_back({assets.meshes.add(plane_mesh(8)), grey, glm::mat4(1.0f)});
+  f.draws.push_back({assets.meshes.add(cube_mesh()), grey, glm::translate(glm::mat4(1.0f), {1.5f, 2.0f, 0.0f})});
+  constexpr std::uint32_t w = 320, h = 180;
+  // Pixels of the row through the shadow that are neither lit nor shadowed.
+  auto penumbra = [&](ShadowFilter filter) {
+    f.camera.shadow_filter = filter;
+    const Pixels p = draw(f, w, h, filter == ShadowFilter::Gaussian ? "shadow_gaussian" : "shadow_hardware");
+    const auto centre = *world_to_viewport(f.camera, glm::vec2(w, h), {1.5f, 0, 0});
+    const auto open = *world_to_viewport(f.camera, glm::vec2(w, h), {-1.5f, 0, 0});
+    const auto y = static_cast<std::uint32_t>(centre.y);
+    const float dark = p.luma(static_cast<std::uint32_t>(centre.x), y);
+    const float lit = p.luma(static_cast<std::uint32_t>(open.x), y);
+    EXPECT_GT(lit, dark + 40.0f);
+    int between = 0;
+    for (std::uint32_t x = static_cast<std::uint32_t>(open.x); x < w; ++x) {
+      const float v = p.luma(x, y);
+      between += v > dark + 0.15f * (lit - dark) && v < lit - 0.15f * (lit - dark);
+    }
+    return between;
+  };
+  const int hardware = penumbra(ShadowFilter::Hardware2x2);
+  const int gaussian = penumbra(ShadowFilter::Gaussian);
+  EXPECT_GT(hardware, 0);
+  EXPECT_GE(gaussian, hardware + 3) << "hardware " << hardware << ", Gaussian " << gaussian;
+  EXPECT_EQ(penumbra(ShadowFilter::Hardware2x2), hardware) << "and back";
+}
+
 // A horizontal mask-material board above the ground, opaque on its -X half and cut out on its
 // +X half, seen from below its level: only the opaque half shades the ground.
 TEST_F(RenderFixture, MaskMaterialsCastCutOutShadows) {

@@ -19,7 +19,6 @@ namespace engine::render::gl {
 
 namespace {
 
-constexpr std::size_t max_point_lights = 1024;
 // How much larger than its slice a cached cascade is fitted: a tenth costs a tenth of the
 // shadow resolution and keeps a cascade for many frames of a turning camera.
 constexpr float cascade_slack = 0.1f;
@@ -148,7 +147,8 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
     warn_once(0xF0000001, fmt::format("{} point lights in a frame; only {} are drawn",
                                       frame.point_lights.size(), lights));
   }
-  std::vector<PointLightGpu> gpu_lights(std::max<std::size_t>(lights, 1));
+  // The whole array: a uniform block must be backed to its declared size.
+  std::vector<PointLightGpu> gpu_lights(max_point_lights);
   light_spheres_.resize(lights);
   constexpr float inv_four_pi = 1.0f / (4.0f * std::numbers::pi_v<float>);
   for (std::size_t i = 0; i < lights; ++i) {
@@ -334,7 +334,7 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::view, view_buffer_.id());
-  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::point_lights, point_light_buffer_.id());
+  glBindBufferBase(GL_UNIFORM_BUFFER, binding::point_lights, point_light_buffer_.id());
   glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::light_grid, light_grid_buffer_.id());
   glBindTextureUnit(binding::shadow_map, sampled_shadow_map_);
   glBindSampler(binding::shadow_map, shadow_sampler_);
@@ -419,8 +419,12 @@ void GlRenderer::draw_prepass_geometry(GLuint rigid, GLuint skinned, GLint first
 
 GradingBlock GlRenderer::grading_block(const Camera& camera, bool srgb_target) const {
   const ColorGrading& g = camera.grading;
+  // Contrast about mid grey, then gamma, then gain: pow(pow(c / 0.18, contrast) * 0.18, 1 / gamma)
+  // * gain is one power of c and a factor.
   auto section = [](const ColorGradingSection& s) {
-    return glm::vec4(s.saturation, s.contrast, s.gamma, s.gain);
+    const float inverse_gamma = 1.0f / std::max(s.gamma, 1e-3f);
+    return glm::vec4(s.saturation, s.contrast * inverse_gamma,
+                     std::pow(0.18f, (1.0f - s.contrast) * inverse_gamma) * s.gain, 0.0f);
   };
   GradingBlock block{};
   block.global = {std::exp2(g.exposure), g.post_saturation, static_cast<float>(camera.tonemapping),
@@ -430,6 +434,31 @@ GradingBlock GlRenderer::grading_block(const Camera& camera, bool srgb_target) c
   block.highlights = section(g.highlights);
   block.lift = {g.shadows.lift, g.midtones.lift, g.highlights.lift, 0.0f};
   return block;
+}
+
+GLuint GlRenderer::tonemap_program(const Camera& camera, bool srgb_target, bool bloom) {
+  const ColorGrading& g = camera.grading;
+  const auto neutral = [](const ColorGradingSection& s) {
+    return s.saturation == 1.0f && s.contrast == 1.0f && s.gamma == 1.0f && s.gain == 1.0f && s.lift == 0.0f;
+  };
+  const bool grading = !(neutral(g.shadows) && neutral(g.midtones) && neutral(g.highlights));
+  const auto curve = static_cast<std::uint32_t>(camera.tonemapping);
+  const std::uint32_t key = curve | (bloom ? 4u : 0u) | (grading ? 8u : 0u) | (srgb_target ? 0u : 16u);
+  Program& program = tonemap_programs_[key];
+  if (!program) {
+    const std::string defines = fmt::format("#define TONEMAP {}\n{}{}{}", curve, bloom ? "#define BLOOM\n" : "",
+                                            grading ? "#define GRADING\n" : "",
+                                            srgb_target ? "" : "#define ENCODE_SRGB\n");
+    std::string error;
+    ++variants_compiled_;
+    program = Program(compile_program("tonemap variant", engine_shader("fullscreen.vert.glsl"),
+                                      engine_shader("tonemap.frag.glsl"), error, defines));
+    if (!program) {
+      warn_once(0xF0000006, fmt::format("tone mapping variant failed, the plain one is used: {}", error));
+      return tonemap_program_.id();
+    }
+  }
+  return program.id();
 }
 
 void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays,
@@ -446,8 +475,9 @@ void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target,
   const GradingBlock block = grading_block(camera, target.srgb_framebuffer);
   grading_buffer_.upload(&block, sizeof block);
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::grading, grading_buffer_.id());
-  glUseProgram(tonemap_program_.id());
-  post_->bind_tonemap_inputs(tonemap_program_.id());
+  const GLuint program = tonemap_program(camera, target.srgb_framebuffer, post_->tonemap_bloom());
+  glUseProgram(program);
+  post_->bind_tonemap_inputs(program);
   glBindTextureUnit(0, source);
   glBindSampler(0, hdr_sampler_);
   glBindVertexArray(empty_vao_);

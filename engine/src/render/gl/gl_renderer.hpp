@@ -106,6 +106,7 @@ class GlRenderer final : public BatchSource {
   void draw_prepass_geometry(GLuint rigid, GLuint skinned, GLint first_instance_location);
   void tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays, GLuint source);
   GradingBlock grading_block(const Camera& camera, bool srgb_target) const;
+  GLuint tonemap_program(const Camera& camera, bool srgb_target, bool bloom);
   // A frame with nothing drawn and no effects is one colour: tone-mapped in a single pixel (read
   // back once while the camera's grading stays), it clears the target, instead of full-size HDR
   // clears and a full-size tone mapping.
@@ -119,6 +120,8 @@ class GlRenderer final : public BatchSource {
   Program standard_program_;
   std::array<Program, 4> depth_programs_;  // by skinned + 2 * masked
   Program tonemap_program_;
+  // The tone-mapping variants by bloom, grading, curve and encoding, compiled on first use.
+  std::map<std::uint32_t, Program> tonemap_programs_;
   struct ProgramKey {
     std::uint32_t shader_index = UINT32_MAX;  // UINT32_MAX: the standard fragment stage
     std::uint32_t shader_generation = 0;

@@ -3,16 +3,19 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine::render::gl {
 
 inline constexpr int max_cascades = 4;
+// The size of the shader's point-light array.
+inline constexpr std::size_t max_point_lights = 1024;
 
 // Uniform and storage binding points, texture units and vertex locations.
 namespace binding {
-inline constexpr unsigned view = 0, material = 1, extension = 3, grading = 4;
-inline constexpr unsigned point_lights = 0, light_grid = 1, joints = 2;  // storage buffers
+inline constexpr unsigned view = 0, material = 1, point_lights = 2, extension = 3, grading = 4;
+inline constexpr unsigned light_grid = 1, joints = 2;  // storage buffers
 inline constexpr unsigned base_color = 0, emissive = 1, metallic_roughness = 2, normal_map = 3, occlusion = 4,
                           shadow_map = 5, ext_array0 = 8;
 }  // namespace binding

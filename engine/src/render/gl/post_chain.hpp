@@ -103,6 +103,8 @@ class PostChain {
 
   // The bloom the tone mapper blends in (texture unit 1, uniform location 3); weight 0 without.
   void bind_tonemap_inputs(GLuint tonemap_program) const;
+  // Whether the tone mapping blends in bloom this frame.
+  bool tonemap_bloom() const { return bloom_params_.x > 0.0f; }
 
   // Textures held now, for checking that removed effects free theirs.
   std::size_t texture_count() const;
