@@ -215,6 +215,7 @@ int compare_frames(int frames) {
   struct Tally {
     double wall = 0, cpu = 0;
     std::uint32_t draws = 0, shadow_draws = 0;
+    std::uint64_t shadow_vertices = 0, main_vertices = 0;
     int n = 0;
   } bare, dressed;
   for (int warm = 0; warm < 10; ++warm) app.update();
@@ -233,15 +234,19 @@ int compare_frames(int frames) {
         t.cpu += stats.cpu_ms;
         t.draws = stats.draw_calls;
         t.shadow_draws = stats.shadow_draw_calls;
+        t.shadow_vertices += stats.shadow_vertices;
+        t.main_vertices += stats.main_vertices + stats.prepass_vertices;
         ++t.n;
       }
     }
   }
   fmt::print("pieces {}, (mesh, material) pairs {}\n", pieces.size(), pairs.size());
-  fmt::print("bare:      {:.2f} ms a frame, render CPU {:.2f} ms, {} draws, {} shadow draws\n", bare.wall / bare.n,
-             bare.cpu / bare.n, bare.draws, bare.shadow_draws);
-  fmt::print("decorated: {:.2f} ms a frame, render CPU {:.2f} ms, {} draws, {} shadow draws\n", dressed.wall / dressed.n,
-             dressed.cpu / dressed.n, dressed.draws, dressed.shadow_draws);
+  for (const auto& [name, t] : {std::pair{"bare:     ", &bare}, std::pair{"decorated:", &dressed}}) {
+    fmt::print("{} {:.2f} ms a frame, render CPU {:.2f} ms, {} draws, {} shadow draws; vertices a frame: "
+               "{} prepass and main, {} shadow\n",
+               name, t->wall / t->n, t->cpu / t->n, t->draws, t->shadow_draws, t->main_vertices / t->n,
+               t->shadow_vertices / t->n);
+  }
   fmt::print("frame time decorated / bare: {:.2f} (target at most 1.3); scenery main draws {} (target at most 30)\n",
              (dressed.wall / dressed.n) / (bare.wall / bare.n), dressed.draws - bare.draws);
   return 0;

@@ -32,7 +32,7 @@ class RenderPluginFixture : public ::testing::Test {
     camera.tonemapping = Tonemapping::None;
     app.world().spawn(camera, Transform::from_xyz(0, 0, 4).looking_at(glm::vec3(0)));
     // Lights, so that unlit drawing is shown to ignore them.
-    app.world().spawn(DirectionalLight{}, Transform::from_xyz(0, 0, 0).looking_at(glm::vec3(0, -1, -1)));
+    sun = app.world().spawn(DirectionalLight{}, Transform::from_xyz(0, 0, 0).looking_at(glm::vec3(0, -1, -1)));
     app.world().spawn(PointLight{}, Transform::from_xyz(0, 1, 1));
   }
   glm::ivec4 centre() {
@@ -42,6 +42,7 @@ class RenderPluginFixture : public ::testing::Test {
     return {px[i], px[i + 1], px[i + 2], px[i + 3]};
   }
   app::App app;
+  ecs::Entity sun;
   Handle<Image> target;
   Handle<Mesh> cube;
   Handle<StandardMaterial> red;
@@ -90,4 +91,38 @@ TEST_F(RenderPluginFixture, InterfaceDrawsOverTheLastCameraOnly) {
   const std::size_t i = (32 * 96 + 48) * 4;
   EXPECT_EQ(glm::ivec4(px[i], px[i + 1], px[i + 2], px[i + 3]), glm::ivec4(0, 255, 0, 255));
   ui::detach_from_renderer(*app.world().resource_mut<RenderBackend>()->renderer, id);
+}
+
+// Without motion effects too, a caster that moves is drawn over the kept depth of the still ones,
+// and one that casts from a ShadowTransform is a still caster however its drawn placement moves.
+TEST_F(RenderPluginFixture, MovingCastersLeaveTheStillShadowsKept) {
+  app.world().get_mut<DirectionalLight>(sun)->shadows_enabled = true;
+  const RenderStores assets = *find_render_stores(app.world());
+  StandardMaterial grey;
+  grey.base_color = Color::srgb(0.7f, 0.7f, 0.7f);
+  const auto lit = assets.materials.add(grey);
+  app.world().spawn(Mesh3d{assets.meshes.add(render_test::plane_mesh(4))}, MeshMaterial3d{lit},
+                    Transform::from_xyz(0, -1, 0));
+  const auto mover = app.world().spawn(Mesh3d{cube}, MeshMaterial3d{lit}, Transform::from_xyz(-1, 0, 0));
+  const Transform rest = Transform::from_xyz(1, 0, 0);
+  const auto swayer =
+      app.world().spawn(Mesh3d{cube}, MeshMaterial3d{lit}, rest, ShadowTransform{rest.compute_matrix()});
+  const auto last = [&] { return app.world().resource<RenderStats>()->last; };
+  for (int i = 0; i < 3; ++i) app.update();  // new casters count as moving in their first frame
+  EXPECT_EQ(last().shadow_cascades_drawn, 0u);
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    app.world().get_mut<Transform>(mover)->translation.x = -1.0f + 0.1f * static_cast<float>(i);
+    app.world().get_mut<Transform>(swayer)->rotation = glm::angleAxis(0.05f * static_cast<float>(i), glm::vec3(0, 0, 1));
+    app.update();
+    if (i == 1) {
+      EXPECT_EQ(last().shadow_cascades_drawn, 1u) << "the mover leaves the still depth once";
+      continue;
+    }
+    EXPECT_EQ(last().shadow_cascades_drawn, 0u) << "the still casters' depth is kept";
+    EXPECT_EQ(last().shadow_vertices, 36u) << "only the moving cube is drawn again, over a copy";
+  }
+  app.update();  // it stopped: a still caster at its new place
+  app.update();
+  EXPECT_EQ(last().shadow_vertices, 0u);
 }

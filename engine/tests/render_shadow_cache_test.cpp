@@ -82,6 +82,25 @@ TEST_F(ShadowCacheTest, ACasterThatMovesCastsWhereItIsNow) {
   EXPECT_FALSE(shadowed(p, -2.5f));
 }
 
+// A caster with its own shadow placement (a piece swaying in the wind) casts from there: a still
+// caster, however its drawn placement moves.
+TEST_F(ShadowCacheTest, AShadowPlacementCastsFromThereAndKeepsTheCache) {
+  frame.draws[1].shadow_world = at(2.5f);
+  draw(frame);
+  draw(frame);
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    frame.draws[1].previous_world = frame.draws[1].world;
+    frame.draws[1].moved = true;
+    frame.draws[1].world = at(-2.5f - 0.1f * static_cast<float>(i));
+    const Pixels p = draw(frame, 160, 90, i == 3 ? "shadow_cache_placement" : nullptr);
+    EXPECT_EQ(last_stats.shadow_cascades_drawn, 0u);
+    EXPECT_EQ(last_stats.shadow_vertices, 0u);
+    EXPECT_TRUE(shadowed(p, 2.5f)) << "cast from its shadow placement";
+    EXPECT_FALSE(shadowed(p, -2.5f)) << "not from where it is drawn";
+  }
+}
+
 TEST_F(ShadowCacheTest, ANewCasterAndARewrittenMeshShowNextFrame) {
   draw(frame);
   Pixels p = draw(frame);

@@ -63,6 +63,8 @@ struct Piece {
   bool map_tile;
   const engine::render::StandardMaterial* material;
   engine::assets::AssetId mesh_id;
+  // Where its shadow is cast from, when not from its Transform.
+  std::optional<glm::mat4> shadow_world = std::nullopt;
 };
 
 inline bool same_placement(const Piece& a, const Piece& b) {
@@ -100,6 +102,7 @@ struct Run {
       if (const auto* s = world.get<visuals::props::PropSurface>(entity)) p.prop_surface = s->value;
       if (const auto* w = world.get<visuals::ambient_life::Wind>(entity)) p.wind = *w;
       if (const auto* b = world.get<visuals::animate::Bob>(entity)) p.bob = *b;
+      if (const auto* c = world.get<engine::render::ShadowTransform>(entity)) p.shadow_world = c->world;
       pieces.push_back(p);
     }
     meshes_added = meshes.size();

@@ -174,6 +174,9 @@ TEST(ThemeDecor, OnlySwayingKindsGetWindAroundTheirRestRotation) {
   std::size_t reeds = 0;
   for (const Piece& p : run->pieces) {
     if (p.glow) continue;
+    // A swaying piece casts its shadow from its rest placement, so the wind leaves it cached.
+    const engine::transform::Transform rest{p.at, p.rotation, p.scale};
+    EXPECT_EQ(p.shadow_world, p.wind ? std::optional(rest.compute_matrix()) : std::nullopt);
     if (!p.wind) continue;
     EXPECT_EQ(p.wind->rest, p.rotation);
     EXPECT_GE(p.wind->phase, 0.0f);

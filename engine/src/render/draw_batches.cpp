@@ -107,10 +107,10 @@ struct Palette {
   std::uint32_t count = 0;
 };
 
-gl::InstanceGpu make_instance(const DrawItem& item, Palette palette) {
+gl::InstanceGpu make_instance(const DrawItem& item, const glm::mat4& world, Palette palette) {
   gl::InstanceGpu inst;
-  inst.model = item.world;
-  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.world)));
+  inst.model = world;
+  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
   inst.normal[0] = glm::vec4(normal[0], item.receives_shadows ? 1.0f : 0.0f);
   inst.normal[1] = glm::vec4(normal[1], static_cast<float>(palette.first));
   inst.normal[2] = glm::vec4(normal[2], static_cast<float>(palette.count));
@@ -126,7 +126,8 @@ std::uint64_t hash_casters(const std::vector<Entry>& entries, const Frame& frame
   std::uint64_t h = entries.size();
   for (const Entry& e : entries) {
     h = mix(mix(h, e.mesh_key), e.material_key);
-    const glm::mat4& m = frame.draws[e.item].world;
+    const DrawItem& item = frame.draws[e.item];
+    const glm::mat4& m = item.shadow_world ? *item.shadow_world : item.world;
     for (int c = 0; c < 4; ++c)
       for (int r = 0; r < 4; ++r) h = mix(h, std::bit_cast<std::uint32_t>(m[c][r]));
   }
@@ -240,9 +241,11 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     if (item.casts_shadows && !blended) {
       // Opaque casters of one mesh share a group whatever their material; masked ones need it.
       const std::size_t caster_material = masked ? material_key(item.material) : 0;
-      const bool moving = skinned || item.previous_world.has_value();
+      // A shadow cast from its own placement moves only when that placement does.
+      const bool moving = skinned || (!item.shadow_world && (item.moved || item.previous_world.has_value()));
+      const glm::mat4& caster_world = item.shadow_world ? *item.shadow_world : item.world;
       for (std::size_t c = 0; c < cascade_count; ++c) {
-        if (!item.frustum_cull || aabb_in_frustum(cascade_planes[c], item.world, *bounds)) {
+        if (!item.frustum_cull || aabb_in_frustum(cascade_planes[c], caster_world, *bounds)) {
           (moving ? moving_casters : casters)[c].push_back(
               {0, caster_material, mesh_key(item.mesh), false, skinned, masked, 0.0f, 0.0f, i});
         }
@@ -291,7 +294,8 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     return a.bias < b.bias;
   });
 
-  auto emit = [&](const std::vector<Entry>& entries, std::vector<DrawGroup>& groups, bool merge) {
+  auto emit = [&](const std::vector<Entry>& entries, std::vector<DrawGroup>& groups, bool merge,
+                  bool shadow = false) {
     for (std::size_t k = 0; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       const DrawItem& item = frame.draws[e.item];
@@ -299,7 +303,8 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
         groups.push_back({item.mesh, item.material, e.mirrored,
                           static_cast<std::uint32_t>(out.instances.size()), 0, e.skinned, e.masked});
       }
-      out.instances.push_back(make_instance(item, palettes[e.item]));
+      const glm::mat4& world = shadow && item.shadow_world ? *item.shadow_world : item.world;
+      out.instances.push_back(make_instance(item, world, palettes[e.item]));
       out.instance_items.push_back(e.item);
       ++groups.back().instance_count;
     }
@@ -316,8 +321,8 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   for (std::size_t k = 0; k < transparent.size(); ++k) blended[group_next[group_of[k]]++] = transparent[k];
   emit(blended, out.transparent, true);
   for (std::size_t c = 0; c < cascade_count; ++c) {
-    emit(casters[c], out.shadow[c], true);
-    emit(moving_casters[c], out.shadow_moving[c], true);
+    emit(casters[c], out.shadow[c], true, true);
+    emit(moving_casters[c], out.shadow_moving[c], true, true);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace engine::render {
 
@@ -70,7 +71,7 @@ bool needs_motion(const std::pair<Entity, PostEffects>& camera) {
 using DrawQuery = Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
                         Optional<const InheritedVisibility&>, Optional<const NotShadowCaster&>,
                         Optional<const NotShadowReceiver&>, Optional<const NoFrustumCulling&>,
-                        Optional<const JointMatrices&>>;
+                        Optional<const JointMatrices&>, Optional<const ShadowTransform&>>;
 
 // Extracts the frame from the world and draws it with every active camera, lowest order first;
 // the interface overlays go over the last one only.
@@ -79,6 +80,7 @@ void render_frame(
     PostQuery post_components, Query<const Camera2d&> interface_cameras,
     Query<const DirectionalLight&, const GlobalTransform&> suns,
     Query<const PointLight&, const GlobalTransform&> point_lights, DrawQuery draws,
+    Query<Entity, ecs::Changed<GlobalTransform>, With<Mesh3d>> moved_draws,
     ResMut<assets::Assets<Mesh>> meshes, ResMut<assets::Assets<Image>> images,
     ResMut<assets::Assets<StandardMaterial>> materials,
     ResMut<assets::Assets<ExtensionMaterial>> extension_materials, ResMut<assets::Assets<Shader>> shaders,
@@ -100,13 +102,19 @@ void render_frame(
   const auto post = extract_post_effects(post_components);
   const bool motion = std::any_of(post.begin(), post.end(), needs_motion);
   std::unordered_map<std::uint64_t, glm::mat4> placed;
+  // Placed anew since the last frame: the shadow cache draws these as moving casters, so the
+  // still ones keep their depth whether or not a camera draws motion.
+  std::unordered_set<std::uint64_t> moved;
+  for (Entity entity : moved_draws) moved.insert(entity.to_bits());
   frame.draws.reserve(draws.count());
-  for (auto [entity, mesh, material, global, visibility, no_cast, no_receive, no_cull, joints] : draws) {
+  for (auto [entity, mesh, material, global, visibility, no_cast, no_receive, no_cull, joints, shadow] : draws) {
     if (visibility && !visibility->get()) continue;
     DrawItem& item =
         frame.draws.emplace_back(DrawItem{mesh.mesh, material.material, global.matrix, no_cast == nullptr,
                                           no_receive == nullptr, no_cull == nullptr});
     if (joints) item.joint_matrices = joints->matrices;
+    if (shadow) item.shadow_world = shadow->world;
+    item.moved = !moved.empty() && moved.contains(entity.to_bits());
     if (motion) {
       const auto it = previous->world.find(entity.to_bits());
       if (it != previous->world.end() && it->second != global.matrix) item.previous_world = it->second;

@@ -22,6 +22,10 @@ glm::quat wind_rotation(const Wind& wind, float x, float z, float t) {
   return q1 * q2 * wind.rest;
 }
 
+engine::render::ShadowTransform rest_shadow(const engine::transform::Transform& rest) {
+  return {rest.compute_matrix()};
+}
+
 void wind_sway(engine::ecs::Query<engine::transform::Transform&, const Wind&> pieces,
                engine::ecs::Res<engine::time::Time> time) {
   if (app::process_env("KR_BENCH_WIND") == "off") return;

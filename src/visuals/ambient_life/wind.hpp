@@ -3,6 +3,7 @@
 // nearly together and pieces further downwind follow a moment later.
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/render/components.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 
@@ -21,6 +22,10 @@ struct Wind {
 
 // The swayed rotation of a piece at ground point (x, z) at `t` seconds.
 glm::quat wind_rotation(const Wind& wind, float x, float z, float t);
+
+// Where a swaying piece placed at `rest` (a root) casts its shadow from: at rest, so the wind
+// moves only what is drawn and the cached shadow maps stay valid.
+engine::render::ShadowTransform rest_shadow(const engine::transform::Transform& rest);
 
 // Per-frame update: rewrites the rotation of every piece with Wind from the frame clock. Does
 // nothing while KR_BENCH_WIND is "off" (read on every run).

@@ -231,9 +231,9 @@ void spawn_theme_decor(engine::ecs::Commands& commands, MeshStore& meshes, Mater
       const glm::quat rotation = yaw_rotation(two_pi * rng.next_f32());
       const auto& mesh = kind.meshes[rng.below(kind.meshes.size())];
       const glm::vec3 at{px, y, pz};
+      const engine::transform::Transform placed{at, rotation, glm::vec3(s)};
       auto piece = commands.spawn(engine::render::Mesh3d{mesh},
-                                  engine::render::MeshMaterial3d{kind.glow ? glow : plain},
-                                  engine::transform::Transform{at, rotation, glm::vec3(s)}, map::MapTile{});
+                                  engine::render::MeshMaterial3d{kind.glow ? glow : plain}, placed, map::MapTile{});
       if (!kind.glow && !kind.floating) piece.insert(props::PropSurface{0});
       if (kind.nature) {
         piece.insert(map::NatureProp{});
@@ -245,6 +245,7 @@ void spawn_theme_decor(engine::ecs::Commands& commands, MeshStore& meshes, Mater
         const float u1 = rng.next_f32();
         const float u2 = rng.next_f32();
         piece.insert(ambient_life::Wind{rotation, kind.sway * (0.8f + 0.4f * u1), two_pi * u2});
+        piece.insert(ambient_life::rest_shadow(placed));
       }
       if (kind.floating) {
         const float u1 = rng.next_f32();

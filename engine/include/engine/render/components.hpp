@@ -23,6 +23,12 @@ struct NotShadowCaster {};
 struct NotShadowReceiver {};
 // For geometry rewritten every frame whose bounds are not kept up to date.
 struct NoFrustumCulling {};
+// Casts its shadow from this world placement instead of its GlobalTransform, so motion that the
+// shadow need not follow (a sway in the wind) leaves the cached shadow maps valid.
+struct ShadowTransform {
+  glm::mat4 world{1.0f};
+  bool operator==(const ShadowTransform&) const = default;
+};
 
 // Skinning input of a mesh with joints and weights: for joint j, inverse(mesh world) * joint
 // world * inverse bind, so the mesh's own GlobalTransform still places the skinned result.

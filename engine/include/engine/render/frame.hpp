@@ -51,6 +51,10 @@ struct DrawItem {
   bool frustum_cull = true;
   // Where it was drawn in the previous frame, for motion vectors; none = it did not move.
   std::optional<glm::mat4> previous_world = std::nullopt;
+  // Placed anew since the previous frame (the shadow cache then draws it as a moving caster).
+  bool moved = false;
+  // Where its shadow is cast from, when not from `world` (see ShadowTransform).
+  std::optional<glm::mat4> shadow_world = std::nullopt;
   // The skinning palette of a mesh with joints and weights (see JointMatrices); it must stay
   // valid until render() returns. Empty: drawn unskinned.
   std::span<const glm::mat4> joint_matrices = {};
