@@ -11,9 +11,9 @@ struct PointLightData {
 // A uniform block, not a storage buffer: a software rasteriser reads a storage buffer one pixel
 // at a time, a uniform array with a gather.
 layout(std140, binding = 2) uniform PointLights { PointLightData point_lights[1024]; };
-// Per 32-pixel screen tile: (offset, count) into the light indices that follow.
+// Per 16-pixel screen tile (smaller tiles list fewer lights per pixel): (offset, count) into the light indices that follow.
 layout(std430, binding = 1) readonly buffer LightGrid { uint light_grid[]; };
-const uint LIGHT_TILE_SIZE = 32u;
+const uint LIGHT_TILE_SIZE = 16u;
 
 layout(binding = 0) uniform sampler2D base_color_texture;
 layout(binding = 1) uniform sampler2D emissive_texture;

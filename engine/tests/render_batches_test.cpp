@@ -255,17 +255,19 @@ TEST(RenderLightTiles, LightsLandInTheTilesTheyTouch) {
   };
   LightTiles tiles;
   build_light_tiles(view, projection, 0.1f, 256, 128, lights, tiles);
-  ASSERT_EQ(tiles.tiles_x, 8u);
-  ASSERT_EQ(tiles.tiles_y, 4u);
+  ASSERT_EQ(tiles.tiles_x, 256 / light_tile_size);
+  ASSERT_EQ(tiles.tiles_y, 128 / light_tile_size);
+  // The lights of the tile holding pixel (x, y), rows from the bottom.
   auto lights_at = [&](std::uint32_t x, std::uint32_t y) {
-    const std::size_t t = (std::size_t{y} * tiles.tiles_x + x) * 2;
+    const std::size_t t = (std::size_t{y / light_tile_size} * tiles.tiles_x + x / light_tile_size) * 2;
     std::vector<std::uint32_t> out(tiles.data.begin() + tiles.data[t],
                                    tiles.data.begin() + tiles.data[t] + tiles.data[t + 1]);
     return out;
   };
-  EXPECT_EQ(lights_at(4, 2), (std::vector<std::uint32_t>{0, 1}));
-  EXPECT_EQ(lights_at(7, 0), (std::vector<std::uint32_t>{1}));
-  EXPECT_EQ(lights_at(0, 2), (std::vector<std::uint32_t>{1, 3, 4}));
-  EXPECT_EQ(lights_at(1, 2), (std::vector<std::uint32_t>{1, 4}));
-  EXPECT_EQ(lights_at(2, 2), (std::vector<std::uint32_t>{1})) << "inside the rectangle, beside the sphere";
+  EXPECT_EQ(lights_at(128, 64), (std::vector<std::uint32_t>{0, 1}));
+  EXPECT_EQ(lights_at(250, 120), (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(lights_at(22, 64), (std::vector<std::uint32_t>{1, 3, 4}));
+  EXPECT_EQ(lights_at(40, 64), (std::vector<std::uint32_t>{1, 4}));
+  // Light 4's screen rectangle reaches x = 67 (its near corners), its sphere only x = 53.
+  EXPECT_EQ(lights_at(66, 64), (std::vector<std::uint32_t>{1})) << "inside the rectangle, beside the sphere";
 }

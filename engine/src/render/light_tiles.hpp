@@ -10,7 +10,7 @@
 
 namespace engine::render {
 
-inline constexpr std::uint32_t light_tile_size = 32;  // pixels
+inline constexpr std::uint32_t light_tile_size = 16;  // pixels
 
 struct LightSphere {
   glm::vec3 position;
