@@ -1,6 +1,6 @@
 // The three decoration passes for the largest campaign level in every theme, the wind and the
 // creatures per frame, and (with --frames N) the frame cost of a decorated battlefield against the
-// bare one, offscreen, with the scenery's draw calls.
+// bare one, offscreen, with the scenery's draw calls (--png FILE writes the last decorated frame).
 #include "map/map_grid.hpp"
 #include "save/save_data.hpp"
 #include "state/resources.hpp"
@@ -166,8 +166,9 @@ void BM_FrameWithAmbientLife(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithAmbientLife)->Unit(benchmark::kMicrosecond);
 
-// --frames N: a battlefield with shadows at 1280 x 720, decorated and bare in alternating blocks.
-int compare_frames(int frames) {
+// --frames N: a battlefield with shadows at 1280 x 720, decorated and bare in alternating blocks;
+// --png FILE writes the last decorated frame.
+int compare_frames(int frames, const std::string& png) {
   const Level& level = largest_level();
   engine::app::App app;
   app.add_plugins(engine::app::HeadlessPlugins{},
@@ -240,6 +241,12 @@ int compare_frames(int frames) {
       }
     }
   }
+  if (!png.empty()) {
+    show(true);
+    app.update();
+    auto& renderer = *app.world().resource_mut<engine::render::RenderBackend>()->renderer;
+    if (engine::render::write_png(png, 1280, 720, renderer.read_pixels(*camera.target))) fmt::print("wrote {}\n", png);
+  }
   fmt::print("pieces {}, (mesh, material) pairs {}\n", pieces.size(), pairs.size());
   for (const auto& [name, t] : {std::pair{"bare:     ", &bare}, std::pair{"decorated:", &dressed}}) {
     fmt::print("{} {:.2f} ms a frame, render CPU {:.2f} ms, {} draws, {} shadow draws; vertices a frame: "
@@ -255,9 +262,13 @@ int compare_frames(int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int frames = 0;
+  std::string png;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0) return compare_frames(std::max(16, std::atoi(argv[i + 1])));
+    if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(16, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--png") == 0) png = argv[i + 1];
   }
+  if (frames > 0) return compare_frames(frames, png);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
