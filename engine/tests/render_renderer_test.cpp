@@ -2,6 +2,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace render_test;
 
 namespace {
@@ -107,6 +110,44 @@ TEST_F(RenderFixture, EmissiveGlowsInTheDarkAndGradingActsOnTheImage) {
   f.camera.grading.post_saturation = 1.0f;
   f.camera.grading.exposure = -4.0f;
   EXPECT_LT(draw(f).at(80, 45).r, hot.r - 40);
+}
+
+// The grading sections: contrast about mid grey, then gamma, then gain and lift, for a grey whose
+// luminance puts it wholly in one section, on one renderer frame after frame.
+TEST_F(RenderFixture, GradingSectionsShapeTheirTones) {
+  Frame f = basic_frame({0, 0, 3});
+  f.camera.tonemapping = Tonemapping::None;
+  auto srgb = [](float linear) {
+    const float c = std::clamp(linear, 0.0f, 1.0f);
+    return 255.0f * (c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f);
+  };
+  auto graded = [](float c, const ColorGradingSection& s) {
+    return std::pow(std::pow(c / 0.18f, s.contrast) * 0.18f, 1.0f / s.gamma) * s.gain + s.lift;
+  };
+  const ColorGradingSection neutral{};
+  const ColorGradingSection shaped{1.0f, 1.5f, 2.0f, 1.2f, 0.02f};
+  const ColorGradingSection flattened{1.0f, 0.5f, 1.0f, 0.3f, 0.0f};
+  struct Row {
+    float grey;  // 0.3 to 0.5 is all midtones, 1.5 and above all highlights
+    ColorGradingSection midtones, highlights;
+    float expected;  // linear, before the sRGB encoding
+  };
+  const Row rows[] = {
+      {0.4f, neutral, neutral, 0.4f},
+      {0.4f, shaped, neutral, graded(0.4f, shaped)},
+      {0.4f, neutral, flattened, 0.4f},
+      {2.0f, neutral, flattened, graded(2.0f, flattened)},
+      {2.0f, shaped, neutral, 1.0f},
+      {0.4f, neutral, neutral, 0.4f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.grey);
+    f.draws = {{assets.meshes.add(quad_mesh(2)), material(Color::linear(r.grey, r.grey, r.grey), true),
+                glm::mat4(1.0f)}};
+    f.camera.grading.midtones = r.midtones;
+    f.camera.grading.highlights = r.highlights;
+    EXPECT_NEAR(draw(f).at(80, 45).g, srgb(r.expected), 2.0f);
+  }
 }
 
 TEST_F(RenderFixture, VertexColoursMultiplyAndRewrittenMeshesReupload) {

@@ -85,7 +85,9 @@ TEST_F(ShadowCacheTest, ACasterThatMovesCastsWhereItIsNow) {
 // A caster with its own shadow placement (a piece swaying in the wind) casts from there: a still
 // caster, however its drawn placement moves.
 TEST_F(ShadowCacheTest, AShadowPlacementCastsFromThereAndKeepsTheCache) {
+  // Drawn elsewhere from the first frame on.
   frame.draws[1].shadow_world = at(2.5f);
+  frame.draws[1].world = at(-2.5f);
   draw(frame);
   draw(frame);
   for (int i = 1; i <= 3; ++i) {
