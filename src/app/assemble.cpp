@@ -34,6 +34,8 @@
 #include "ui/juice/finale.hpp"
 #include "ui/juice/hit_stop.hpp"
 #include "ui/juice/register.hpp"
+#include "ui/tutorial/register.hpp"
+#include "ui/tutorial/tutorial.hpp"
 #include "ui/mod/game_ui_plugin.hpp"
 #include "visuals/ability_fx/register.hpp"
 #include "visuals/ambient_life/register.hpp"
@@ -123,6 +125,7 @@ void insert_shared_resources(App& app, StartupData& data, const AssembleOptions&
   app.init_resource<visuals::cinematics::Cinematics>();
   app.insert_resource(ui::juice::HitStop{});
   app.insert_resource(ui::juice::Finale{});
+  app.insert_resource(ui::tutorial::Tutorial{});
 }
 
 void add_audio(App& app) {
@@ -188,6 +191,9 @@ void add_ability_fx(App& app) {
 // Banners, hit-stop and the finale: no plugin registers them.
 void add_juice(App& app) { ui::juice::register_juice(app); }
 
+// The first battle's tutorial: no plugin registers it.
+void add_tutorial(App& app) { ui::tutorial::register_tutorial(app); }
+
 }  // namespace
 
 void assemble_app(App& app, StartupData data, const AssembleOptions& options) {
@@ -201,6 +207,7 @@ void assemble_app(App& app, StartupData data, const AssembleOptions& options) {
   add_visuals(app);
   add_ability_fx(app);
   add_juice(app);
+  add_tutorial(app);
 }
 
 }  // namespace kestrune::app

@@ -25,6 +25,7 @@
 #include "ui/screens/screen_roots.hpp"
 #include "ui/screens/ui_screen.hpp"
 #include "ui/settings/settings_systems.hpp"
+#include "ui/synergy/synergy_plugin.hpp"
 #include "ui/theme/theme_systems.hpp"
 #include "ui/theme/ui_assets.hpp"
 
@@ -103,6 +104,7 @@ void GameUiPlugin::build(App& app) {
   app.add_systems(Last, system(reveal_window, "reveal_window"));
   add_render_ready_probe(app);
   app.add_plugins(field_guide::FieldGuidePlugin{});
+  app.add_plugins(synergy::SynergyPlugin{});
   app.add_plugins(codex::CodexPlugin{}, gauntlet::GauntletPlugin{});
 }
 

@@ -1,5 +1,6 @@
 #include "visuals/feedback/damage_numbers.hpp"
 
+#include "render_scale/ui_projection.hpp"
 #include "visuals/vfx/mod/rng.hpp"
 
 #include "engine/render/camera.hpp"
@@ -70,21 +71,8 @@ void animate_damage_numbers(engine::ecs::Res<engine::time::Time> time, MainCamer
   auto camera = cameras.single();
   if (!camera || !window) return;
   const auto& [camera3d, global] = *camera;
-  const float scale_factor = (*window)->scale_factor > 0.0f ? (*window)->scale_factor : 1.0f;
-  const glm::vec2 window_physical = glm::vec2((*window)->physical_size);
-  // The viewport the camera projects into: its image when it draws into one, else the window.
-  glm::vec2 viewport = window_physical;
-  glm::vec2 to_window{1.0f};
-  if (camera3d.target) {
-    if (const auto* image = images->get(*camera3d.target); image && image->width > 0 && image->height > 0) {
-      viewport = glm::vec2(image->width, image->height);
-      to_window = window_physical / viewport;
-    }
-  }
-  engine::render::Camera view;
-  view.world = global.matrix;
-  view.projection = camera3d.projection;
-  const float ui = ui_scale && (*ui_scale)->value > 0.0f ? (*ui_scale)->value : 1.0f;
+  const float ui = ui_scale ? (*ui_scale)->value : 1.0f;
+  const render_scale::UiProjection projection(camera3d, global, **window, *images, ui);
   const float dt = time->delta_secs();
   texts.for_each([&](engine::ecs::Entity entity, auto number, auto node, auto color, auto visibility,
                      const engine::ui::ComputedNode* computed) {
@@ -94,16 +82,15 @@ void animate_damage_numbers(engine::ecs::Res<engine::time::Time> time, MainCamer
       return;
     }
     const glm::vec3 point = number.get().anchor + glm::vec3(0.0f, damage_number_rise(number.get().lifetime), 0.0f);
-    const auto projected = engine::render::world_to_viewport(view, viewport, point);
-    if (!projected) {
+    const auto logical = projection.project(point);
+    if (!logical) {
       visibility.set_if_neq(engine::transform::Visibility::hidden);
       return;
     }
-    const glm::vec2 logical = *projected * to_window / scale_factor / ui;
     // Not laid out yet in its first frame: centred from the next one.
     const glm::vec2 size = computed ? computed->size * computed->inverse_scale_factor : glm::vec2(0.0f);
-    node->left = engine::ui::Val::px(logical.x - 0.5f * size.x);
-    node->top = engine::ui::Val::px(logical.y - 0.5f * size.y);
+    node->left = engine::ui::Val::px(logical->x - 0.5f * size.x);
+    node->top = engine::ui::Val::px(logical->y - 0.5f * size.y);
     visibility.set_if_neq(engine::transform::Visibility::inherited);
     Color c = number.get().color;
     c.a = damage_number_alpha(number.get().lifetime);
