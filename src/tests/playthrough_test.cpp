@@ -24,64 +24,6 @@ namespace fs = std::filesystem;
 using state::GameState;
 using ui::UiAction;
 
-bool world_building(Player& p) {
-  const auto* loading = p.world().resource<visuals::environment::LevelLoading>();
-  return loading && loading->active;
-}
-
-// A level start asks for its world, which is built in the background over many frames.
-// The loading screen then lifts a few frames after the world stands.
-bool wait_for_the_new_world(Player& p) {
-  p.wait_until([&] { return world_building(p); }, 30);
-  if (!p.wait_until([&] { return !world_building(p); }, 6000)) return false;
-  if (!p.wait_until([&] { return p.read<ui::loading::WorldReady>().ready; }, 600)) return false;
-  p.frames(40);  // the curtain fades
-  return true;
-}
-
-bool intro_busy(Player& p) {
-  const auto* cinematics = p.world().resource<visuals::cinematics::Cinematics>();
-  return cinematics && cinematics->intro_busy();
-}
-
-// A level's intro flight, if it comes, is ended by a press of Space; that press does nothing else.
-void skip_the_intro(Player& p) {
-  if (!p.wait_until([&] { return p.read<visuals::cinematics::Cinematics>().flight.has_value(); }, 30)) return;
-  const bool wave_before = p.read<kr_sim::sim::Sim>().wave_active;
-  p.press_key(engine::input::KeyCode::Space);
-  EXPECT_FALSE(intro_busy(p));
-  EXPECT_EQ(p.read<kr_sim::sim::Sim>().wave_active, wave_before) << "the press that ends the intro called a wave";
-}
-
-// A save folder of the test's own, holding a save.json with `save`'s progress at the lowest
-// quality preset and half the render scale: the software renderer then draws a frame quickly
-// enough for a whole battle.
-fs::path scratch_folder(const std::string& name, save::SaveData save = {}) {
-  const fs::path folder = fs::temp_directory_path() / ("ov-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  ui::settings::apply_quality_preset(save.settings, 0);
-  save.settings.render_scale = 0.5f;
-  EXPECT_FALSE(save::write_save_file(save::save_path(scratch_save_dirs(folder)), save));
-  return folder;
-}
-
-// From the main menu to the first frame of level `level`'s battle with its world built.
-void start_level_from_the_menu(Player& p, std::size_t level) {
-  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::OpenLevelSelect{}); }, 600));
-  ASSERT_TRUE(p.click(UiAction::OpenLevelSelect{}));
-  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction::PlayLevel{level}); }, 60));
-  ASSERT_TRUE(p.click(UiAction::PlayLevel{level}));
-  ASSERT_EQ(p.game_state(), GameState::Gameplay);
-  ASSERT_TRUE(wait_for_the_new_world(p));
-  skip_the_intro(p);
-}
-
-fs::path shots_folder() {
-  if (const char* dir = std::getenv("OV_RENDER_TEST_PNG")) return fs::path(dir) / "playthrough";
-  return fs::current_path() / "playthrough";
-}
-
 // Buildable cells by how much road lies within `range` of them, best first.
 std::vector<input::GridCell> cells_by_road_cover(Player& p, float range) {
   const auto& map = p.read<map::MapGrid>();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/hierarchy/hierarchy.hpp"
+#include "player_driver.hpp"
 #include "ui_game_fixture.hpp"
 
 namespace kestrune::ui::tutorial {
@@ -312,6 +313,119 @@ TEST_F(TutorialWorld, SkippingTakesThePanelAndTheHighlightAway) {
   EXPECT_FALSE(highlighted(arbalest_card));
   EXPECT_EQ(outline(arbalest_card)->color.a, 0.0f);
   EXPECT_EQ(current(), not_running);
+}
+
+
+// --- the whole game, played by pointer and keys on a new save ---
+
+std::uint8_t step_of(testing::Player& p) { return p.read<Tutorial>().step; }
+
+std::vector<std::string> shown_texts(testing::Player& p) {
+  QueryState<const engine::ui::Text&, With<TutorialText>> q(p.world());
+  std::vector<std::string> out;
+  for (const auto& t : q.query(p.world())) out.push_back(t.value);
+  return out;
+}
+
+bool card_pulses(testing::Player& p, const std::string& tower) {
+  QueryState<const hud::BuildCard&, With<hud::TutorialHighlight>> q(p.world());
+  for (const auto& card : q.query(p.world()))
+    if (card.tower == tower) return true;
+  return false;
+}
+
+// A buildable cell whose centre shows well inside the battlefield, clear of the HUD's bars.
+std::optional<input::GridCell> cell_in_view(testing::Player& p) {
+  const auto& sim = p.read<kr_sim::sim::Sim>();
+  for (std::size_t x = 0; x < sim.grid.width; ++x)
+    for (std::size_t z = 0; z < sim.grid.depth; ++z) {
+      if (!sim.grid.can_build({x, z})) continue;
+      const auto at = p.cell_on_screen({x, z});
+      if (at && at->x > 320 && at->x < 960 && at->y > 260 && at->y < 500) return input::GridCell{x, z};
+    }
+  return std::nullopt;
+}
+
+TEST(TutorialGame, ANewSavesFirstBattleTeachesTheSixStepsAfterTheIntroAndSavesItsEnd) {
+  const auto folder = testing::scratch_folder("tutorial");
+  testing::Player p(folder, {1280, 720});
+  p.keep_shots_in(testing::shots_folder("tutorial"));
+  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction{UiAction::OpenLevelSelect{}}); }, 600));
+  ASSERT_TRUE(p.click(UiAction{UiAction::OpenLevelSelect{}}));
+  ASSERT_TRUE(p.wait_until([&] { return p.shows(UiAction{UiAction::PlayLevel{0}}); }, 60));
+  ASSERT_TRUE(p.click(UiAction{UiAction::PlayLevel{0}}));
+
+  // The world's build and then the intro flight hold the screen: no tutorial until the flight ends.
+  bool early = false;
+  ASSERT_TRUE(p.wait_until(
+      [&] {
+        early = early || step_of(p) != not_running;
+        return p.read<visuals::cinematics::Cinematics>().flight.has_value();
+      },
+      8000));
+  p.frames(30);
+  EXPECT_FALSE(early) << "the tutorial showed before the intro";
+  EXPECT_EQ(step_of(p), not_running);
+  EXPECT_TRUE(shown_texts(p).empty());
+  p.shot("01_intro");
+  testing::skip_the_intro(p);
+  ASSERT_EQ(step_of(p), 0);
+  EXPECT_EQ(shown_texts(p), std::vector<std::string>{step_text(0)});
+  p.shot("02_look_around");
+
+  // A pan with W, after the step's first 0.6 s.
+  p.frames(40);
+  ASSERT_EQ(step_of(p), 0);
+  p.input->keys.press(engine::input::KeyCode::W);
+  p.frames(12);
+  p.input->keys.release(engine::input::KeyCode::W);
+  p.frames(2);
+  ASSERT_EQ(step_of(p), 1);
+  const std::string first = p.read<kr_sim::sim::Sim>().config->towers.front().id;
+  EXPECT_TRUE(card_pulses(p, first));
+  EXPECT_EQ(shown_texts(p), std::vector<std::string>{step_text(1)});
+  p.frames(6);
+  p.shot("03_choose_a_tower");
+
+  // 1 arms the card, Escape disarms it and the card pulses again, a click arms it.
+  p.press_key(engine::input::KeyCode::Digit1);
+  EXPECT_EQ(step_of(p), 2);
+  EXPECT_FALSE(card_pulses(p, first));
+  p.press_key(engine::input::KeyCode::Escape);
+  EXPECT_EQ(step_of(p), 1);
+  EXPECT_TRUE(card_pulses(p, first));
+  ASSERT_TRUE(p.click(UiAction{UiAction::SelectBuild{first}}));
+  EXPECT_EQ(step_of(p), 2);
+  const auto cell = cell_in_view(p);
+  ASSERT_TRUE(cell);
+  p.click_at(*p.cell_on_screen(*cell));
+  ASSERT_TRUE(p.read<kr_sim::sim::Sim>().tower_at({cell->first, cell->second}));
+  p.frames(2);
+  ASSERT_EQ(step_of(p), 3);
+  {
+    QueryState<const engine::ui::Outline&, With<hud::StartWaveButton>, With<hud::TutorialHighlight>> q(p.world());
+    std::size_t pulsing = 0;
+    for (const auto& outline : q.query(p.world())) pulsing += outline.width == 3.0f;
+    EXPECT_EQ(pulsing, 1u) << "the start-wave button pulses with a 3 px outline";
+  }
+  p.shot("04_start_the_wave");
+
+  ASSERT_TRUE(p.click(UiAction{UiAction::StartWave{}}));
+  p.frames(2);
+  ASSERT_EQ(step_of(p), 4);
+  // The tower selected, and 4 s of the step gone.
+  p.click_at(*p.cell_on_screen(*cell));
+  p.frames(250);
+  ASSERT_EQ(step_of(p), 5);
+  EXPECT_EQ(shown_texts(p), std::vector<std::string>{step_text(5)});
+  p.shot("05_field_guide");
+
+  p.press_key(engine::input::KeyCode::B);
+  EXPECT_EQ(step_of(p), not_running);
+  EXPECT_TRUE(shown_texts(p).empty());
+  EXPECT_TRUE(p.read<save::SaveData>().tutorial_done);
+  EXPECT_TRUE(save::open_save(testing::scratch_save_dirs(folder)).data.tutorial_done) << "save.json on disk";
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

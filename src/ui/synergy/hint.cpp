@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/style.hpp"
@@ -19,14 +20,7 @@ using engine::ui::Val;
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& line : lines) {
-    if (!out.empty()) out += '\n';
-    out += line;
-  }
-  return out;
-}
+std::string joined(const std::vector<std::string>& lines) { return fmt::format("{}", fmt::join(lines, "\n")); }
 
 void set_display(Mut<engine::ui::Node>& node, Display display) {
   if (node.get().display == display) return;
