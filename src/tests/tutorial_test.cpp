@@ -363,7 +363,7 @@ TEST(TutorialGame, ANewSavesFirstBattleTeachesTheSixStepsAfterTheIntroAndSavesIt
         return p.read<visuals::cinematics::Cinematics>().flight.has_value();
       },
       8000));
-  p.frames(30);
+  p.frames(120);  // the loading card has lifted and the title shows
   EXPECT_FALSE(early) << "the tutorial showed before the intro";
   EXPECT_EQ(step_of(p), not_running);
   EXPECT_TRUE(shown_texts(p).empty());
