@@ -111,7 +111,13 @@ TEST_F(HudGame, CardsFollowGoldUnlocksAndArming) {
   apply(UiAction::SelectBuild{"catapult"});
   frame();
   EXPECT_EQ(world().get<engine::ui::Outline>(card("catapult"))->color, Color::transparent());
-  EXPECT_EQ(world().get<engine::ui::Outline>(card("arbalest"))->color, Color::white()) << "the tutorial's outline";
+  // A highlighted card's outline is the tutorial's to pulse: its gold, never the card's own colours.
+  const Color pulsed = world().get<engine::ui::Outline>(card("arbalest"))->color;
+  const Color tutorial_gold = Color::srgb(0.95f, 0.76f, 0.36f);
+  EXPECT_FLOAT_EQ(pulsed.r, tutorial_gold.r);
+  EXPECT_FLOAT_EQ(pulsed.g, tutorial_gold.g);
+  EXPECT_FLOAT_EQ(pulsed.b, tutorial_gold.b);
+  EXPECT_GE(pulsed.a, 0.45f);
 
   res<save::SaveData>().unlocked_levels = 3;
   apply(UiAction::PlayLevel{1});
