@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game_fixture.hpp"
@@ -64,14 +65,18 @@ Battle busy_battle() {
   place(world, arbalest, {31, 9});
   place(world, arbalest, {29, 11});
   place(world, arbalest, {31, 11});
-  // The rest in pairs that form a synergy each, and loners.
-  const std::vector<std::string> kinds = {"skyhunter", "sun_lens", "warding_beacon", "arcane_spire", "sun_lens"};
-  std::size_t placed = 11;
-  for (std::size_t i = 0; placed < 30; ++i, ++placed) {
-    const std::size_t x = 4 + (i % 8) * 4;
-    const std::size_t z = 28 + (i / 8) * 4;
-    place(world, tower_type(sim, kinds[i % kinds.size()]), {x, z});
+  // The rest side by side in pairs, five that form a synergy each and four that form none, and a
+  // loner; pairs stand five cells apart, beyond every synergy's reach.
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"skyhunter", "arbalest"}, {"sun_lens", "warding_beacon"}, {"arcane_spire", "sun_lens"},
+      {"skyhunter", "sun_lens"}, {"plague_mortar", "catapult"},  {"arbalest", "catapult"},
+      {"arbalest", "catapult"},  {"arbalest", "catapult"},       {"arbalest", "catapult"}};
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const Cell at{3 + (i % 7) * 5, 28 + (i / 7) * 5};
+    place(world, tower_type(sim, pairs[i].first), at);
+    place(world, tower_type(sim, pairs[i].second), {at.x + 1, at.z});
   }
+  place(world, arbalest, {20, 36});
   for (const auto& t : sim.towers) b.synergies += t.synergy_links.size();
   world.resource_mut<state::SelectedEntity>()->entity = b.selected;
   // Ten flashes between the selected obelisk and its neighbours; a still clock keeps them playing.
