@@ -1,6 +1,7 @@
 // The keep and gate and the level effects: both one-time builds of the assembly frame (a level
 // with two gates and a keep; two 10-cell decals, six graves and a flood) and the per-frame level
-// effect tick with 20 graves, 30 bog and ice cells and 12 flood tiles.
+// effect tick with 20 graves, 30 bog and ice cells and 12 flood tiles. The images both builds
+// take are painted on the world build's task beforehand; that painting is timed on its own.
 // Targets, one core: the two builds together under 50 ms; the tick under 0.3 ms a frame.
 #include <benchmark/benchmark.h>
 
@@ -63,12 +64,13 @@ struct Stores {
   engine::assets::Assets<engine::render::Image> images;
 };
 
-void build_landmarks_once(const map::MapGrid& grid, const visuals::tower_models::TowerParts& parts) {
+void build_landmarks_once(const map::MapGrid& grid, const visuals::tower_models::TowerParts& parts,
+                          visuals::landmarks::LandmarkTextures painted) {
   Stores s;
   CommandQueue queue;
   Commands commands(s.world, queue);
   visuals::landmarks::build_landmarks(commands, s.meshes, s.materials, s.images, parts, grid,
-                                      visuals::landmarks::landmark_ground, OV_SOURCE_DIR);
+                                      visuals::landmarks::landmark_ground, std::move(painted));
   queue.apply(s.world);
   benchmark::DoNotOptimize(s.meshes.size());
 }
@@ -84,21 +86,27 @@ void build_level_fx_once(const map::MapGrid& grid, const kr_sim::config::LevelCo
   benchmark::DoNotOptimize(state.graves.size());
 }
 
-void BM_BuildLandmarks(benchmark::State& state) {
+// A fresh copy of the painted images for every build, made outside the timing.
+void build_landmarks_timed(benchmark::State& state, const map::MapGrid& grid) {
   engine::log::get("kestrune::visuals::textures")->set_level(spdlog::level::err);
-  const map::MapGrid grid = two_path_grid();
   const visuals::tower_models::TowerParts parts;
-  for (auto _ : state) build_landmarks_once(grid, parts);
+  const visuals::landmarks::LandmarkTextures painted = visuals::landmarks::landmark_textures(OV_SOURCE_DIR);
+  for (auto _ : state) {
+    state.PauseTiming();
+    visuals::landmarks::LandmarkTextures copy = painted;
+    state.ResumeTiming();
+    build_landmarks_once(grid, parts, std::move(copy));
+  }
 }
+
+void BM_BuildLandmarks(benchmark::State& state) { build_landmarks_timed(state, two_path_grid()); }
 BENCHMARK(BM_BuildLandmarks)->Unit(benchmark::kMillisecond);
 
 // One gate and one keep, to read the keep's share against the second gate.
 void BM_BuildOneGateAndKeep(benchmark::State& state) {
-  engine::log::get("kestrune::visuals::textures")->set_level(spdlog::level::err);
   map::MapGrid grid = two_path_grid();
   grid.paths.resize(1);
-  const visuals::tower_models::TowerParts parts;
-  for (auto _ : state) build_landmarks_once(grid, parts);
+  build_landmarks_timed(state, grid);
 }
 BENCHMARK(BM_BuildOneGateAndKeep)->Unit(benchmark::kMillisecond);
 
@@ -118,12 +126,23 @@ void BM_BothBuilds(benchmark::State& state) {
   const auto shape = visuals::terrain::build_terrain_shape(grid, 0.0f);
   const auto palette = visuals::theme_palette("swamp");
   const visuals::tower_models::TowerParts parts;
+  const visuals::landmarks::LandmarkTextures painted = visuals::landmarks::landmark_textures(OV_SOURCE_DIR);
   for (auto _ : state) {
-    build_landmarks_once(grid, parts);
+    state.PauseTiming();
+    visuals::landmarks::LandmarkTextures copy = painted;
+    state.ResumeTiming();
+    build_landmarks_once(grid, parts, std::move(copy));
     build_level_fx_once(grid, level, shape, palette);
   }
 }
 BENCHMARK(BM_BothBuilds)->Unit(benchmark::kMillisecond);
+
+// The landmarks' images, painted on the world build's task (on the pool's workers in the game).
+void BM_PaintLandmarkTextures(benchmark::State& state) {
+  engine::log::get("kestrune::visuals::textures")->set_level(spdlog::level::err);
+  for (auto _ : state) benchmark::DoNotOptimize(visuals::landmarks::landmark_textures(OV_SOURCE_DIR));
+}
+BENCHMARK(BM_PaintLandmarkTextures)->Unit(benchmark::kMillisecond);
 
 // One frame of the tick over a prepared state, with a camera for the weather and ambience.
 void BM_LevelFxTick(benchmark::State& state) {

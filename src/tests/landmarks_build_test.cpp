@@ -65,7 +65,7 @@ std::unique_ptr<Built> build(std::vector<std::vector<glm::vec3>> paths) {
   CommandQueue queue;
   Commands commands(b->world, queue);
   build_landmarks(commands, b->meshes, b->materials, b->images, tower_models::TowerParts{}, grid, landmark_ground,
-                  OV_SOURCE_DIR);
+                  landmark_textures(OV_SOURCE_DIR));
   queue.apply(b->world);
   return b;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // A finished build turned into the level's world on the frame's thread, in a fixed order.
 #include <cstddef>
-#include <filesystem>
 
 #include "kr_sim/config/level.hpp"
 #include "map/map_grid.hpp"
@@ -14,11 +13,10 @@ namespace kestrune::visuals::environment {
 
 // Spawns the terrain, the keep and gate, the sea, the sky dome and the hills (every entity with
 // MapTile) and queues the level's TerrainShape and LevelFxState as resources.
-void assemble_world(engine::prelude::Commands& commands, WorldStores& stores,
-                    terrain::EnvironmentResult result, const terrain::TerrainShape& shape,
-                    const kr_sim::config::LevelConfig& level, const map::MapGrid& map_grid,
-                    const save::GameSettings& settings, const tower_models::TowerParts& parts,
-                    const engine::render::Handle<engine::render::Shader>& terrain_shader,
-                    std::size_t level_index, const std::filesystem::path& asset_root);
+void assemble_world(engine::prelude::Commands& commands, WorldStores& stores, WorldPieces pieces,
+                    const terrain::TerrainShape& shape, const kr_sim::config::LevelConfig& level,
+                    const map::MapGrid& map_grid, const save::GameSettings& settings,
+                    const tower_models::TowerParts& parts,
+                    const engine::render::Handle<engine::render::Shader>& terrain_shader, std::size_t level_index);
 
 }  // namespace kestrune::visuals::environment

@@ -130,16 +130,13 @@ engine::render::Mesh distant_hills_mesh(const terrain::TerrainShape& shape, cons
 
 void spawn_distant_hills(Commands& commands, engine::assets::Assets<engine::render::Mesh>& meshes,
                          engine::assets::Assets<engine::render::StandardMaterial>& materials,
-                         const terrain::TerrainShape& shape, const ThemePalette& palette,
-                         std::string_view theme) {
-  const auto style = hill_style(theme);
-  if (!style) return;
+                         engine::render::Mesh mesh) {
   engine::render::StandardMaterial m;
   m.perceptual_roughness = 1.0f;
   m.metallic = 0.0f;
   m.reflectance = 0.1f;
   m.fog_enabled = false;
-  commands.spawn(engine::render::Mesh3d{meshes.add(distant_hills_mesh(shape, palette, *style))},
+  commands.spawn(engine::render::Mesh3d{meshes.add(std::move(mesh))},
                  engine::render::MeshMaterial3d{materials.add(std::move(m))}, Transform{},
                  engine::render::NotShadowCaster{}, map::MapTile{});
 }

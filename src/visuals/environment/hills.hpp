@@ -32,11 +32,10 @@ HillRadii hill_radii(const terrain::TerrainShape& shape, bool liquid);
 engine::render::Mesh distant_hills_mesh(const terrain::TerrainShape& shape, const ThemePalette& palette,
                                         const HillStyle& style);
 
-// Nothing for "sky".
+// Spawns the ring of `mesh` (distant_hills_mesh of the level's style).
 void spawn_distant_hills(engine::prelude::Commands& commands,
                          engine::assets::Assets<engine::render::Mesh>& meshes,
                          engine::assets::Assets<engine::render::StandardMaterial>& materials,
-                         const terrain::TerrainShape& shape, const ThemePalette& palette,
-                         std::string_view theme);
+                         engine::render::Mesh mesh);
 
 }  // namespace kestrune::visuals::environment

@@ -92,12 +92,16 @@ void spawn_liquid_plane(Commands& commands, engine::assets::Assets<engine::rende
                  LiquidSurface{look.flow}, map::MapTile{});
 }
 
-void spawn_sky_dome(Commands& commands, engine::assets::Assets<engine::render::Mesh>& meshes,
-                    engine::assets::Assets<engine::render::StandardMaterial>& materials) {
+engine::render::Mesh sky_dome_mesh() {
   engine::render::Mesh mesh = engine::mesh::uv_sphere(dome_radius, 48, 24);
   mesh.colors.clear();
   mesh.colors.reserve(mesh.positions.size());
   for (const glm::vec3& p : mesh.positions) mesh.colors.push_back(height_shading(p));
+  return mesh;
+}
+
+void spawn_sky_dome(Commands& commands, engine::assets::Assets<engine::render::Mesh>& meshes,
+                    engine::assets::Assets<engine::render::StandardMaterial>& materials, engine::render::Mesh mesh) {
   engine::render::StandardMaterial m;
   m.unlit = true;
   m.base_color = Color::white();

@@ -33,8 +33,12 @@ void spawn_liquid_plane(engine::prelude::Commands& commands,
                         engine::assets::Assets<engine::render::Image>& images,
                         const terrain::TerrainShape& shape, const PaletteLiquid& liquid);
 
+// The dome's sphere with its height shading as vertex colours; any thread.
+engine::render::Mesh sky_dome_mesh();
+
 void spawn_sky_dome(engine::prelude::Commands& commands, engine::assets::Assets<engine::render::Mesh>& meshes,
-                    engine::assets::Assets<engine::render::StandardMaterial>& materials);
+                    engine::assets::Assets<engine::render::StandardMaterial>& materials,
+                    engine::render::Mesh dome = sky_dome_mesh());
 
 // The texture offset of a flow at game time t.
 glm::vec2 liquid_offset(glm::vec2 flow, float t);

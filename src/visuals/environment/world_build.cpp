@@ -5,6 +5,8 @@
 #include "engine/log.hpp"
 
 #include "visuals/environment/assembly.hpp"
+#include "visuals/environment/hills.hpp"
+#include "visuals/environment/sky_liquid.hpp"
 #include "visuals/mod/palette.hpp"
 
 namespace kestrune::visuals::environment {
@@ -13,13 +15,17 @@ using namespace engine::prelude;
 
 float build_progress(std::uint32_t counter) { return static_cast<float>(counter) * 0.88f / 1000.0f + 0.02f; }
 
-std::optional<terrain::EnvironmentResult> environment_build_task(const terrain::TerrainShape& shape,
-                                                                 const std::string& theme,
-                                                                 std::atomic<std::uint32_t>& progress,
-                                                                 const std::filesystem::path& asset_root,
-                                                                 const engine::tasks::CancelToken& cancel) {
+std::optional<WorldPieces> environment_build_task(const terrain::TerrainShape& shape, const std::string& theme,
+                                                  std::atomic<std::uint32_t>& progress,
+                                                  const std::filesystem::path& asset_root,
+                                                  const engine::tasks::CancelToken& cancel) {
   const ThemePalette palette = theme_palette(theme);
-  return terrain::build_terrain(shape, palette, theme, progress, asset_root, cancel);
+  auto built = terrain::build_terrain(shape, palette, theme, progress, asset_root, cancel);
+  if (!built) return std::nullopt;
+  WorldPieces pieces{std::move(*built), landmarks::landmark_textures(asset_root), sky_dome_mesh(), std::nullopt};
+  if (const auto style = hill_style(theme)) pieces.hills = distant_hills_mesh(shape, palette, *style);
+  if (cancel.is_cancelled()) return std::nullopt;
+  return pieces;
 }
 
 void start_environment_build(Commands commands, Query<Entity, const PendingEnvironment&> requests,
@@ -41,8 +47,7 @@ void start_environment_build(Commands commands, Query<Entity, const PendingEnvir
       return environment_build_task(shape, theme, *progress, asset_root, cancel);
     });
     latest->latest += 1;
-    commands.insert_resource(
-        EnvironmentBuild{std::move(shape), std::move(task), progress, level, latest->latest, asset_root});
+    commands.insert_resource(EnvironmentBuild{std::move(shape), std::move(task), progress, level, latest->latest});
     *loading = LevelLoading{level, 0.02f, true};
   }
 }
@@ -68,7 +73,7 @@ void finish_environment_build(Commands commands, std::optional<ResMut<Environmen
   if (!*result) return;  // cancelled
   const auto& level = (*config)->levels[std::min(running.level, (*config)->levels.size() - 1)];
   assemble_world(commands, stores, std::move(**result), running.shape, level, *map_grid, *settings, **parts,
-                 shaders->terrain, running.level, running.asset_root);
+                 shaders->terrain, running.level);
   loading->progress = 0.92f;
   loading->active = false;
 }

@@ -18,19 +18,29 @@
 #include "save/save_data.hpp"
 #include "state/resources.hpp"
 #include "visuals/environment/pending.hpp"
+#include "visuals/landmarks/build.hpp"
 #include "visuals/terrain/build.hpp"
 #include "visuals/tower_models/tower_parts.hpp"
 
 namespace kestrune::visuals::environment {
 
+// What the build task hands to the assembly: the terrain, and every mesh and image of the world
+// that needs neither a store nor the frame, made here so that the assembly frame only adds and
+// spawns.
+struct WorldPieces {
+  terrain::EnvironmentResult terrain;
+  landmarks::LandmarkTextures landmark_textures;
+  engine::render::Mesh sky_dome;
+  std::optional<engine::render::Mesh> hills;  // none for "sky"
+};
+
 // Present only while a build runs; replacing it drops (and so cancels) the running task.
 struct EnvironmentBuild {
   terrain::TerrainShape shape;
-  engine::tasks::Task<std::optional<terrain::EnvironmentResult>> task;
+  engine::tasks::Task<std::optional<WorldPieces>> task;
   std::shared_ptr<std::atomic<std::uint32_t>> progress;  // 0 to 1000
   std::size_t level = 0;
   std::uint64_t request = 0;  // the request it serves
-  std::filesystem::path asset_root;  // the folder that holds the assets folder
 };
 
 // The latest request's number, written at once (not through the command queue), so that a
@@ -68,12 +78,12 @@ void start_environment_build(
     engine::prelude::Res<engine::assets::AssetServer> server, engine::prelude::ResMut<LevelLoading> loading,
     engine::prelude::ResMut<EnvironmentRequests> latest);
 
-// The task's body: the theme's palette and the terrain build, stopping when cancelled.
-std::optional<terrain::EnvironmentResult> environment_build_task(const terrain::TerrainShape& shape,
-                                                                 const std::string& theme,
-                                                                 std::atomic<std::uint32_t>& progress,
-                                                                 const std::filesystem::path& asset_root,
-                                                                 const engine::tasks::CancelToken& cancel);
+// The task's body: the theme's palette, the terrain build and the other pieces, stopping when
+// cancelled.
+std::optional<WorldPieces> environment_build_task(const terrain::TerrainShape& shape, const std::string& theme,
+                                                  std::atomic<std::uint32_t>& progress,
+                                                  const std::filesystem::path& asset_root,
+                                                  const engine::tasks::CancelToken& cancel);
 
 // Every frame while a build exists and the tower parts are made: the progress, then the world
 // assembled once the task is done.

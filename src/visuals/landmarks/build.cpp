@@ -48,13 +48,13 @@ struct Build {
   Commands& commands;
   LandmarkMeshes meshes;
   engine::assets::Assets<StandardMaterial>& materials;
-  engine::assets::Assets<engine::render::Image>& images;
   float ground;
 };
 
-// The materials every gate shares.
+// The materials and images every gate shares.
 struct GateMaterials {
   MaterialHandle stone, crystal, glow;
+  engine::render::Handle<engine::render::Image> rim, swirl;
 };
 
 MeshBuilder builder(float uv_scale, Color color = Color::white()) { return colored_builder(uv_scale, color); }
@@ -106,9 +106,9 @@ StandardMaterial see_through(Color base, AlphaMode mode) {
 
 void build_gate(Build& b, const GateMaterials& shared, const map::PathTerminal& start, std::uint32_t g) {
   auto& materials = b.materials;
-  const auto swirl_image = b.images.add(textures::vortex_texture());
+  const auto& swirl_image = shared.swirl;
   const MaterialHandle portal_void = materials.add(see_through(Color::srgb(0.03f, 0.0f, 0.06f, 0.8f), AlphaMode::Blend));
-  StandardMaterial rim = glowing(Color::srgb(0.1f, 0.05f, 0.14f), b.images.add(textures::rune_texture()), violet(1.6f));
+  StandardMaterial rim = glowing(Color::srgb(0.1f, 0.05f, 0.14f), shared.rim, violet(1.6f));
   const MaterialHandle rim_glow = materials.add(std::move(rim));
   StandardMaterial ring = see_through(Color::linear(1.3f, 0.48f, 2.8f), AlphaMode::Opaque);
   ring.double_sided = false;
@@ -345,11 +345,16 @@ void build_keep(Build& b, const KeepMaterials& m, const map::PathTerminal& end) 
 
 }  // namespace
 
+LandmarkTextures landmark_textures(const std::filesystem::path& asset_root) {
+  return {textures::load_texture_set(asset_root, textures::roof_tiles_set),
+          textures::banner_texture({0.62f, 0.07f, 0.05f}), textures::rune_texture(), textures::vortex_texture()};
+}
+
 void build_landmarks(Commands& commands, engine::assets::Assets<engine::render::Mesh>& meshes,
                      engine::assets::Assets<StandardMaterial>& materials,
                      engine::assets::Assets<engine::render::Image>& images, const tower_models::TowerParts& parts,
-                     const map::MapGrid& grid, float ground, const std::filesystem::path& asset_root) {
-  textures::TextureSet roof_set = textures::load_texture_set(asset_root, textures::roof_tiles_set);
+                     const map::MapGrid& grid, float ground, LandmarkTextures painted) {
+  textures::TextureSet& roof_set = painted.roof;
   StandardMaterial roof;
   roof.base_color = Color::srgb(0.3f, 0.34f, 0.44f);
   roof.base_color_texture = images.add(std::move(roof_set.color));
@@ -360,7 +365,7 @@ void build_landmarks(Commands& commands, engine::assets::Assets<engine::render::
   window.base_color = Color::srgb(1.0f, 0.7f, 0.35f);
   window.emissive = Color::linear(9.0f, 4.6f, 1.4f);
   StandardMaterial cloth;
-  cloth.base_color_texture = images.add(textures::banner_texture({0.62f, 0.07f, 0.05f}));
+  cloth.base_color_texture = images.add(std::move(painted.banner));
   cloth.perceptual_roughness = 0.9f;
   cloth.double_sided = true;
   cloth.cull_mode = CullMode::None;
@@ -374,12 +379,13 @@ void build_landmarks(Commands& commands, engine::assets::Assets<engine::render::
   const MaterialHandle roof_mat = materials.add(std::move(roof));
   const MaterialHandle window_mat = materials.add(std::move(window));
   const MaterialHandle cloth_mat = materials.add(std::move(cloth));
-  const GateMaterials gate{parts.castle_stone_mat, materials.add(std::move(crystal)), materials.add(std::move(glow))};
+  const GateMaterials gate{parts.castle_stone_mat, materials.add(std::move(crystal)), materials.add(std::move(glow)),
+                           images.add(std::move(painted.rim)), images.add(std::move(painted.swirl))};
   const KeepMaterials keep{parts.castle_stone_mat, roof_mat,      parts.wood_mat, parts.planks_mat,
                            parts.iron_mat,         parts.gold_mat, window_mat,     cloth_mat};
 
   const map::PathTerminals terminals = map::find_path_terminals(grid);
-  Build b{commands, LandmarkMeshes{meshes, {}}, materials, images, ground};
+  Build b{commands, LandmarkMeshes{meshes, {}}, materials, ground};
   for (std::uint32_t g = 0; g < terminals.starts.size(); ++g) build_gate(b, gate, terminals.starts[g], g);
   for (const map::PathTerminal& end : terminals.ends) build_keep(b, keep, end);
 }

@@ -11,19 +11,6 @@
 
 namespace kestrune::visuals::meshgen {
 
-glm::vec3 normalize_or(glm::vec3 v, glm::vec3 fallback) {
-  const float reciprocal = 1.0f / std::sqrt(glm::dot(v, v));
-  if (std::isfinite(reciprocal) && reciprocal > 0.0f) return v * reciprocal;
-  return fallback;
-}
-
-glm::vec2 box_uv(glm::vec3 p, glm::vec3 n, float s) {
-  const glm::vec3 a = glm::abs(n);
-  if (a.y >= a.x && a.y >= a.z) return {p.x / s, p.z / s};
-  if (a.x >= a.z) return {p.z / s, p.y / s};
-  return {p.x / s, p.y / s};
-}
-
 std::uint32_t MeshBuilder::vertex(glm::vec3 position, glm::vec3 normal, std::optional<glm::vec2> uv) {
   uvs.push_back(uv ? *uv : box_uv(position, normal, uv_scale));
   positions.push_back(position);

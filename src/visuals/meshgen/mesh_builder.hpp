@@ -5,11 +5,14 @@
 #include "engine/render/mesh.hpp"
 #include "engine/transform/transform.hpp"
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -17,12 +20,22 @@
 namespace kestrune::visuals::meshgen {
 
 // `v` scaled to unit length, or `fallback` when that is impossible (zero, infinite, undefined).
-glm::vec3 normalize_or(glm::vec3 v, glm::vec3 fallback);
+// Inline: every vertex of every generated model passes through it.
+inline glm::vec3 normalize_or(glm::vec3 v, glm::vec3 fallback) {
+  const float reciprocal = 1.0f / std::sqrt(glm::dot(v, v));
+  if (std::isfinite(reciprocal) && reciprocal > 0.0f) return v * reciprocal;
+  return fallback;
+}
 // The fallback of every normal: (0, 1, 0).
 inline glm::vec3 normalize_or_up(glm::vec3 v) { return normalize_or(v, {0.0f, 1.0f, 0.0f}); }
 
 // The box-projected UV of a position seen along its dominant normal axis; ties go to y, then x.
-glm::vec2 box_uv(glm::vec3 position, glm::vec3 normal, float uv_scale);
+inline glm::vec2 box_uv(glm::vec3 p, glm::vec3 n, float s) {
+  const glm::vec3 a = glm::abs(n);
+  if (a.y >= a.x && a.y >= a.z) return {p.x / s, p.z / s};
+  if (a.x >= a.z) return {p.z / s, p.y / s};
+  return {p.x / s, p.y / s};
+}
 
 class MeshBuilder {
  public:
