@@ -1,7 +1,8 @@
 // The keep and gate and the level effects: both one-time builds of the assembly frame (a level
 // with two gates and a keep; two 10-cell decals, six graves and a flood) and the per-frame level
-// effect tick with 20 graves, 30 bog and ice cells and 12 flood tiles. The images both builds
-// take are painted on the world build's task beforehand; that painting is timed on its own.
+// effect tick with 20 graves, 30 bog and ice cells and 12 flood tiles. The images and the decal and
+// grave meshes both builds take are made on the world build's task beforehand; that is timed on
+// its own.
 // Targets, one core: the two builds together under 50 ms; the tick under 0.3 ms a frame.
 #include <benchmark/benchmark.h>
 
@@ -76,12 +77,13 @@ void build_landmarks_once(const map::MapGrid& grid, const visuals::tower_models:
 }
 
 void build_level_fx_once(const map::MapGrid& grid, const kr_sim::config::LevelConfig& level,
-                         const visuals::terrain::TerrainShape& shape, const visuals::ThemePalette& palette) {
+                         const visuals::terrain::TerrainShape& shape, const visuals::ThemePalette& palette,
+                         visuals::level_fx::LevelFxPieces pieces) {
   Stores s;
   CommandQueue queue;
   Commands commands(s.world, queue);
   auto state = visuals::level_fx::build_level_fx(commands, s.meshes, s.materials, s.images, level, grid, shape, palette,
-                                                 "swamp");
+                                                 "swamp", std::move(pieces));
   queue.apply(s.world);
   benchmark::DoNotOptimize(state.graves.size());
 }
@@ -115,9 +117,24 @@ void BM_BuildLevelFx(benchmark::State& state) {
   const auto level = effects_level();
   const auto shape = visuals::terrain::build_terrain_shape(grid, 0.0f);
   const auto palette = visuals::theme_palette("swamp");
-  for (auto _ : state) build_level_fx_once(grid, level, shape, palette);
+  const auto pieces = visuals::level_fx::level_fx_pieces(level, grid, shape, "swamp");
+  for (auto _ : state) {
+    state.PauseTiming();
+    visuals::level_fx::LevelFxPieces copy = pieces;
+    state.ResumeTiming();
+    build_level_fx_once(grid, level, shape, palette, std::move(copy));
+  }
 }
 BENCHMARK(BM_BuildLevelFx)->Unit(benchmark::kMillisecond);
+
+// The decals, graves and flood map of the same level, made on the world build's task.
+void BM_LevelFxPieces(benchmark::State& state) {
+  const map::MapGrid grid = two_path_grid();
+  const auto level = effects_level();
+  const auto shape = visuals::terrain::build_terrain_shape(grid, 0.0f);
+  for (auto _ : state) benchmark::DoNotOptimize(visuals::level_fx::level_fx_pieces(level, grid, shape, "swamp"));
+}
+BENCHMARK(BM_LevelFxPieces)->Unit(benchmark::kMillisecond);
 
 void BM_BothBuilds(benchmark::State& state) {
   engine::log::get("kestrune::visuals::textures")->set_level(spdlog::level::err);
@@ -127,12 +144,14 @@ void BM_BothBuilds(benchmark::State& state) {
   const auto palette = visuals::theme_palette("swamp");
   const visuals::tower_models::TowerParts parts;
   const visuals::landmarks::LandmarkTextures painted = visuals::landmarks::landmark_textures(OV_SOURCE_DIR);
+  const auto pieces = visuals::level_fx::level_fx_pieces(level, grid, shape, "swamp");
   for (auto _ : state) {
     state.PauseTiming();
     visuals::landmarks::LandmarkTextures copy = painted;
+    visuals::level_fx::LevelFxPieces fx_copy = pieces;
     state.ResumeTiming();
     build_landmarks_once(grid, parts, std::move(copy));
-    build_level_fx_once(grid, level, shape, palette);
+    build_level_fx_once(grid, level, shape, palette, std::move(fx_copy));
   }
 }
 BENCHMARK(BM_BothBuilds)->Unit(benchmark::kMillisecond);

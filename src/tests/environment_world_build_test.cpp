@@ -177,13 +177,89 @@ TEST_F(WorldBuild, NoMapYetDropsTheRequest) {
   EXPECT_FALSE(loading().active);
 }
 
+// The baked colour and normal images reach the store in frames of their own before the terrain
+// appears (their uploads are spread), and the terrain is drawn with exactly those.
+TEST_F(WorldBuild, TheBakedImagesGoToTheStoreOneAFrameBeforeTheAssembly) {
+  add_parts();
+  request(0);
+  std::vector<engine::assets::AssetId> staged, in_assembly;
+  for (int i = 0; i < 6000 && (building() || i == 0); ++i) {
+    app_.update();
+    std::vector<engine::assets::AssetId> added =
+        world().resource_mut<engine::assets::Assets<engine::render::Image>>()->take_changed();
+    if (!building()) {
+      in_assembly = std::move(added);
+      break;
+    }
+    EXPECT_LE(added.size(), 1u) << "one image a frame while the build is pending";
+    staged.insert(staged.end(), added.begin(), added.end());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(building());
+  ASSERT_EQ(staged.size(), 2u) << "the desert's colour and normal images, no glow";
+  ASSERT_EQ(count<terrain::TerrainMaterial>(), 1u);
+  QueryState<const terrain::TerrainMaterial&> terrain(world());
+  for (const auto& tag : terrain.query(world())) {
+    const auto& m = *world().resource<engine::assets::Assets<engine::render::ExtensionMaterial>>()->get(tag.material);
+    EXPECT_EQ(m.base.base_color_texture->id(), staged[0]);
+    EXPECT_EQ(m.base.normal_map_texture->id(), staged[1]);
+  }
+  for (const auto id : in_assembly) EXPECT_NE(id, staged[0]) << "not added again";
+}
+
+// A restart while the baked images are going to the store assembles only the new world.
+TEST_F(WorldBuild, ARestartWhileTheImagesAreStagedAssemblesOneWorld) {
+  add_parts();
+  request(0);
+  for (int i = 0; i < 6000 && !(building() && world().resource<EnvironmentBuild>()->finished); ++i) {
+    app_.update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(building() && world().resource<EnvironmentBuild>()->finished) << "staging";
+  request(4);
+  app_.update();
+  EXPECT_EQ(count<terrain::TerrainMaterial>(), 0u) << "the staged world is dropped";
+  run_until_built();
+  EXPECT_EQ(count<terrain::TerrainMaterial>(), 1u);
+  EXPECT_EQ(world().resource<level_fx::LevelFxState>()->theme, "swamp");
+}
+
+// The task makes the hills but for "sky" and the sea's images for the theme's liquid kind, and
+// the level's decals for its terrain modifiers.
+TEST(WorldBuildTask, MakesTheLevelsPiecesBesideTheTerrain) {
+  struct Case {
+    const char* theme;
+    bool hills, sea_color, sea_normal;
+    std::size_t decals;
+  } cases[] = {{"desert", true, false, false, 0}, {"swamp", true, false, true, 1}, {"sky", false, true, false, 0}};
+  for (const Case& c : cases) {
+    kr_sim::config::LevelConfig level = five_levels()->levels[0];
+    level.map.theme = c.theme;
+    if (c.decals) {
+      kr_sim::config::LevelModifier bog;
+      bog.kind.value = kr_sim::config::modifier_kind::Terrain{{{0, 0}, {1, 1}}, 0.6f};
+      level.modifiers.push_back(bog);
+    }
+    std::atomic<std::uint32_t> progress{0};
+    const auto pieces = environment_build_task(terrain::build_terrain_shape(small_grid(), 0), level, small_grid(),
+                                               progress, "/nonexistent", {});
+    ASSERT_TRUE(pieces) << c.theme;
+    EXPECT_EQ(pieces->hills.has_value(), c.hills) << c.theme;
+    EXPECT_EQ(pieces->liquid && pieces->liquid->color, c.sea_color) << c.theme;
+    EXPECT_EQ(pieces->liquid && pieces->liquid->normal, c.sea_normal) << c.theme;
+    EXPECT_EQ(pieces->level_fx.decals.size(), c.decals) << c.theme;
+    EXPECT_FALSE(pieces->sky_dome.colors.empty()) << c.theme;
+    EXPECT_EQ(progress.load(), 1000u);
+  }
+}
+
 TEST(WorldBuildTask, ACancelledTaskStops) {
   auto state = std::make_shared<engine::tasks::detail::TaskStateBase>();
   state->cancelled = true;
   std::atomic<std::uint32_t> progress{0};
   const terrain::TerrainShape shape = terrain::build_terrain_shape(small_grid(), 0);
-  EXPECT_FALSE(
-      environment_build_task(shape, "desert", progress, "/nonexistent", engine::tasks::CancelToken(state)));
+  EXPECT_FALSE(environment_build_task(shape, five_levels()->levels[0], small_grid(), progress, "/nonexistent",
+                                      engine::tasks::CancelToken(state)));
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 
 namespace kestrune::visuals::environment {
 
-// Spawns the terrain, the keep and gate, the sea, the sky dome and the hills (every entity with
-// MapTile) and queues the level's TerrainShape and LevelFxState as resources.
+// Spawns the terrain (with the baked images already in `terrain_images`), the keep and gate, the
+// sea, the sky dome and the hills (every entity with MapTile) and queues the level's TerrainShape
+// and LevelFxState as resources.
 void assemble_world(engine::prelude::Commands& commands, WorldStores& stores, WorldPieces pieces,
-                    const terrain::TerrainShape& shape, const kr_sim::config::LevelConfig& level,
+                    terrain::TerrainImages terrain_images, const terrain::TerrainShape& shape,
+                    const kr_sim::config::LevelConfig& level,
                     const map::MapGrid& map_grid, const save::GameSettings& settings,
                     const tower_models::TowerParts& parts,
                     const engine::render::Handle<engine::render::Shader>& terrain_shader, std::size_t level_index);

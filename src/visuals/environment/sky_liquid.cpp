@@ -50,12 +50,29 @@ glm::vec4 height_shading(glm::vec3 p) {
   return {c, 1.0f};
 }
 
+LiquidImages liquid_images(LiquidKind kind) {
+  switch (kind) {
+    case LiquidKind::Lava: {
+      textures::TextureSet lava = textures::lava_texture_set();
+      return {std::move(lava.color), std::move(lava.normal)};
+    }
+    case LiquidKind::Clouds: return {textures::frost_texture(), std::nullopt};
+    case LiquidKind::Water: break;
+  }
+  return {std::nullopt, textures::bump_normal_map()};
+}
+
 void spawn_liquid_plane(Commands& commands, engine::assets::Assets<engine::render::Mesh>& meshes,
                         engine::assets::Assets<engine::render::StandardMaterial>& materials,
                         engine::assets::Assets<engine::render::Image>& images,
-                        const terrain::TerrainShape& shape, const PaletteLiquid& liquid) {
+                        const terrain::TerrainShape& shape, const PaletteLiquid& liquid,
+                        std::optional<LiquidImages> painted) {
   const float hx = shape.half_width + 39.0f, hz = shape.half_depth + 39.0f;
   const LiquidLook look = look_of(liquid.kind);
+  LiquidImages own = painted ? std::move(*painted) : liquid_images(liquid.kind);
+  const auto add = [&](std::optional<engine::render::Image>& image) {
+    return image ? std::optional(images.add(std::move(*image))) : std::nullopt;
+  };
   engine::render::StandardMaterial m;
   m.uv_transform = glm::mat3(1.0f);
   m.uv_transform[0][0] = 2.0f * hx / look.repeat;
@@ -66,22 +83,19 @@ void spawn_liquid_plane(Commands& commands, engine::assets::Assets<engine::rende
   switch (liquid.kind) {
     case LiquidKind::Water:
       m.base_color = liquid.color;
-      m.normal_map_texture = images.add(textures::bump_normal_map());
+      m.normal_map_texture = add(own.normal);
       m.alpha_mode = engine::render::AlphaMode::Blend;
       break;
-    case LiquidKind::Lava: {
-      textures::TextureSet lava = textures::lava_texture_set();
+    case LiquidKind::Lava:
       m.base_color = Color::white();
-      auto color = images.add(std::move(lava.color));
-      m.base_color_texture = color;
-      m.emissive_texture = color;
+      m.base_color_texture = add(own.color);
+      m.emissive_texture = m.base_color_texture;
       m.emissive = Color::linear(4.0f, 1.6f, 0.5f, 1.0f);
-      m.normal_map_texture = images.add(std::move(lava.normal));
+      m.normal_map_texture = add(own.normal);
       break;
-    }
     case LiquidKind::Clouds:
       m.base_color = liquid.color;
-      m.base_color_texture = images.add(textures::frost_texture());
+      m.base_color_texture = add(own.color);
       m.alpha_mode = engine::render::AlphaMode::Blend;
       break;
   }

@@ -26,12 +26,21 @@ struct LiquidSurface {
 // The dome's vertex colour at `position`: bluer towards the zenith, warmer towards the sun.
 glm::vec4 height_shading(glm::vec3 position);
 
-// The plane reaches 30 units beyond the terrain on every side.
+// The sea's images: water its ripple normal map, lava its colour and normal, clouds their colour;
+// any thread.
+struct LiquidImages {
+  std::optional<engine::render::Image> color, normal;
+};
+LiquidImages liquid_images(LiquidKind kind);
+
+// The plane reaches 30 units beyond the terrain on every side. Without `painted`, its images are
+// painted here.
 void spawn_liquid_plane(engine::prelude::Commands& commands,
                         engine::assets::Assets<engine::render::Mesh>& meshes,
                         engine::assets::Assets<engine::render::StandardMaterial>& materials,
                         engine::assets::Assets<engine::render::Image>& images,
-                        const terrain::TerrainShape& shape, const PaletteLiquid& liquid);
+                        const terrain::TerrainShape& shape, const PaletteLiquid& liquid,
+                        std::optional<LiquidImages> painted = std::nullopt);
 
 // The dome's sphere with its height shading as vertex colours; any thread.
 engine::render::Mesh sky_dome_mesh();

@@ -18,8 +18,11 @@
 #include "save/save_data.hpp"
 #include "state/resources.hpp"
 #include "visuals/environment/pending.hpp"
+#include "visuals/environment/sky_liquid.hpp"
 #include "visuals/landmarks/build.hpp"
+#include "visuals/level_fx/setup.hpp"
 #include "visuals/terrain/build.hpp"
+#include "visuals/terrain/material.hpp"
 #include "visuals/tower_models/tower_parts.hpp"
 
 namespace kestrune::visuals::environment {
@@ -32,6 +35,8 @@ struct WorldPieces {
   landmarks::LandmarkTextures landmark_textures;
   engine::render::Mesh sky_dome;
   std::optional<engine::render::Mesh> hills;  // none for "sky"
+  level_fx::LevelFxPieces level_fx;
+  std::optional<LiquidImages> liquid;  // with the palette's liquid
 };
 
 // Present only while a build runs; replacing it drops (and so cancels) the running task.
@@ -41,6 +46,9 @@ struct EnvironmentBuild {
   std::shared_ptr<std::atomic<std::uint32_t>> progress;  // 0 to 1000
   std::size_t level = 0;
   std::uint64_t request = 0;  // the request it serves
+  // The task's pieces while the baked ground's images go to the store, one a frame.
+  std::optional<WorldPieces> finished;
+  terrain::TerrainImages staged;
 };
 
 // The latest request's number, written at once (not through the command queue), so that a
@@ -78,15 +86,16 @@ void start_environment_build(
     engine::prelude::Res<engine::assets::AssetServer> server, engine::prelude::ResMut<LevelLoading> loading,
     engine::prelude::ResMut<EnvironmentRequests> latest);
 
-// The task's body: the theme's palette, the terrain build and the other pieces, stopping when
-// cancelled.
-std::optional<WorldPieces> environment_build_task(const terrain::TerrainShape& shape, const std::string& theme,
-                                                  std::atomic<std::uint32_t>& progress,
+// The task's body: the theme's palette, the terrain build and the other pieces of the level,
+// stopping when cancelled.
+std::optional<WorldPieces> environment_build_task(const terrain::TerrainShape& shape,
+                                                  const kr_sim::config::LevelConfig& level,
+                                                  const map::MapGrid& grid, std::atomic<std::uint32_t>& progress,
                                                   const std::filesystem::path& asset_root,
                                                   const engine::tasks::CancelToken& cancel);
 
-// Every frame while a build exists and the tower parts are made: the progress, then the world
-// assembled once the task is done.
+// Every frame while a build exists and the tower parts are made: the progress; once the task is
+// done, one of the baked ground's images into the store a frame, then the world assembled.
 void finish_environment_build(engine::prelude::Commands commands,
                               std::optional<engine::prelude::ResMut<EnvironmentBuild>> build,
                               engine::prelude::Res<state::LoadedConfig> config,

@@ -52,11 +52,13 @@ std::vector<ShrineSpot> collect_shrine_spots(const map::MapGrid& grid) {
   return spots;
 }
 
+engine::render::Mesh grave_variant_mesh(std::uint32_t variant) {
+  return flora::grave_mesh(Color::srgb(0.46f, 0.45f, 0.43f), Color::srgb(0.40f, 0.29f, 0.18f), 17 + variant);
+}
+
 void add_grave_meshes(engine::assets::Assets<engine::render::Mesh>& meshes, std::uint32_t first,
                       std::uint32_t last, std::vector<engine::render::Handle<engine::render::Mesh>>& out) {
-  const Color stone = Color::srgb(0.46f, 0.45f, 0.43f), earth = Color::srgb(0.40f, 0.29f, 0.18f);
-  for (std::uint32_t i = first; i <= last; ++i)
-    out.push_back(meshes.add(flora::grave_mesh(stone, earth, 17 + i)));
+  for (std::uint32_t i = first; i <= last; ++i) out.push_back(meshes.add(grave_variant_mesh(i)));
 }
 
 PathPlace place_along(const std::vector<glm::vec3>& path, float fraction) {
@@ -88,12 +90,52 @@ PathPlace place_along(const std::vector<glm::vec3>& path, float fraction) {
   return place;
 }
 
+std::vector<std::pair<std::size_t, float>> grave_places(const kr_sim::config::LevelConfig& level,
+                                                        const map::MapGrid& grid) {
+  const std::size_t paths = grid.paths.size();
+  std::vector<std::pair<std::size_t, float>> graves;
+  for (const auto& wave : level.waves) {
+    for (const auto& group : wave.groups) {
+      if (!group.spawn_at || paths == 0) continue;
+      const float f = *group.spawn_at;
+      const std::size_t first = group.path ? std::min(*group.path, paths - 1) : 0;
+      const std::size_t last = group.path ? first : paths - 1;
+      for (std::size_t p = first; p <= last; ++p) {
+        const bool known = std::any_of(graves.begin(), graves.end(), [&](const auto& g) {
+          return g.first == p && std::abs(g.second - f) < 0.01f;
+        });
+        if (!known) graves.emplace_back(p, f);
+      }
+    }
+  }
+  return graves;
+}
+
+LevelFxPieces level_fx_pieces(const kr_sim::config::LevelConfig& level, const map::MapGrid& grid,
+                              const terrain::TerrainShape& shape, std::string_view theme) {
+  namespace kind = kr_sim::config::modifier_kind;
+  LevelFxPieces pieces;
+  for (const auto& modifier : level.modifiers) {
+    if (const auto* terrain_mod = std::get_if<kind::Terrain>(&modifier.kind.value))
+      pieces.decals.push_back(
+          level_fx_mesh(grid, shape, terrain_mod->cells, decal_style(terrain_mod->speed_mult, theme)));
+  }
+  if (!grave_places(level, grid).empty()) {
+    for (std::uint32_t i = 0; i <= 2; ++i) pieces.graves.push_back(grave_variant_mesh(i));
+  }
+  const bool flood = std::any_of(level.modifiers.begin(), level.modifiers.end(), [](const auto& m) {
+    return std::holds_alternative<kind::Flood>(m.kind.value);
+  });
+  if (flood) pieces.flood_normal = textures::bump_normal_map();
+  return pieces;
+}
+
 LevelFxState build_level_fx(Commands& commands, engine::assets::Assets<engine::render::Mesh>& meshes,
                             engine::assets::Assets<engine::render::StandardMaterial>& materials,
                             engine::assets::Assets<engine::render::Image>& images,
                             const kr_sim::config::LevelConfig& level, const map::MapGrid& grid,
                             const terrain::TerrainShape& shape, const ThemePalette& palette,
-                            std::string_view theme) {
+                            std::string_view theme, LevelFxPieces pieces) {
   namespace kind = kr_sim::config::modifier_kind;
   LevelFxState state = start_level_fx_state(palette, std::string(theme), grid.cell_size);
   const float s = grid.cell_size;
@@ -105,11 +147,14 @@ LevelFxState build_level_fx(Commands& commands, engine::assets::Assets<engine::r
     }
   }
 
+  std::size_t next_decal = 0;
   for (const auto& modifier : level.modifiers) {
     const auto* terrain_mod = std::get_if<kind::Terrain>(&modifier.kind.value);
     if (!terrain_mod) continue;
     const TerrainDecalStyle style = decal_style(terrain_mod->speed_mult, theme);
-    TerrainDecal decal = level_fx_mesh(grid, shape, terrain_mod->cells, style);
+    TerrainDecal decal = next_decal < pieces.decals.size() ? std::move(pieces.decals[next_decal])
+                                                           : level_fx_mesh(grid, shape, terrain_mod->cells, style);
+    ++next_decal;
     engine::render::StandardMaterial m;
     m.base_color_texture = images.add(std::move(decal.color_image));
     m.normal_map_texture = images.add(std::move(decal.normal_image));
@@ -128,26 +173,11 @@ LevelFxState build_level_fx(Commands& commands, engine::assets::Assets<engine::r
           {cell_centre(grid, cell.col, cell.row, 0.3f), style == TerrainDecalStyle::Bog});
   }
 
-  // One grave per distinct (path, spawn fraction) of the waves' mid-path groups.
-  const std::size_t paths = grid.paths.size();
-  std::vector<std::pair<std::size_t, float>> graves;
-  for (const auto& wave : level.waves) {
-    for (const auto& group : wave.groups) {
-      if (!group.spawn_at || paths == 0) continue;
-      const float f = *group.spawn_at;
-      const std::size_t first = group.path ? std::min(*group.path, paths - 1) : 0;
-      const std::size_t last = group.path ? first : paths - 1;
-      for (std::size_t p = first; p <= last; ++p) {
-        const bool known = std::any_of(graves.begin(), graves.end(), [&](const auto& g) {
-          return g.first == p && std::abs(g.second - f) < 0.01f;
-        });
-        if (!known) graves.emplace_back(p, f);
-      }
-    }
-  }
+  const auto graves = grave_places(level, grid);
   if (!graves.empty()) {
     std::vector<engine::render::Handle<engine::render::Mesh>> grave_meshes;
-    add_grave_meshes(meshes, 0, 2, grave_meshes);
+    for (engine::render::Mesh& mesh : pieces.graves) grave_meshes.push_back(meshes.add(std::move(mesh)));
+    if (grave_meshes.empty()) add_grave_meshes(meshes, 0, 2, grave_meshes);
     engine::render::StandardMaterial m;
     m.perceptual_roughness = 0.92f;
     m.metallic = 0.0f;
@@ -159,8 +189,8 @@ LevelFxState build_level_fx(Commands& commands, engine::assets::Assets<engine::r
       Transform t = Transform::from_xyz(place.point.x, 0.19f, place.point.z);
       t.rotation = facing(place.direction);
       t.scale = glm::vec3(0.5f * s);
-      commands.spawn(engine::render::Mesh3d{grave_meshes[k % 3]}, engine::render::MeshMaterial3d{material}, t,
-                     map::MapTile{}, props::PropSurface{0});
+      commands.spawn(engine::render::Mesh3d{grave_meshes[k % grave_meshes.size()]},
+                     engine::render::MeshMaterial3d{material}, t, map::MapTile{}, props::PropSurface{0});
       state.graves.push_back({p, place.distance, {place.point.x, 0.19f, place.point.z}});
     }
   }
@@ -169,7 +199,8 @@ LevelFxState build_level_fx(Commands& commands, engine::assets::Assets<engine::r
     if (!std::holds_alternative<kind::Flood>(modifier.kind.value)) continue;
     engine::render::StandardMaterial water;
     water.base_color = palette.liquid ? palette.liquid->color : Color::srgb(0.12f, 0.33f, 0.35f, 0.82f);
-    water.normal_map_texture = images.add(textures::bump_normal_map());
+    water.normal_map_texture =
+        images.add(pieces.flood_normal ? std::move(*pieces.flood_normal) : textures::bump_normal_map());
     water.perceptual_roughness = 0.06f;
     water.metallic = 0.0f;
     water.reflectance = 0.6f;

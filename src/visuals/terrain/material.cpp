@@ -58,17 +58,33 @@ TerrainExt terrain_ext(const ThemePalette& palette, bool has_layers, const Terra
   return ext;
 }
 
+bool add_next_terrain_image(engine::assets::Assets<engine::render::Image>& images, EnvironmentResult& result,
+                            TerrainImages& added) {
+  const auto add = [&](std::optional<engine::render::Handle<engine::render::Image>>& slot,
+                       engine::render::Image& image) {
+    slot = images.add(std::move(image));
+    return true;
+  };
+  if (!added.color) return add(added.color, result.color);
+  if (!added.normal) return add(added.normal, result.normal);
+  if (result.glow && !added.glow) return add(added.glow, *result.glow);
+  if (result.layers) {
+    engine::render::Image* layers[] = {&result.layers->color, &result.layers->normal, &result.layers->arm};
+    for (std::size_t i = 0; i < 3; ++i)
+      if (!added.layers[i]) return add(added.layers[i], *layers[i]);
+  }
+  return false;
+}
+
 void spawn_terrain(Commands& commands, engine::assets::Assets<engine::render::Mesh>& meshes,
                    engine::assets::Assets<engine::render::ExtensionMaterial>& materials,
                    engine::assets::Assets<engine::render::Image>& images, EnvironmentResult result,
-                   const ThemePalette& palette,
-                   const engine::render::Handle<engine::render::Shader>& shader) {
-  engine::render::ExtensionMaterial material;
-  if (result.layers) {
-    material.arrays[0] = images.add(std::move(result.layers->color));
-    material.arrays[1] = images.add(std::move(result.layers->normal));
-    material.arrays[2] = images.add(std::move(result.layers->arm));
+                   const ThemePalette& palette, const engine::render::Handle<engine::render::Shader>& shader,
+                   TerrainImages added) {
+  while (add_next_terrain_image(images, result, added)) {
   }
+  engine::render::ExtensionMaterial material;
+  if (result.layers) material.arrays = added.layers;
   const std::optional<Color> glow =
       palette.glow_color
           ? std::optional(Color::linear(palette.glow_color->r * 3.0f, palette.glow_color->g * 3.0f,
@@ -77,9 +93,9 @@ void spawn_terrain(Commands& commands, engine::assets::Assets<engine::render::Me
   auto mesh = meshes.add(std::move(result.mesh));
   engine::render::StandardMaterial& base = material.base;
   base.base_color = Color::white();
-  base.base_color_texture = images.add(std::move(result.color));
-  base.normal_map_texture = images.add(std::move(result.normal));
-  if (result.glow) base.emissive_texture = images.add(std::move(*result.glow));
+  base.base_color_texture = added.color;
+  base.normal_map_texture = added.normal;
+  base.emissive_texture = added.glow;
   base.emissive = glow.value_or(Color::black());
   base.perceptual_roughness = 0.95f;
   base.metallic = 0.0f;

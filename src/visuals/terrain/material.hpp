@@ -45,12 +45,25 @@ struct TerrainGlow {
 // The extension's values for a palette and a build's layers, the switch at 1.
 TerrainExt terrain_ext(const ThemePalette& palette, bool has_layers, const TerrainLayerSpec& spec);
 
-// Adds the result's images, mesh and material to their stores and queues the terrain entity
-// (with MapTile, and TerrainGlow on a glowing theme).
+// A build's images as they are added to the image store.
+struct TerrainImages {
+  std::optional<engine::render::Handle<engine::render::Image>> color, normal, glow;
+  std::array<std::optional<engine::render::Handle<engine::render::Image>>, 3> layers;  // colour, normal, arm
+};
+
+// Adds the first of the result's images not in the store yet (colour, normal, glow, then the photo
+// layers) and records its handle; false once all are there. Adding one a frame spreads their
+// uploads over the frames before the terrain appears.
+bool add_next_terrain_image(engine::assets::Assets<engine::render::Image>& images, EnvironmentResult& result,
+                            TerrainImages& added);
+
+// Adds the result's remaining images, its mesh and the material to their stores and queues the
+// terrain entity (with MapTile, and TerrainGlow on a glowing theme).
 void spawn_terrain(engine::prelude::Commands& commands, engine::assets::Assets<engine::render::Mesh>& meshes,
                    engine::assets::Assets<engine::render::ExtensionMaterial>& materials,
                    engine::assets::Assets<engine::render::Image>& images, EnvironmentResult result,
-                   const ThemePalette& palette, const engine::render::Handle<engine::render::Shader>& shader);
+                   const ThemePalette& palette, const engine::render::Handle<engine::render::Shader>& shader,
+                   TerrainImages added = {});
 
 // 0.8 + 0.12 sin(1.1 t) + 0.08 sin(2.9 t + 1.3): between 0.6 and 1.
 float glow_pulse(float t);
