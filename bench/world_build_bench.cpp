@@ -74,22 +74,23 @@ void add_stamps(App& app) {
 }
 
 struct FrameTimes {
-  double total = 0.0, update = 0.0, post = 0.0, render = 0.0;
+  double total = 0.0, update = 0.0, post = 0.0, render = 0.0, upload = 0.0;
 };
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// One frame, finished on the GPU, in milliseconds: whole, its Update, PostUpdate and Last, and its
-// render to the end.
+// One frame, finished on the GPU, in milliseconds: whole, its Update, PostUpdate and Last, its
+// render to the end, and of that the uploads of what changed in the stores.
 FrameTimes frame(App& app) {
   const auto start = Clock::now();
   app.update();
   app.world().resource_mut<RenderBackend>()->renderer->finish();
   const auto end = Clock::now();
   return {ms_between(start, end), ms_between(stamps.before_update, stamps.after_update),
-          ms_between(stamps.after_update, stamps.before_render), ms_between(stamps.before_render, end)};
+          ms_between(stamps.after_update, stamps.before_render), ms_between(stamps.before_render, end),
+          app.world().resource<RenderStats>()->last.upload_ms};
 }
 
 std::vector<double> pick(const std::vector<FrameTimes>& frames, double FrameTimes::*field) {
@@ -231,9 +232,11 @@ int main(int argc, char** argv) {
       "2)\n",
       median(pick(during, &FrameTimes::update)), worst(pick(during, &FrameTimes::update)),
       median(pick(idle, &FrameTimes::update)));
-  fmt::print("render while building: median {:.2f} ms, worst {:.2f} ms; frame while building worst {:.2f} ms\n",
-             median(pick(during, &FrameTimes::render)), worst(pick(during, &FrameTimes::render)),
-             worst(pick(during, &FrameTimes::total)));
+  fmt::print(
+      "render while building: median {:.2f} ms, worst {:.2f} ms, uploads worst {:.2f} ms; frame while building worst "
+      "{:.2f} ms\n",
+      median(pick(during, &FrameTimes::render)), worst(pick(during, &FrameTimes::render)),
+      worst(pick(during, &FrameTimes::upload)), worst(pick(during, &FrameTimes::total)));
   const auto beyond = [&](double FrameTimes::*field) { return assembly.*field - median(pick(settled, field)); };
   fmt::print(
       "assembly frame: {:.1f} ms against {:.1f} ms for the frames after (the same world): {:.1f} ms more, of which "
@@ -242,6 +245,12 @@ int main(int argc, char** argv) {
       beyond(&FrameTimes::update), beyond(&FrameTimes::post), beyond(&FrameTimes::render),
       assembly_stats.shader_variants_compiled);
   fmt::print("  scenery, keep and gate built alone: {:.1f} ms\n", scenery_ms);
+  // Drawing on a software rasteriser swings by more than the assembly costs: this sum leaves it out.
+  fmt::print(
+      "  without drawing: Update beyond the frames after {:.1f} ms, less the scenery, keep and gate {:.1f} ms, plus "
+      "the frame's uploads {:.1f} ms = {:.1f} ms (target < 50)\n",
+      beyond(&FrameTimes::update), scenery_ms, assembly.upload,
+      beyond(&FrameTimes::update) - scenery_ms + assembly.upload);
   fmt::print("  assembly without scenery and landmarks: {:.1f} ms more than the frames after (target < 50)\n",
              beyond(&FrameTimes::total) - scenery_ms);
   fmt::print(

@@ -186,6 +186,7 @@ void render_frame(
     total.shadow_vertices += s.shadow_vertices;
     total.shadow_cascades_drawn += s.shadow_cascades_drawn;
     total.prepare_ms += s.prepare_ms;
+    total.upload_ms += s.upload_ms;
   }
   if (!views.empty() && !gpu.context->offscreen()) gpu.context->present();
   stats.bypass_change_detection().last = total;

@@ -103,6 +103,8 @@ struct FrameStats {
   double wall_ms = 0.0;
   // Of that, our own preparation: culling, batching, cascades and uniform data.
   double prepare_ms = 0.0;
+  // Wall time of uploading what changed in the stores (images, meshes, materials) before drawing.
+  double upload_ms = 0.0;
 };
 
 }  // namespace engine::render

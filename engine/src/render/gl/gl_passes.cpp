@@ -539,6 +539,7 @@ FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
   FrameStats stats;
   context_.make_current();
   sync(assets);
+  stats.upload_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
   OverlayTarget target;
   if (frame.target) {
