@@ -107,17 +107,18 @@ void stop_clock(ResMut<Stopwatch> watch) {
   ++watch->frames;
 }
 
-// Forty towers over the map's free cells: every kind at levels 1 to 5, both branches from 3 on.
+// Forty towers over the map's free cells: every kind at levels 1 to 5, both branches from 3 on;
+// with one look, every tower at level 1.
 struct Placement {
   std::size_t kind;
   std::uint32_t level;
   std::optional<std::size_t> branch;
 };
-std::vector<Placement> placements(std::size_t kinds, std::size_t count) {
+std::vector<Placement> placements(std::size_t kinds, std::size_t count, std::size_t look_count = 5) {
   const Placement looks[] = {{0, 1, std::nullopt}, {0, 2, std::nullopt}, {0, 3, 0}, {0, 4, 1}, {0, 5, 0}};
   std::vector<Placement> out;
   for (std::size_t i = 0; i < count; ++i) {
-    Placement p = looks[(i / kinds) % 5];
+    Placement p = looks[(i / kinds) % look_count];
     p.kind = i % kinds;
     if (p.level >= 3 && (i / (kinds * 5)) % 2 == 1) p.branch = 1 - *p.branch;
     out.push_back(p);
@@ -134,14 +135,14 @@ struct Result {
   std::size_t shots = 0;
 };
 
-Result run(std::size_t tower_count, bool render, std::size_t frames, const char* png) {
+Result run(std::size_t tower_count, bool render, std::size_t frames, const char* png, std::size_t looks = 5) {
   const auto config = bench::shipped_config();
   auto run_config = std::make_shared<const kr_sim::config::GameConfig>(config->for_run({}, kr_sim::config::no_challenge));
   // The last level, where every kind is unlocked.
   kr_sim::sim::Sim sim = kr_sim::sim::Sim::create(run_config, config->levels.size() - 1, 1);
   sim.gold = 1000000;
   const auto cells = bench::cells_nearest_the_road(sim);
-  const auto wanted = placements(config->towers.size(), tower_count);
+  const auto wanted = placements(config->towers.size(), tower_count, looks);
   for (std::size_t i = 0, c = 0; i < wanted.size() && c < cells.size(); ++c) {
     const auto placed = sim.apply(kr_sim::sim::command::PlaceTower{wanted[i].kind, cells[c]});
     if (!placed.is_ok()) continue;
@@ -275,5 +276,9 @@ int main() {
   const Result forty = run(40, true, 60, png);
   std::printf("main draws: 8 towers %u, 40 towers %u (%.2f x)\n", eight.draws, forty.draws,
               eight.draws ? static_cast<double>(forty.draws) / eight.draws : 0.0);
+  // The same looks as the eight, five times over: what instancing alone leaves.
+  const Result repeated = run(40, true, 12, nullptr, 1);
+  std::printf("main draws: 40 towers of the eight's looks %u (%.2f x)\n", repeated.draws,
+              eight.draws ? static_cast<double>(repeated.draws) / eight.draws : 0.0);
   return 0;
 }
