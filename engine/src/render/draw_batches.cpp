@@ -31,14 +31,21 @@ bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& wo
   return true;
 }
 
+namespace {
+
+// Corner i (0 to 7) of a box.
+glm::vec3 corner(const Aabb& box, int i) {
+  return {(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y, (i & 4) ? box.max.z : box.min.z};
+}
+
+}  // namespace
+
 ScreenRect screen_rect(const glm::mat4& view_projection, const glm::mat4& world, const Aabb& box) {
   const glm::mat4 m = view_projection * world;
   ScreenRect r{glm::vec2(std::numeric_limits<float>::infinity()),
                glm::vec2(-std::numeric_limits<float>::infinity())};
   for (int i = 0; i < 8; ++i) {
-    const glm::vec3 corner((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
-                           (i & 4) ? box.max.z : box.min.z);
-    const glm::vec4 clip = m * glm::vec4(corner, 1.0f);
+    const glm::vec4 clip = m * glm::vec4(corner(box, i), 1.0f);
     // At or behind the eye the projection folds over: the box may reach anywhere.
     if (!(clip.w > 1e-6f)) return ScreenRect{};
     const glm::vec2 ndc = glm::vec2(clip) / clip.w;
@@ -65,9 +72,7 @@ Aabb skinned_reach(const Aabb& box, std::span<const glm::mat4> joints) {
   Aabb reach = box;
   for (const glm::mat4& joint : joints.first(std::min(joints.size(), max_joints))) {
     for (int i = 0; i < 8; ++i) {
-      const glm::vec3 corner((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
-                             (i & 4) ? box.max.z : box.min.z);
-      const glm::vec3 moved = glm::vec3(joint * glm::vec4(corner, 1.0f));
+      const glm::vec3 moved = glm::vec3(joint * glm::vec4(corner(box, i), 1.0f));
       reach.min = glm::min(reach.min, moved);
       reach.max = glm::max(reach.max, moved);
     }
