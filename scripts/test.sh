@@ -24,4 +24,23 @@ export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/engine/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$build" -j"$jobs" --output-on-failure --timeout 600
+# LeakSanitizer's own tracer can die at exit (seen under heavy load, with the driver's threads alive)
+# after every test in the binary passed; that is no verdict on the code, so such tests run once more.
+# Any other failure, or the same crash twice, fails the run.
+only_tracer_crashes() {
+  local tmp="$build/Testing/Temporary"
+  [ -s "$tmp/LastTestsFailed.log" ] || return 1
+  awk '
+    FNR == NR { sub(/^[0-9]+:/, ""); failed[$0] = 1; next }
+    /^[0-9]+\/[0-9]+ Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name) }
+    /^\[  PASSED  \]/ { passed[name] = 1 }
+    /LeakSanitizer has encountered a fatal error/ { tracer[name] = 1 }
+    END { for (n in failed) if (!(passed[n] && tracer[n])) exit 1 }
+  ' "$tmp/LastTestsFailed.log" "$tmp/LastTest.log"
+}
+if ! ctest --test-dir "$build" -j"$jobs" --output-on-failure --timeout 600; then
+  only_tracer_crashes || exit 1
+  echo "LeakSanitizer's tracer crashed after passing tests; running those once more:"
+  sed 's/^[0-9]*://' "$build/Testing/Temporary/LastTestsFailed.log"
+  ctest --test-dir "$build" --rerun-failed --output-on-failure --timeout 600
+fi
