@@ -5,6 +5,7 @@
 // frame on one core (run it under `taskset -c N`). Counters: entities added per frame by the
 // halos (none), glow materials made over the run (two, the mote colours) and particles added
 // per frame by the snow (six).
+#include "shipped_game.hpp"
 #include "enemies/components.hpp"
 #include "enemies/visual_assets.hpp"
 #include "input/main_camera.hpp"
@@ -35,15 +36,6 @@ namespace {
 using namespace engine::prelude;
 using namespace kestrune;
 
-std::shared_ptr<const kr_sim::config::GameConfig> load_config() {
-  auto loaded = kr_sim::config::load_game_config(OV_SOURCE_DIR "/config.json");
-  if (!loaded.ok()) {
-    std::fprintf(stderr, "config.json: %s\n", loaded.error().message.c_str());
-    std::exit(1);
-  }
-  return std::make_shared<const kr_sim::config::GameConfig>(std::move(loaded).value());
-}
-
 template <class T>
 std::size_t count(World& world) {
   QueryState<Entity, With<T>> q(world);
@@ -60,7 +52,7 @@ struct Battle {
     app.add_plugins(HeadlessPlugins{});
     engine::render::init_render_assets(app);
     app.insert_resource(TimeUpdateStrategy::manual_duration(seconds(1.0 / 60)));
-    auto config = load_config();
+    auto config = bench::shipped_config();
     app.insert_resource(kr_sim::sim::Sim::create(config, 0, 1));
     app.insert_resource(state::LoadedConfig{config});
     app.init_resource<sim_bridge::FrameEvents>();

@@ -10,7 +10,7 @@
 //                [--breakdown]
 // --case runs one preset (and render scale) only; --png writes each case's last frame into DIR;
 // --breakdown lists the triangles of each kind of object in view and among the shadow casters.
-// Run it from the asset root, or name that folder in OV_ASSET_ROOT.
+// It plays the source tree's files, or those below the folder named in OV_ASSET_ROOT.
 #include <time.h>
 
 #include <glm/geometric.hpp>
@@ -71,7 +71,6 @@ using namespace engine::prelude;
 using namespace kestrune;
 using Clock = std::chrono::steady_clock;
 using bench::asset_root;
-using bench::run_once;
 using bench::shipped_config;
 
 
@@ -273,7 +272,7 @@ Figures run(const std::shared_ptr<const kr_sim::config::GameConfig>& config, glm
   // The first frame runs the start-up systems, which add what the level start needs.
   for (int i = 0; i < 600 && (i == 0 || !game.world_built()); ++i) game.frame();
   const std::size_t level = config->levels.size() - 1;
-  run_once(game.world(), [level](ui::ActionContext c, ui::UiResources u) {
+  engine::ecs::run_system_once(game.world(), [level](ui::ActionContext c, ui::UiResources u) {
     ui::apply_ui_action(ui::UiAction::PlayLevel{level}, c, u);
   });
   for (int i = 0; i < 3000; ++i) {

@@ -2,6 +2,7 @@
 // their auras, 40 bodies falling at once and a frame of 50 enemy events; each system group is
 // timed alone on the world the whole game set up. Run offscreen, it also prints the main draws of
 // 20 and of 200 enemies and the wall time of a level's model warm-up.
+#include "shipped_game.hpp"
 #include "enemies/animation.hpp"
 #include "enemies/dying.hpp"
 #include "enemies/effects.hpp"
@@ -49,9 +50,8 @@ struct Battle {
 
   explicit Battle(bool render) {
     using namespace engine;
-    auto loaded = kr_sim::config::load_game_config(OV_SOURCE_DIR "/config.json");
-    config = std::make_shared<const kr_sim::config::GameConfig>(std::move(loaded).value());
-    app.add_plugins(app::HeadlessPlugins{}, assets::AssetPlugin(std::filesystem::path(OV_SOURCE_DIR) / "assets"));
+    config = bench::shipped_config();
+    app.add_plugins(app::HeadlessPlugins{}, assets::AssetPlugin(bench::asset_root() / "assets"));
     if (render) {
       app.add_plugins(render::RenderPlugin(render::RenderPlugin::Surface::Offscreen));
       rendering = app.world().resource<render::RenderBackend>()->renderer != nullptr;

@@ -41,9 +41,8 @@ Entity place(World& world, std::size_t type, Cell cell) {
 }
 
 Battle busy_battle() {
-  auto loaded = kr_sim::config::load_game_config(OV_SOURCE_DIR "/config.json");
   Battle b;
-  b.app = bench::level_on_a_map(40, 40, loaded.value().levels.size() - 1);
+  b.app = bench::level_on_a_map(40, 40, bench::load_shipped_config().levels.size() - 1);
   World& world = b.app->world();
   auto& sim = *world.resource_mut<kr_sim::sim::Sim>();
   sim.gold = 1000000;

@@ -9,7 +9,7 @@
 #include "engine/input/input.hpp"
 #include "engine/prelude.hpp"
 #include "engine/window/window_plugin.hpp"
-#include "kr_sim/config/load.hpp"
+#include "shipped_game.hpp"
 #include "state/game_state.hpp"
 
 namespace bench {
@@ -19,9 +19,7 @@ using namespace engine::prelude;
 // Level `level` of the shipped configuration in Gameplay, in a 1280 x 720 window; a width above 0
 // replaces the level's map by an open one of that size with a straight road.
 inline std::unique_ptr<App> level_on_a_map(std::size_t width, std::size_t depth, std::size_t level = 0) {
-  auto loaded = kr_sim::config::load_game_config(OV_SOURCE_DIR "/config.json");
-  if (!loaded.ok()) std::abort();
-  auto config = std::make_shared<kr_sim::config::GameConfig>(std::move(loaded).value());
+  auto config = std::make_shared<kr_sim::config::GameConfig>(load_shipped_config());
   if (width > 0) {
     auto& map = config->levels[level].map;
     map.grid_width = width;

@@ -25,15 +25,6 @@ namespace {
 using namespace engine::prelude;
 using namespace kestrune;
 
-std::size_t largest_level(const kr_sim::config::GameConfig& config) {
-  std::size_t best = 0;
-  for (std::size_t i = 0; i < config.levels.size(); ++i) {
-    const auto& m = config.levels[i].map;
-    const auto& b = config.levels[best].map;
-    if (m.grid_width * m.grid_depth > b.grid_width * b.grid_depth) best = i;
-  }
-  return best;
-}
 
 std::optional<kr_sim::grid::Cell> free_cell(const kr_sim::grid::Grid& grid) {
   for (std::size_t x = 0; x < grid.width; ++x)
@@ -43,8 +34,7 @@ std::optional<kr_sim::grid::Cell> free_cell(const kr_sim::grid::Grid& grid) {
 }
 
 std::unique_ptr<App> busy_battle() {
-  auto loaded = kr_sim::config::load_game_config(OV_SOURCE_DIR "/config.json");
-  auto app = bench::level_on_a_map(0, 0, largest_level(loaded.value()));
+  auto app = bench::level_on_a_map(0, 0, bench::largest_level(bench::load_shipped_config()));
   World& world = app->world();
   auto& sim = *world.resource_mut<kr_sim::sim::Sim>();
   std::size_t boss = 0;

@@ -2,8 +2,8 @@
 // at 100 walking enemies for 20 s of game time at speed 4, drawn offscreen.
 // Targets: the tower and projectile systems together under 0.6 ms a frame on one core (run it
 // under `taskset -c N`); no mesh, material or image created per shot or rebuild; the main draws
-// of 40 towers at most 1.2 x those of 8 (one per kind). Run it from the asset root, or name
-// that folder in OV_ASSET_ROOT; OV_BENCH_PNG names a folder for pictures of the battle.
+// of 40 towers at most 1.2 x those of 8 (one per kind). It plays the source tree's files,
+// or those below the folder named in OV_ASSET_ROOT; OV_BENCH_PNG names a folder for pictures of the battle.
 #include "enemies/components.hpp"
 #include "enemies/visual_assets.hpp"
 #include "input/main_camera.hpp"

@@ -1,8 +1,8 @@
 // Building the tower part library at start-up: texture sets, materials, accents, the 76 part
 // meshes and the projectile styles. Target: under 150 ms on one core, since the first frame waits
 // for it. The painters' workers follow the CPU affinity, so `taskset -c N tower_parts_bench`
-// measures one core. Run it from the asset root (the folder of config.json), or name that
-// folder in OV_ASSET_ROOT.
+// measures one core. It reads the source tree's config.json and assets, or those below the
+// folder named in OV_ASSET_ROOT.
 #include "visuals/tower_models/build_tower_parts.hpp"
 #include "visuals/tower_models/part_catalogue.hpp"
 #include "visuals/tower_models/part_materials.hpp"
@@ -30,11 +30,7 @@ struct Stores {
 };
 
 void BM_BuildTowerParts(benchmark::State& state) {
-  const auto config = kr_sim::config::load_game_config(bench::asset_root() / "config.json");
-  if (!config) {
-    state.SkipWithError("config.json did not load");
-    return;
-  }
+  const auto config = bench::shipped_config();
   engine::assets::AssetServer server(bench::asset_root() / "assets");
   engine::assets::register_default_loaders(server);
   // The missing photo sets warn on every build.
@@ -42,7 +38,7 @@ void BM_BuildTowerParts(benchmark::State& state) {
   for (auto _ : state) {
     Stores stores;
     stores.images = server.make_store<engine::render::Image>();
-    TowerParts parts = make_tower_parts(config.value(), server, stores.parts());
+    TowerParts parts = make_tower_parts(*config, server, stores.parts());
     benchmark::DoNotOptimize(parts.meshes.size());
   }
 }

@@ -1,6 +1,7 @@
 // A heavy effects frame: 6,000 live particles (half additive, half blended and sorted), 40 trails
 // and 20 beams, ticked and turned into the two effect meshes, over flat ground and over the
 // largest campaign level's ground; and its parts alone. Target: the heavy frame under 1.5 ms.
+#include "shipped_game.hpp"
 #include "input/main_camera.hpp"
 #include "kr_sim/config/load.hpp"
 #include "map/map_grid.hpp"
@@ -80,13 +81,8 @@ void draw_beams(engine::ecs::ResMut<Vfx> vfx) { add_beams(*vfx); }
 
 // The ground of the campaign's largest map, so particles and trails follow real heights.
 kestrune::visuals::terrain::TerrainShape largest_campaign_ground() {
-  auto loaded = kr_sim::config::load_game_config(OV_SOURCE_DIR "/config.json");
-  if (!loaded) std::abort();
-  const auto config = std::make_shared<const kr_sim::config::GameConfig>(std::move(loaded).value());
-  std::size_t largest = 0;
-  const auto area = [&](std::size_t i) { return config->levels[i].map.grid_width * config->levels[i].map.grid_depth; };
-  for (std::size_t i = 1; i < config->levels.size(); ++i)
-    if (area(i) > area(largest)) largest = i;
+  const auto config = bench::shipped_config();
+  const std::size_t largest = bench::largest_level(*config);
   engine::app::App app;
   app.insert_resource(kr_sim::sim::Sim::create(config, largest, 1));
   app.insert_resource(kestrune::map::MapGrid{});

@@ -38,7 +38,7 @@ class AbilityPictures : public ::testing::Test {
     for (int i = 0; i < n; ++i) g.frame();
   }
   void apply(const ui::UiAction& action) {
-    testing::run_once(g.world(), [action](ui::ActionContext c, ui::UiResources u) { ui::apply_ui_action(action, c, u); });
+    engine::ecs::run_system_once(g.world(), [action](ui::ActionContext c, ui::UiResources u) { ui::apply_ui_action(action, c, u); });
   }
   void look_at(glm::vec3 focus, float distance, float pitch) {
     engine::prelude::QueryState<input::MainCamera&> q(g.world());

@@ -31,7 +31,7 @@ struct Column {
 
   void build(const kr_sim::config::GameConfig& config, std::size_t level, const kr_sim::config::EnemyConfig& enemy) {
     const theme::UiAssets assets;
-    testing::run_once(world, [&](Commands c) { tower_effect_column(c, column, config, level, enemy, assets); });
+    engine::ecs::run_system_once(world, [&](Commands c) { tower_effect_column(c, column, config, level, enemy, assets); });
   }
   std::vector<Entity> children(Entity e) const {
     const auto* c = world.get<Children>(e);

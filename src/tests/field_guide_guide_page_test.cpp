@@ -78,7 +78,7 @@ class PageWorld {
   void build(std::optional<GuidePage> page) {
     const auto roster = level_roster(config_, 0);
     const auto difficulty = plain_difficulty();
-    testing::run_once(world_, [&](Commands commands) {
+    engine::ecs::run_system_once(world_, [&](Commands commands) {
       guide_page(commands, column_, PageInputs{page, roster, config_, 0, difficulty, 1.0f, assets_, save_});
     });
   }

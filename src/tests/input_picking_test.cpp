@@ -39,7 +39,7 @@ class WorldClicks : public testing::GameFixture {
   void click(bool left, bool right) {
     if (left) input->mouse_buttons.press(MouseButton::Left);
     if (right) input->mouse_buttons.press(MouseButton::Right);
-    testing::run_once(world(), handle_world_clicks);
+    engine::ecs::run_system_once(world(), handle_world_clicks);
     input->mouse_buttons.reset_all();
   }
   void hover(kr_sim::grid::Cell cell) {

@@ -116,7 +116,7 @@ TEST_F(BannerGame, ABossReplacesAnEarlierBannerButJoinsOneOfTheSameFrame) {
 
 TEST_F(BannerGame, BannersRunOnTheRealClockWhileTheGameIsPaused) {
   res<engine::time::VirtualTime>().pause();
-  testing::run_once(world(), [](Commands commands, Res<theme::UiAssets> assets) {
+  engine::ecs::run_system_once(world(), [](Commands commands, Res<theme::UiAssets> assets) {
     spawn_banner(commands, *assets, "New synergy discovered", "Cold Aim", Color::srgb(0.8f, 0.62f, 1.0f), 1.8f,
                  false);
   });

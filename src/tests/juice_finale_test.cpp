@@ -35,7 +35,7 @@ class FinaleWorld : public ::testing::Test {
   visuals::vfx::Vfx step() {
     world.resource_mut<engine::time::RealTime>()->update_by(engine::time::seconds(dt));
     *world.resource_mut<visuals::vfx::Vfx>() = visuals::vfx::Vfx{};
-    testing::run_once(world, run_finale);
+    engine::ecs::run_system_once(world, run_finale);
     return *world.resource<visuals::vfx::Vfx>();
   }
   void show(GameState s) { world.resource_mut<State<GameState>>()->set(s); }

@@ -25,7 +25,7 @@ TEST(LoadingPicture, MenuAndLevelCardsAtBothSizes) {
     EXPECT_GT(picture.at(menu, size.x / 2, size.y * 42 / 100).x, picture.at(menu, 2, size.y * 42 / 100).x) << size.x;
 
     // Level VI started from the level select while the first world is still being built.
-    testing::run_once(picture.world(), [](ActionContext c, UiResources u) {
+    engine::ecs::run_system_once(picture.world(), [](ActionContext c, UiResources u) {
       apply_ui_action(UiAction::PlayLevel{5}, c, u);
     });
     const auto level = picture.draw(3);

@@ -153,7 +153,7 @@ class Hotkeys : public testing::GameFixture {
  protected:
   void press(std::initializer_list<KeyCode> keys) {
     for (KeyCode k : keys) input->keys.press(k);
-    testing::run_once(world(), handle_hotkeys);
+    engine::ecs::run_system_once(world(), handle_hotkeys);
     for (KeyCode k : keys) input->keys.release(k);
     input->keys.clear_just();
     frame();

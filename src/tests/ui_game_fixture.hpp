@@ -61,14 +61,6 @@ void settle_world(engine::ecs::World& world, Frame frame) {
   EXPECT_TRUE(world_settled(world)) << "the world was not ready in time";
 }
 
-template <class F>
-void run_once(engine::ecs::World& world, F f) {
-  auto system = engine::ecs::make_system(std::move(f));
-  system->initialize(world);
-  system->run(world);
-  system->apply_deferred(world);
-}
-
 class GameFixture : public ::testing::Test {
  protected:
   // A window given here stands before start-up, so what start-up sizes from it (the scene view) exists.
@@ -103,7 +95,7 @@ class GameFixture : public ::testing::Test {
     frame();
   }
   void apply(const ui::UiAction& action) {
-    run_once(world(), [action](ui::ActionContext c, ui::UiResources u) { ui::apply_ui_action(action, c, u); });
+    engine::ecs::run_system_once(world(), [action](ui::ActionContext c, ui::UiResources u) { ui::apply_ui_action(action, c, u); });
   }
   // The first buildable cell of the running level.
   kr_sim::grid::Cell free_cell(std::size_t skip = 0) {

@@ -54,7 +54,7 @@ TEST(HudBranchesPicture, TheSpecialisationListOfASelectedTower) {
   if (!picture.has_gpu()) GTEST_SKIP() << "no offscreen GPU context";
   picture.frame();
   World& world = picture.world();
-  testing::run_once(world, [](ActionContext c, UiResources u) { apply_ui_action(UiAction::PlayLevel{1}, c, u); });
+  engine::ecs::run_system_once(world, [](ActionContext c, UiResources u) { apply_ui_action(UiAction::PlayLevel{1}, c, u); });
   wait_for_world(picture);
 
   auto& sim = *world.resource_mut<kr_sim::sim::Sim>();

@@ -16,7 +16,7 @@ class LevelStart : public testing::GameFixture {
  protected:
   // start_level through a one-off dispatcher context.
   void start(std::size_t level) {
-    testing::run_once(world(), [level](ActionContext c) { c.start_level(level); });
+    engine::ecs::run_system_once(world(), [level](ActionContext c) { c.start_level(level); });
   }
 };
 

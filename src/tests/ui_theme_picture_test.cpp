@@ -77,7 +77,7 @@ TEST(ThemePicture, PanelAndTheThreeButtonKindsInEveryState) {
   if (!picture.has_gpu()) GTEST_SKIP() << "no offscreen GPU context";
   picture.game.add_systems(Update, system(hold_interactions, "hold_interactions").before(UiChain::clicks));
   picture.frame();
-  testing::run_once(picture.world(), spawn_sheet);
+  engine::ecs::run_system_once(picture.world(), spawn_sheet);
   // Enough frames for the hover scale to settle.
   const auto pixels = picture.draw(16);
   picture.keep("theme_buttons_1280", pixels);

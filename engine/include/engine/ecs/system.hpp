@@ -197,6 +197,16 @@ std::unique_ptr<System> make_system(F f, std::string name = {}) {
       std::move(f), std::move(name), key, static_cast<typename Traits::Args*>(nullptr));
 }
 
+// Runs a function as a system once, outside any schedule, and applies its commands: for set-up
+// code, tools and tests that need one system's parameters without an app.
+template <class F>
+void run_system_once(World& world, F f) {
+  auto system = make_system(std::move(f));
+  system->initialize(world);
+  system->run(world);
+  system->apply_deferred(world);
+}
+
 template <class F>
 std::uintptr_t system_key(F f) {
   static_assert(
