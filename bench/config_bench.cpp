@@ -1,5 +1,5 @@
 // Loading config.json: the shipped file, and 1, 10 and 100 MB made of specials (tagged values),
-// of waves or of enemies. Counters: MB/s; the peak heap during the load (the file's bytes
+// of waves or of enemies. Counters: MB/s; the peak heap during the load (the read window
 // included) and the heap the loaded configuration keeps, as multiples of the file size.
 // Targets: linear in the file size; 200 MB of any content under 10 s and under 2 x the file size.
 #include <benchmark/benchmark.h>

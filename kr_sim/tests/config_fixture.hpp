@@ -1,5 +1,8 @@
 #pragma once
 // Small config.json texts for the configuration tests.
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -46,15 +49,34 @@ inline std::string with_member(std::string_view record, std::string_view key, st
   return out + ",\"" + std::string(key) + "\":\n" + std::string(value) + "}";
 }
 
-// "ok", or the text of the error that reading `text` gives.
-inline std::string outcome(std::string_view text) {
-  const kr_sim::config::LoadResult result = kr_sim::config::parse_game_config(text);
+inline std::string text_of(const kr_sim::config::LoadResult& result) {
   return result ? "ok" : result.error().to_string();
+}
+
+// Windows of a few bytes cut every token of a short text somewhere; the file is read so.
+inline constexpr std::size_t small_windows[] = {1, 5};
+inline constexpr std::size_t small_text = std::size_t{1} << 16;
+
+// "ok", or the text of the error that reading `text` gives, whatever window it is read through.
+inline std::string outcome(std::string_view text) {
+  const std::string whole = text_of(kr_sim::config::parse_game_config(text));
+  if (text.size() <= small_text) {
+    for (const std::size_t window : small_windows) {
+      EXPECT_EQ(text_of(kr_sim::config::parse_game_config(text, window)), whole) << "window " << window;
+    }
+  }
+  return whole;
 }
 
 inline kr_sim::config::GameConfig parse(std::string_view text) {
   kr_sim::config::LoadResult result = kr_sim::config::parse_game_config(text);
   if (!result) return {};
+  if (text.size() <= small_text) {
+    for (const std::size_t window : small_windows) {
+      const kr_sim::config::LoadResult cut = kr_sim::config::parse_game_config(text, window);
+      EXPECT_TRUE(cut && cut.value() == result.value()) << "window " << window;
+    }
+  }
   return std::move(result).value();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,6 +124,70 @@ TEST(ConfigLoad, ErrorsNearTheEndOfALargeFileHaveTheirLineAndColumn) {
     EXPECT_EQ(config_fixture::outcome(text), expected);
   }
   EXPECT_EQ(config_fixture::outcome(tower_with_specials(3, R"({"type":"stun","duration":1e38})")), "ok");
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t file_window = kr_sim::json::Reader::default_window;
+
+// `text` behind a line of blanks so that `token` starts at `at` in the file.
+std::string placed_at(const std::string& text, std::string_view token, std::size_t at) {
+  const std::size_t found = text.find(token);
+  return std::string(at - found - 1, ' ') + "\n" + text;
+}
+
+// The loader reads a file through a window; whatever it cuts, the file reads as it does whole.
+TEST(ConfigLoad, TokensCutByTheWindowReadAsWhole) {
+  using config_fixture::root_with;
+  using config_fixture::with_member;
+  struct Case {
+    std::string text;
+    std::string_view token;
+    std::string outcome;
+  };
+  const std::string enemy(config_fixture::enemy);
+  const Case cases[] = {
+      {root_with("enemies", with_member(enemy, "description", R"("Gr\u00e9\ud83d\ude00nt\n")")), R"("Gr\u00e9)", "ok"},
+      {root_with("enemies", with_member(enemy, "armor", "123.456e-1")), "123.456e-1", "ok"},
+      {root_with("enemies", with_member(enemy, "armor", "-1.5e400")), "-1.5e400", "number out of range at line 4 column 8"},
+      {root_with("enemies", with_member(enemy, "name", R"("x")")), R"("name":)" "\n", "duplicate field `name` at line 3 column 185"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t shift = 0; shift < 10; ++shift) {
+      const std::string text = placed_at(c.text, c.token, file_window - shift);
+      const LoadResult loaded = load_game_config(write_temp("cut.json", text));
+      ASSERT_EQ(config_fixture::text_of(loaded), c.outcome) << c.token << " shift " << shift;
+      if (loaded) {
+        EXPECT_EQ(loaded.value(), config_fixture::parse(c.text)) << c.token << " shift " << shift;
+      }
+    }
+  }
+  const std::string description =
+      load_game_config(write_temp("cut.json", placed_at(cases[0].text, cases[0].token, file_window - 3)))
+          .value()
+          .enemies[0]
+          .description.value();
+  EXPECT_EQ(description, "Gr\xC3\xA9\xF0\x9F\x98\x80nt\n");
+}
+
+TEST(ConfigLoad, AFileCutShortOrNotUtf8PastTheFirstWindow) {
+  const std::string full = tower_with_specials(4000, R"({"type":"stun","duration":1})");
+  ASSERT_GT(full.size(), 3 * file_window);
+  // Cut inside a number, just past a window's end.
+  const std::size_t cut = full.find("0.25", 2 * file_window) + 2;
+  const std::string head = full.substr(0, cut);
+  const std::size_t line = static_cast<std::size_t>(std::count(head.begin(), head.end(), '\n')) + 1;
+  const std::size_t column = cut - head.rfind('\n') - 1;
+  EXPECT_EQ(load_error(write_temp("cut_short.json", head)),
+            "EOF while parsing a value at line " + std::to_string(line) + " column " + std::to_string(column));
+  // Bad UTF-8 anywhere outranks a reading error earlier in the file, as when it is read whole.
+  std::string early_error = full;
+  early_error.replace(early_error.find("0.25"), 4, "true");
+  EXPECT_EQ(load_error(write_temp("early_error.json", early_error)).substr(0, 13), "invalid type:");
+  early_error.insert(early_error.size() - 10, "\xE9");
+  EXPECT_EQ(load_error(write_temp("early_error.json", early_error)), "stream did not contain valid UTF-8");
 }
 
 }  // namespace

@@ -2,22 +2,49 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
 using kr_sim::json::Kind;
 using kr_sim::json::Reader;
 
-// The error text of reading `text` as one value with `read`, or "ok".
+// A reader that pulls `text` through a window of `window` bytes.
+Reader streamed(std::string_view text, std::size_t window) {
+  return Reader(
+      [text](std::span<char> out) mutable {
+        const std::size_t n = text.copy(out.data(), out.size());
+        text.remove_prefix(n);
+        return n;
+      },
+      window);
+}
+
+// Windows that cut the tokens of a short text at every place, and the one the loader uses.
+constexpr std::size_t windows[] = {1, 2, 3, 7, Reader::default_window};
+
 template <typename Read>
-std::string outcome(std::string_view text, Read read) {
-  Reader r(text);
+std::string outcome_of(Reader& r, Read& read) {
   read(r);
   r.finish();
   return r.failed() ? r.error().to_string() : "ok";
+}
+
+// The error text of reading `text` as one value with `read`, or "ok"; streamed through any
+// window the text reads the same as in memory.
+template <typename Read>
+std::string outcome(std::string_view text, Read read) {
+  Reader whole(text);
+  const std::string expected = outcome_of(whole, read);
+  for (const std::size_t window : windows) {
+    Reader r = streamed(text, window);
+    EXPECT_EQ(outcome_of(r, read), expected) << "window " << window << ": " << text;
+  }
+  return expected;
 }
 
 std::string skip(std::string_view text) {
@@ -60,9 +87,10 @@ TEST(JsonReader, NestingStopsPastTheLimit) {
 }
 
 TEST(JsonReader, StringsResolveEscapesAndSurrogatePairs) {
-  Reader r(R"("a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00")");
-  EXPECT_EQ(r.read_string(), "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
-  EXPECT_FALSE(r.failed());
+  const auto read = [](Reader& r) {
+    EXPECT_EQ(r.read_string(), "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
+  };
+  EXPECT_EQ(outcome(R"("a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00")", read), "ok");
 }
 
 TEST(JsonReader, IntegersAreCheckedAgainstTheirWidth) {
@@ -122,9 +150,7 @@ TEST(JsonReader, FloatsAreTheNearestFloatOfTheDecimalText) {
       {"0.0000000000000000000000000000000000000000000000000001", 0.0f},
   };
   for (const Case& c : cases) {
-    Reader r(c.text);
-    EXPECT_EQ(r.read_f32(), c.value) << c.text;
-    EXPECT_FALSE(r.failed()) << c.text;
+    EXPECT_EQ(outcome(c.text, [&](Reader& r) { EXPECT_EQ(r.read_f32(), c.value) << c.text; }), "ok");
   }
   EXPECT_EQ(outcome("null", [](Reader& r) { r.read_f32(); }),
             "invalid type: null, expected f32 at line 1 column 4");
@@ -145,25 +171,25 @@ TEST(JsonReader, FloatsAreTheNearestFloatOfTheDecimalText) {
 }
 
 TEST(JsonReader, ObjectsGiveKeysInOrderAndCaptureKeepsTheText) {
-  Reader r(R"({"b": 1, "a": {"z": [1, 2.50], "y": null}, "c": "x"})");
-  ASSERT_EQ(r.peek(), Kind::object);
-  r.begin_object();
-  std::string key;
-  ASSERT_TRUE(r.next_key(key));
-  EXPECT_EQ(key, "b");
-  EXPECT_EQ(r.read_i32(), 1);
-  ASSERT_TRUE(r.next_key(key));
-  EXPECT_EQ(key, "a");
-  EXPECT_EQ(r.capture_value(), R"({"z": [1, 2.50], "y": null})");
-  ASSERT_TRUE(r.next_key(key));
-  EXPECT_EQ(r.last_key_text(), "\"c\"");
-  r.skip_value();
-  EXPECT_FALSE(r.next_key(key));
-  r.finish();
-  EXPECT_FALSE(r.failed());
+  const auto read = [](Reader& r) {
+    ASSERT_EQ(r.peek(), Kind::object);
+    r.begin_object();
+    std::string key;
+    ASSERT_TRUE(r.next_key(key));
+    EXPECT_EQ(key, "b");
+    EXPECT_EQ(r.read_i32(), 1);
+    ASSERT_TRUE(r.next_key(key));
+    EXPECT_EQ(key, "a");
+    EXPECT_EQ(r.capture_value(), R"({"z": [1, 2.50], "y": null})");
+    ASSERT_TRUE(r.next_key(key));
+    EXPECT_EQ(r.last_key_text(), R"("c\u00e9")");
+    EXPECT_EQ(r.capture_value(), R"("x\ud83d\ude00")");
+    EXPECT_FALSE(r.next_key(key));
+  };
+  EXPECT_EQ(outcome(R"({"b": 1, "a": {"z": [1, 2.50], "y": null}, "c\u00e9": "x\ud83d\ude00"})", read), "ok");
 }
 
-TEST(JsonReader, ErrorsAreStickyAndAFixedReaderPlacesThemAtItsPosition) {
+TEST(JsonReader, ErrorsAreSticky) {
   Reader r("[x, 1]");
   r.begin_array();
   ASSERT_TRUE(r.next_element());
@@ -171,11 +197,111 @@ TEST(JsonReader, ErrorsAreStickyAndAFixedReaderPlacesThemAtItsPosition) {
   EXPECT_FALSE(r.next_element());
   EXPECT_EQ(r.read_i32(), 0);
   EXPECT_EQ(r.error().to_string(), "expected value at line 1 column 2");
+}
 
-  const std::string_view outer = "[1,\n\n\n  2222222, 3]";
-  Reader fixed("\"s\"", Reader::Anchor{outer, 15});
-  fixed.read_u32();
-  EXPECT_EQ(fixed.error().to_string(), "invalid type: string \"s\", expected u32 at line 4 column 9");
+// Every value of a text, written back out the way a reader sees it: kinds, numbers as written,
+// strings resolved.
+void dump(Reader& r, std::string& out) {
+  const auto kind = r.peek();
+  if (!kind) return;
+  switch (*kind) {
+    case Kind::null: r.take_null(); out += "null "; break;
+    case Kind::boolean: out += r.read_bool() ? "true " : "false "; break;
+    case Kind::number: {
+      const auto n = r.read_number();
+      if (n) out += "n:" + std::string(n->text) + " ";
+      break;
+    }
+    case Kind::string: out += "s:" + r.read_string() + " "; break;
+    case Kind::array:
+      out += "[ ";
+      r.begin_array();
+      while (r.next_element()) dump(r, out);
+      out += "] ";
+      break;
+    case Kind::object: {
+      out += "{ ";
+      r.begin_object();
+      std::string key;
+      while (r.next_key(key)) {
+        out += "k:" + key + "=" + std::string(r.last_key_text()) + " ";
+        dump(r, out);
+      }
+      out += "} ";
+      break;
+    }
+  }
+}
+
+TEST(JsonReader, AStreamedTextReadsAsInMemoryWhereverTheWindowCutsIt) {
+  // Long tokens and many lines, so that a window of every size below cuts something of each kind.
+  std::string text = "[\n";
+  for (int i = 0; i < 40; ++i) {
+    text += R"(  {"key\u00e9\ud83d\ude00": "v\\\"\n\u0041", "n": -12345.678e-9, "big": 18446744073709551616,)";
+    text += R"( "l": [true, false, null, 0, 1e400], "e": {}, "a": []},)" "\n";
+  }
+  text += "  \"" + std::string(300, 'x') + "\"\n]";
+  const auto read = [](Reader& r) {
+    std::string out;
+    dump(r, out);
+    return out;
+  };
+  Reader whole(text);
+  const std::string expected = read(whole);
+  for (std::size_t window = 1; window <= 64; ++window) {
+    Reader r = streamed(text, window);
+    EXPECT_EQ(read(r), expected) << "window " << window;
+    r.finish();
+    EXPECT_FALSE(r.failed()) << "window " << window;
+  }
+  // An error at the end lands on the same line and column however the text was cut.
+  const std::string broken = text.substr(0, text.size() - 1) + ",]";
+  Reader whole_broken(broken);
+  std::string ignored;
+  dump(whole_broken, ignored);
+  ASSERT_TRUE(whole_broken.failed());
+  EXPECT_EQ(whole_broken.error().to_string(), "trailing comma at line 43 column 2");
+  for (const std::size_t window : {1, 5, 64, 4096}) {
+    Reader r = streamed(broken, window);
+    dump(r, ignored);
+    ASSERT_TRUE(r.failed());
+    EXPECT_EQ(r.error().to_string(), whole_broken.error().to_string()) << "window " << window;
+  }
+}
+
+TEST(JsonReader, ACapturedValueLargerThanTheWindowIsKeptWhole) {
+  const std::string value = R"({"a": [)" + std::string(5000, '1') + R"(], "b": "\u00e9"})";
+  const std::string text = "[" + value + ", 2]";
+  Reader r = streamed(text, 16);
+  r.begin_array();
+  ASSERT_TRUE(r.next_element());
+  EXPECT_EQ(r.capture_value(), value);
+  ASSERT_TRUE(r.next_element());
+  EXPECT_EQ(r.read_i32(), 2);
+  EXPECT_FALSE(r.next_element());
+  r.finish();
+  EXPECT_FALSE(r.failed());
+}
+
+TEST(JsonReader, Utf8CheckTakesSequencesCutBetweenPieces) {
+  struct Case {
+    std::string_view bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"a\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80z", true},
+      {"a\xE2\x82", false},          // cut short by the end
+      {"a\xE2\x82" "z", false},         // a continuation byte missing
+      {"\xF0\x9F\x98\x80\x80", false},  // one continuation byte too many
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kr_sim::json::is_valid_utf8(c.bytes), c.valid);
+    for (std::size_t piece = 1; piece <= 3; ++piece) {
+      kr_sim::json::Utf8Check check;
+      for (std::size_t at = 0; at < c.bytes.size(); at += piece) check.feed(c.bytes.substr(at, piece));
+      EXPECT_EQ(check.ok(), c.valid) << "pieces of " << piece << ": " << c.bytes;
+    }
+  }
 }
 
 TEST(JsonReader, Utf8CheckRejectsMalformedSequences) {

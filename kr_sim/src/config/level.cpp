@@ -98,9 +98,9 @@ void read_value(Reader& r, LevelModifier& out) {
       read_value(r, out.waves);
       continue;
     }
-    const std::string_view key_text = r.last_key_text();
-    const std::string_view value_text = r.capture_value();
-    held.push_back(HeldMember{key, key_text, value_text});
+    std::string key_text(r.last_key_text());  // reading the value moves the window on
+    std::string value_text = r.capture_value();
+    held.push_back(HeldMember{key, std::move(key_text), std::move(value_text)});
   }
   if (r.failed()) return;
   read_flattened_tagged(r, held, TaggedInfo{"internally tagged enum ModifierKind", modifier_variants},

@@ -91,7 +91,7 @@ const VariantInfo* read_tag_or_index(Reader& r, const TaggedInfo& info) {
 // Reads the held-back payload text as the variant's record, errors placed where `outer` stands.
 void read_payload(Reader& outer, const VariantInfo& variant, const std::string& payload, void* holder) {
   void* alternative = variant.emplace(holder);
-  Reader sub(payload, outer.anchor());
+  Reader sub(payload);
   read_record(sub, variant.payload, alternative);
   if (sub.failed()) outer.fail(sub.error().message);
 }
@@ -178,9 +178,8 @@ void read_tagged(Reader& r, const TaggedInfo& info, void* holder) {
         variant = read_tag(r, info);
         continue;
       }
-      const std::string_view key_text = r.last_key_text();
-      const std::string_view value_text = r.capture_value();
-      append_member(payload, key_text, value_text);
+      const std::string key_text(r.last_key_text());  // reading the value moves the window on
+      append_member(payload, key_text, r.capture_value());
     }
     if (r.failed()) return;
     if (!variant) {
@@ -223,7 +222,7 @@ void read_flattened_tagged(Reader& r, std::span<const HeldMember> members, const
       r.fail("duplicate field `type`");
       return;
     }
-    Reader sub(m.value_text, r.anchor());
+    Reader sub(m.value_text);
     variant = read_tag_or_index(sub, info);
     if (sub.failed()) {
       r.fail(sub.error().message);

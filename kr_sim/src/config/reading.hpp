@@ -60,8 +60,8 @@ void read_tagged(Reader& r, const TaggedInfo& info, void* holder);
 // A member of an object set aside unread, in document order.
 struct HeldMember {
   std::string key;
-  std::string_view key_text;    // as written, quotes included
-  std::string_view value_text;  // as written
+  std::string key_text;    // as written, quotes included
+  std::string value_text;  // as written
 };
 
 // A tagged value flattened into an enclosing object: its tag and payload are the held members.
@@ -135,6 +135,8 @@ void read_value(Reader& r, std::vector<T>& out) {
     T element{};
     read_value(r, element);
     if (r.failed()) return;
+    // Grown by a quarter: while a long list grows it holds 2.25 times its records, not three.
+    if (out.size() == out.capacity()) out.reserve(out.size() + out.size() / 4 + 1);
     out.push_back(std::move(element));
   }
 }

@@ -97,7 +97,12 @@ std::string describe_number(const Number& n) {
 std::string format_f32(float v) { return format_shortest(v); }
 std::string format_f64(double v) { return format_shortest(v); }
 
-bool is_valid_utf8(std::string_view bytes) {
+namespace {
+
+// Length of the longest prefix made of whole well-formed sequences. `broken` tells whether what
+// follows it is ill-formed, rather than a sequence cut short by the end of the bytes.
+std::size_t whole_utf8_prefix(std::string_view bytes, bool& broken) {
+  broken = false;
   std::size_t i = 0;
   while (i < bytes.size()) {
     const auto b0 = static_cast<unsigned char>(bytes[i]);
@@ -117,56 +122,125 @@ bool is_valid_utf8(std::string_view bytes) {
       len = 4;
       cp = b0 & 0x07;
     } else {
-      return false;
+      broken = true;
+      return i;
     }
-    if (bytes.size() - i < len) return false;
+    if (bytes.size() - i < len) return i;
     for (std::size_t k = 1; k < len; ++k) {
       const auto b = static_cast<unsigned char>(bytes[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
+      if ((b & 0xC0) != 0x80) {
+        broken = true;
+        return i;
+      }
       cp = (cp << 6) | (b & 0x3F);
     }
     // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
     if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
         (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
+      broken = true;
+      return i;
     }
     i += len;
   }
-  return true;
-}
-
-Reader::Reader(std::string_view text) : text_(text) {}
-Reader::Reader(std::string_view text, Anchor fixed) : text_(text), fixed_(fixed) {}
-
-namespace {
-
-// One pass over the text before the place, so call it only when an error is reported.
-Position line_and_column(std::string_view text, std::size_t index) {
-  const std::string_view before = text.substr(0, index);
-  const std::size_t newline = before.rfind('\n');
-  const std::size_t line_start = newline == std::string_view::npos ? 0 : newline + 1;
-  const auto lines = static_cast<std::size_t>(std::count(before.begin(), before.begin() + line_start, '\n'));
-  return Position{lines + 1, index - line_start};
+  return i;
 }
 
 }  // namespace
 
-Position Reader::position_of(std::size_t index) const {
-  if (fixed_) return line_and_column(fixed_->text, fixed_->index);
-  return line_and_column(text_, index);
+void Utf8Check::feed(std::string_view bytes) {
+  bool broken = false;
+  // Complete the sequence the last piece cut, a byte at a time (it needs three at most).
+  while (!broken_ && held_size_ > 0 && !bytes.empty()) {
+    held_[held_size_++] = bytes.front();
+    bytes.remove_prefix(1);
+    const std::size_t whole = whole_utf8_prefix({held_, held_size_}, broken);
+    broken_ = broken;
+    if (whole == held_size_) held_size_ = 0;
+  }
+  if (broken_ || held_size_ > 0) return;
+  const std::size_t whole = whole_utf8_prefix(bytes, broken);
+  broken_ = broken;
+  if (broken_) return;
+  held_size_ = bytes.size() - whole;
+  bytes.copy(held_, held_size_, whole);
 }
 
-Position Reader::position() const { return position_of(pos_); }
+bool is_valid_utf8(std::string_view bytes) {
+  Utf8Check check;
+  check.feed(bytes);
+  return check.ok();
+}
 
-Reader::Anchor Reader::anchor() const { return fixed_ ? *fixed_ : Anchor{text_, pos_}; }
+Reader::Reader(std::string_view text) : text_(text) {}
 
-void Reader::fail_at(std::size_t index, std::string message) {
+Reader::Reader(Source source, std::size_t window)
+    : source_(std::move(source)), window_(std::max<std::size_t>(window, 1)), buffer_(window_, '\0') {
+  text_ = std::string_view(buffer_.data(), 0);
+}
+
+class Reader::Pin {
+ public:
+  explicit Pin(Reader& r) : r_(r), saved_(r.pin_) { r.pin_ = std::min(r.pin_, r.offset()); }
+  ~Pin() { r_.pin_ = saved_; }
+  Pin(const Pin&) = delete;
+  Pin& operator=(const Pin&) = delete;
+
+ private:
+  Reader& r_;
+  std::size_t saved_;
+};
+
+bool Reader::refill() {
+  if (!source_) return false;
+  // What lies before the pin, or before the reader if nothing is pinned, is done with: its line
+  // feeds are counted once, then the rest moves to the front.
+  const std::size_t keep = pin_ == none ? pos_ : std::min(pos_, pin_ - base_);
+  const std::string_view done = text_.substr(0, keep);
+  for (std::size_t at = done.find('\n'); at != std::string_view::npos; at = done.find('\n', at + 1)) {
+    ++lines_before_;
+    line_start_ = base_ + at + 1;
+  }
+  const std::size_t kept = text_.size() - keep;
+  std::copy(buffer_.data() + keep, buffer_.data() + text_.size(), buffer_.data());
+  base_ += keep;
+  pos_ -= keep;
+  // Grows only when a pinned token fills the whole buffer.
+  if (kept == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  const std::size_t room = std::min(window_, buffer_.size() - kept);
+  const std::size_t got = source_(std::span<char>(buffer_.data() + kept, room));
+  text_ = std::string_view(buffer_.data(), kept + got);
+  if (got == 0) source_ = nullptr;  // the text ended: never ask again
+  return got > 0;
+}
+
+bool Reader::ensure(std::size_t n) {
+  while (text_.size() - pos_ < n) {
+    if (!refill()) return false;
+  }
+  return true;
+}
+
+Position Reader::position_of(std::size_t offset) const {
+  // Only the window is scanned: line feeds before it were counted when it moved on.
+  const std::size_t index = std::min(offset - std::min(offset, base_), text_.size());
+  const std::string_view before = text_.substr(0, index);
+  const std::size_t newline = before.rfind('\n');
+  const std::size_t line_start = newline == std::string_view::npos ? line_start_ : base_ + newline + 1;
+  const auto lines = lines_before_ + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  return Position{lines + 1, base_ + index - line_start};
+}
+
+Position Reader::position() const { return position_of(offset()); }
+
+void Reader::fail_at(std::size_t offset, std::string message) {
   if (error_) return;
-  error_ = Error{std::move(message), position_of(index)};
+  error_ = Error{std::move(message), position_of(offset)};
 }
 
-void Reader::fail(std::string message) { fail_at(pos_, std::move(message)); }
-void Reader::fail_peek(std::string message) { fail_at(std::min(pos_ + 1, text_.size()), std::move(message)); }
+void Reader::fail(std::string message) { fail_at(offset(), std::move(message)); }
+void Reader::fail_peek(std::string message) {
+  fail_at(base_ + std::min(pos_ + 1, text_.size()), std::move(message));
+}
 void Reader::fail_at_key(std::string message) { fail_at(last_key_end_, std::move(message)); }
 
 void Reader::skip_whitespace() {
@@ -236,7 +310,8 @@ bool Reader::take_null() {
 std::optional<Number> Reader::read_number() {
   if (!prepare_value()) return std::nullopt;
   Number n;
-  const std::size_t start = pos_;
+  const Pin pin(*this);  // the token's text is handed out
+  const std::size_t start = offset();
   if (!at_end() && current() == '-') {
     n.negative = true;
     ++pos_;
@@ -287,7 +362,7 @@ std::optional<Number> Reader::read_number() {
     }
     while (!at_end() && is_digit(current())) ++pos_;
   }
-  n.text = text_.substr(start, pos_ - start);
+  n.text = text_.substr(start - base_, offset() - start);
   return n;
 }
 
@@ -351,7 +426,7 @@ bool Reader::read_string_into(std::string& out) {
           return false;
         }
         if (cp >= 0xD800 && cp <= 0xDBFF) {
-          if (text_.substr(pos_, 2) != "\\u") {
+          if (!ensure(2) || text_.substr(pos_, 2) != "\\u") {
             fail("lone leading surrogate in hex escape");
             return false;
           }
@@ -524,11 +599,20 @@ bool Reader::enter() {
   return true;
 }
 
-void Reader::begin_array() {
-  if (error_ || !enter()) return;
+// The window may not reach the bracket yet when peek() was not asked first.
+bool Reader::open_bracket() {
+  if (!prepare_value()) return false;
+  if (at_end()) {
+    fail_peek("EOF while parsing a value");
+    return false;
+  }
+  if (!enter()) return false;
   ++pos_;
   first_.push_back(true);
+  return true;
 }
+
+void Reader::begin_array() { open_bracket(); }
 
 bool Reader::next_entry(char close, const char* eof_message, const char* comma_message) {
   if (error_) return false;
@@ -588,11 +672,7 @@ void Reader::end_array_exactly() {
   fail_peek("trailing characters");
 }
 
-void Reader::begin_object() {
-  if (error_ || !enter()) return;
-  ++pos_;
-  first_.push_back(true);
-}
+void Reader::begin_object() { open_bracket(); }
 
 bool Reader::next_key(std::string& key) {
   if (error_) return false;
@@ -606,10 +686,11 @@ bool Reader::next_key(std::string& key) {
     fail_peek("key must be a string");
     return false;
   }
-  const std::size_t start = pos_;
+  const Pin pin(*this);
+  const std::size_t start = offset();
   if (!read_string_into(key)) return false;
-  last_key_text_ = text_.substr(start, pos_ - start);
-  last_key_end_ = pos_;
+  last_key_text_ = text_.substr(start - base_, offset() - start);
+  last_key_end_ = offset();
   pending_colon_ = true;
   return true;
 }
@@ -639,12 +720,13 @@ void Reader::skip_value() {
   }
 }
 
-std::string_view Reader::capture_value() {
+std::string Reader::capture_value() {
   if (!prepare_value()) return {};
-  const std::size_t start = pos_;
+  const Pin pin(*this);
+  const std::size_t start = offset();
   skip_value();
   if (error_) return {};
-  return text_.substr(start, pos_ - start);
+  return std::string(text_.substr(start - base_, offset() - start));
 }
 
 void Reader::finish() {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "kr_sim/config/game_config.hpp"
+#include "kr_sim/json/reader.hpp"
 
 namespace kr_sim::config {
 
@@ -43,9 +44,11 @@ class LoadResult {
   std::variant<GameConfig, ConfigError> value_;
 };
 
-// Reads the whole file as UTF-8 JSON into a GameConfig. Never throws, prints nothing.
+// Reads the whole file as UTF-8 JSON into a GameConfig. Never throws, prints nothing. The file
+// is read through a window of bounded size, so only the records and the window are held.
 LoadResult load_game_config(const std::filesystem::path& path);
-// The same rules on text in memory; bytes that are not valid UTF-8 give the file error.
-LoadResult parse_game_config(std::string_view text);
+// The same rules on text in memory, read through a window of `window` bytes as a file is (small
+// windows cut every token somewhere); bytes that are not valid UTF-8 give the file error.
+LoadResult parse_game_config(std::string_view text, std::size_t window = json::Reader::default_window);
 
 }  // namespace kr_sim::config
