@@ -123,6 +123,8 @@ struct IntroApp {
     app.init_resource<kestrune::visuals::environment::LevelLoading>();
     app.init_resource<kestrune::sim_bridge::SimEntities>();
     app.init_resource<Cinematics>();
+    // The loading card has lifted; a test that needs it up clears this.
+    app.insert_resource(kestrune::ui::loading::WorldReady{true});
     app.insert_resource(kestrune::ui::theme::UiAssets{});
     kestrune::map::MapGrid map;
     map.main_path = {{-6.0f, 0.3f, 0.0f}, {0.0f, 0.3f, 0.0f}, {0.0f, 0.3f, 6.0f}};
@@ -199,6 +201,24 @@ TEST(IntroRun, AStartedLevelFliesItsPathUnderItsTitleAndEndsAtTheOverview) {
   EXPECT_FALSE(a.cine().input_taken) << "ended by time, not by a press";
   a.frame();
   EXPECT_TRUE(a.title_texts().empty());
+}
+
+TEST(IntroRun, TheFlightWaitsUnderTheLoadingCardUntilTheWorldIsReady) {
+  IntroApp a;
+  a.world().resource_mut<kestrune::ui::loading::WorldReady>()->ready = false;
+  const MainCamera before = a.rig();
+  a.start_level();  // the build's flag is down, the card is still up
+  for (int i = 0; i < 3; ++i) a.frame();
+  EXPECT_FALSE(a.cine().flight.has_value());
+  EXPECT_TRUE(a.cine().intro_pending) << "the decision waits too";
+  EXPECT_EQ(a.rig(), before);
+  EXPECT_TRUE(a.title_texts().empty());
+
+  a.world().resource_mut<kestrune::ui::loading::WorldReady>()->ready = true;
+  a.frame();
+  ASSERT_TRUE(a.cine().flight.has_value());
+  EXPECT_NEAR(a.cine().elapsed, 0.1f, 1e-5f) << "from its first second, none of it spent under the card";
+  EXPECT_NEAR(a.rig().distance, 6.5f, 1e-4f);
 }
 
 TEST(IntroRun, AHeldKeyDoesNotEndItButAFreshPressDoesAndIsSwallowed) {

@@ -144,6 +144,7 @@ bool any_press(const engine::input::InputState& input) {
 
 void run_intro_camera(engine::prelude::Res<engine::prelude::State<state::GameState>> state,
                       engine::prelude::Res<environment::LevelLoading> loading,
+                      engine::prelude::Res<ui::loading::WorldReady> ready,
                       engine::prelude::Res<map::MapGrid> map, engine::prelude::Res<kr_sim::sim::Sim> sim,
                       engine::prelude::Res<state::LevelState> level, engine::prelude::Res<state::LoadedConfig> config,
                       engine::prelude::Res<state::LaunchModes> modes,
@@ -171,7 +172,8 @@ void run_intro_camera(engine::prelude::Res<engine::prelude::State<state::GameSta
   input::MainCamera& rig = *camera.value;
 
   if (!cinematics.get().flight) {
-    if (!cinematics.get().intro_pending || loading->active || map->main_path.size() < 2) return;
+    // The loading card lifts only once the world is ready; a flight begun earlier runs unseen.
+    if (!cinematics.get().intro_pending || loading->active || !ready->ready || map->main_path.size() < 2) return;
     cinematics->intro_pending = false;
     cinematics->stage_pending = false;
     const input::MainCamera overview = overview_pose(*map);

@@ -6,6 +6,7 @@
 #include "state/game_state.hpp"
 #include "state/launch_modes.hpp"
 #include "state/resources.hpp"
+#include "ui/loading/world_ready.hpp"
 #include "ui/theme/ui_assets.hpp"
 #include "visuals/cinematics/cinematics.hpp"
 #include "visuals/environment/pending.hpp"
@@ -65,6 +66,7 @@ bool any_press(const engine::input::InputState& input);
 
 void run_intro_camera(engine::prelude::Res<engine::prelude::State<state::GameState>> state,
                       engine::prelude::Res<environment::LevelLoading> loading,
+                      engine::prelude::Res<ui::loading::WorldReady> ready,
                       engine::prelude::Res<map::MapGrid> map, engine::prelude::Res<kr_sim::sim::Sim> sim,
                       engine::prelude::Res<state::LevelState> level, engine::prelude::Res<state::LoadedConfig> config,
                       engine::prelude::Res<state::LaunchModes> modes,
