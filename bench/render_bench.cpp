@@ -3,9 +3,10 @@
 //   [--lights N] [--png FILE] [--post low|medium|high|ultra|all] [--still] [--compare]
 // --post also times the graphics quality presets' post-processing and shadows, each against the
 // frame with every effect off. --still keeps the camera still (as in most of a level; the camera
-// turns a little each frame otherwise). --compare times the renderer without the shadow cache in
-// the same run, in alternating blocks. --empty times a frame without draws or lights against a
-// raw clear of an image of the same size and a finish, in alternating blocks.
+// turns a little each frame otherwise). --compare times the renderer without the shadow cache,
+// and without the light tiles culled by depth, in the same run, in alternating blocks. --empty
+// times a frame without draws or lights against a raw clear of an image of the same size and a
+// finish, in alternating blocks.
 #include "engine/render/renderer.hpp"
 
 #include <epoxy/gl.h>
@@ -364,24 +365,29 @@ int main(int argc, char** argv) {
   fmt::print("draw calls: main {} (distinct mesh-material pairs {}), shadow {}, instances {}, culled {}\n",
              last.draw_calls, scene.distinct_pairs, last.shadow_draw_calls, last.instances, last.culled);
   if (compare) {
-    // The renderer without the shadow cache and with it take turns in short blocks.
-    RendererSettings old_settings = renderer->settings(), new_settings = old_settings;
-    old_settings.shadow_cache = false;
-    new_settings.shadow_cache = true;
-    const int block = 8, rounds = std::max(1, frames / block);
-    Timings old_path, new_path;
-    for (int r = 0; r < rounds; ++r) {
-      renderer->set_settings(old_settings);
-      measure(*renderer, scene, r * block, block, old_path);
+    // Each switch off and on take turns in short blocks.
+    const auto compare_setting = [&](const char* what, bool RendererSettings::*flag) {
+      RendererSettings old_settings = renderer->settings(), new_settings = old_settings;
+      old_settings.*flag = false;
+      new_settings.*flag = true;
+      const int block = 8, rounds = std::max(1, frames / block);
+      Timings old_path, new_path;
+      for (int r = 0; r < rounds; ++r) {
+        renderer->set_settings(old_settings);
+        measure(*renderer, scene, r * block, block, old_path);
+        renderer->set_settings(new_settings);
+        measure(*renderer, scene, r * block, block, new_path);
+      }
       renderer->set_settings(new_settings);
-      measure(*renderer, scene, r * block, block, new_path);
-    }
-    const double f0 = percentile(old_path.frame_ms, 0.5), f1 = percentile(new_path.frame_ms, 0.5);
-    fmt::print(
-        "compare ({} frames each): without the shadow cache {:.2f} ms, with it {:.2f} ms: {:.2f}x; "
-        "CPU work {:.1f} against {:.1f} ms\n",
-        rounds * block, f0, f1, f1 / f0, percentile(old_path.work_ms, 0.5),
-        percentile(new_path.work_ms, 0.5));
+      const double f0 = percentile(old_path.frame_ms, 0.5), f1 = percentile(new_path.frame_ms, 0.5);
+      fmt::print(
+          "compare ({} frames each): without {} {:.2f} ms, with it {:.2f} ms: {:.2f}x; CPU work {:.1f} "
+          "against {:.1f} ms\n",
+          rounds * block, what, f0, f1, f1 / f0, percentile(old_path.work_ms, 0.5),
+          percentile(new_path.work_ms, 0.5));
+    };
+    compare_setting("the shadow cache", &RendererSettings::shadow_cache);
+    compare_setting("the lights culled by depth", &RendererSettings::light_depth_culling);
   }
   if (!png.empty()) {
     if (!write_png(png, width, height, renderer->read_pixels(*scene.frame.target))) return 1;

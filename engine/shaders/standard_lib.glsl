@@ -176,17 +176,18 @@ float cascade_shadow(StandardInput s, int cascade) {
   vec4 p = cascade_matrices[cascade] * vec4(offset_position, 1.0);
   vec3 uvz = vec3(p.xy / p.w * 0.5 + 0.5, p.z / p.w);
   if (any(lessThan(uvz.xy, vec2(0.0))) || any(greaterThan(uvz.xy, vec2(1.0))) || uvz.z > 1.0) return 1.0;
-  float texel = 1.0 / view_misc.y;
-  if (shadow_params.w < 0.5) return sample_shadow_tap(uvz, float(cascade), vec2(0.0));
-  // Four hardware 2x2 taps a texel apart: a 4x4 tent, close to a Gaussian, at a third of
-  // the cost of a 3x3 grid of taps.
+  // Gaussian: four hardware 2x2 taps a texel apart, a 4x4 tent close to a Gaussian at a third
+  // of the cost of a 3x3 grid of taps; otherwise one tap. A loop, so the filter not chosen costs
+  // nothing (see sun_shadow).
+  bool gaussian = shadow_params.w >= 0.5;
+  float texel = gaussian ? 1.0 / view_misc.y : 0.0;
+  int taps = gaussian ? 4 : 1;
   float sum = 0.0;
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 2; ++x) {
-      sum += sample_shadow_tap(uvz, float(cascade), (vec2(x, y) * 2.0 - 1.0) * texel);
-    }
-  }
-  return sum * 0.25;
+  int k = 0;
+  do {
+    sum += sample_shadow_tap(uvz, float(cascade), (vec2(k & 1, k >> 1) * 2.0 - 1.0) * texel);
+  } while (++k < taps);
+  return gaussian ? sum * 0.25 : sum;
 }
 #endif
 
@@ -204,12 +205,18 @@ float sun_shadow(StandardInput s) {
     if (depth < cascade_far[i]) { cascade = i; break; }
   }
   if (cascade >= count) return 1.0;
-  float shadow = cascade_shadow(s, cascade);
   int next = cascade + 1;
-  if (next < count && depth > cascade_near[next]) {
-    float t = (depth - cascade_near[next]) / max(cascade_far[cascade] - cascade_near[next], 1e-4);
-    shadow = mix(shadow, cascade_shadow(s, next), clamp(t, 0.0, 1.0));
-  }
+  bool blend = next < count && depth > cascade_near[next];
+  float t = blend ? clamp((depth - cascade_near[next]) / max(cascade_far[cascade] - cascade_near[next], 1e-4), 0.0, 1.0) : 0.0;
+  // A loop tested at its end, not an if: a software rasteriser runs an if's body for every
+  // pixel, masked, but leaves a loop once no pixel of the block needs another round.
+  int last = blend ? next : cascade;
+  float shadow = 1.0;
+  int i = cascade;
+  do {
+    float here = cascade_shadow(s, i);
+    shadow = i == cascade ? here : mix(shadow, here, t);
+  } while (++i <= last);
   return shadow;
 #endif
 }
@@ -281,7 +288,9 @@ vec4 standard_shade(StandardInput s) {
     uint cell = (tile.y * tiles.x + tile.x) * 2u;
     uint first = light_grid[cell];
     uint count = light_grid[cell + 1u];
-    for (uint k = 0u; k < count; ++k) {
+    // Tested at the end (see sun_shadow): a loop tested first runs one more masked round.
+    uint k = 0u;
+    if (count > 0u) do {
       uint i = light_grid[first + k];
       vec3 d = point_lights[i].position_range.xyz - s.world_position;
       float dist2 = dot(d, d);
@@ -292,7 +301,7 @@ vec4 standard_shade(StandardInput s) {
       float attenuation = smooth_factor * smooth_factor / max(dist2, 1e-4);
       light += shade_light(s, diffuse_color, f0, roughness, v, d * inversesqrt(max(dist2, 1e-8)),
                            point_lights[i].color.rgb * attenuation);
-    }
+    } while (++k < count);
     float nov = max(dot(s.normal, v), 1e-4);
     vec3 ambient = env_brdf_approx(diffuse_color, 1.0, nov) + env_brdf_approx(f0, perceptual, nov);
 #ifdef CLEARCOAT

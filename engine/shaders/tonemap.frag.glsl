@@ -67,7 +67,8 @@ vec3 with_bloom(vec3 c) {
 }
 
 void main() {
-  vec3 c = texture(hdr_color, v_uv).rgb;
+  // The image is the target's size: a fetch, cheaper than a filtered sample on a software rasteriser.
+  vec3 c = texelFetch(hdr_color, ivec2(gl_FragCoord.xy), 0).rgb;
 #ifdef BLOOM
   c = with_bloom(c);
 #endif

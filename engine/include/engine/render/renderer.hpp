@@ -23,6 +23,9 @@ struct RendererSettings {
   // Keeps each cascade's depth of the casters that did not move and draws it again only when the
   // cascade or one of them changes; the moving casters are drawn over a copy each frame.
   bool shadow_cache = true;
+  // Drops from each screen tile the point lights that cannot reach the depth the prepass laid
+  // down there, so a pixel loops over the lights near its surface only (needs the prepass).
+  bool light_depth_culling = true;
 };
 
 class Renderer {

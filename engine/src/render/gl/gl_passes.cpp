@@ -119,6 +119,8 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
   v.view = view;
   v.view_projection = projection * view;
   view_projection_ = v.view_projection;
+  view_ = view;
+  drawn_projection_ = projection;
   v.camera_position = glm::vec4(glm::vec3(cam.world[3]), exposure_from_ev100(cam.exposure_ev100));
   v.sun_direction = {0.0f, -1.0f, 0.0f, 0.0f};
   if (!frame.suns.empty()) {
@@ -335,7 +337,6 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   glDisable(GL_BLEND);
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::view, view_buffer_.id());
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::point_lights, point_light_buffer_.id());
-  glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::light_grid, light_grid_buffer_.id());
   glBindTextureUnit(binding::shadow_map, sampled_shadow_map_);
   glBindSampler(binding::shadow_map, shadow_sampler_);
   if (!shadow_map_) {
@@ -366,6 +367,11 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   };
   const bool prepass = settings_.depth_prepass;
   if (prepass) depth_prepass(stats);
+  cull_lights_by_depth();
+  GLuint bound_grid = 0;
+  auto bind_grid = [&](GLuint grid) {
+    if (grid != bound_grid) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding::light_grid, bound_grid = grid);
+  };
   // Post-processing masks from the depth just laid down, before anything is shaded.
   if (post_->before_shading()) {
     glBindFramebuffer(GL_FRAMEBUFFER, hdr_framebuffer_);
@@ -376,6 +382,7 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
     prepare(g);
     // Opaque surfaces are in the depth buffer already: each pixel is shaded once.
     const bool predrawn = prepass && current_material->base.alpha_mode == AlphaMode::Opaque;
+    bind_grid(predrawn ? opaque_grid_ : front_grid_);
     glDepthFunc(predrawn ? GL_GEQUAL : GL_GREATER);
     glDepthMask(predrawn ? GL_FALSE : GL_TRUE);
     stats.main_vertices += draw_group(g, false);
@@ -389,6 +396,7 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
+    bind_grid(front_grid_);
     for (const DrawGroup& g : batches_.transparent) {
       prepare(g);
       // Reversed depth: a positive bias moves towards the camera.

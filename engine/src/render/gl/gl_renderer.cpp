@@ -69,6 +69,8 @@ bool GlRenderer::init(std::string& error) {
     *p.out = Program(compile_program(p.name, engine_shader(p.vertex), engine_shader(p.fragment), error));
     if (!*p.out) return false;
   }
+  light_cull_program_ = Program(compile_compute_program("light cull", engine_shader("light_cull.comp.glsl"), error));
+  if (!light_cull_program_) return false;
   Image white = Image::solid(1, 1, Color::white(), ImageFormat::Rgba8Unorm);
   Image white_array = white;
   white_array.dimension = ImageDimension::D2Array;

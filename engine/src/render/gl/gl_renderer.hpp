@@ -57,6 +57,9 @@ class GlRenderer final : public BatchSource {
   FrameStats render(const RenderStores& stores, const Frame& frame);
   std::vector<std::uint8_t> read_pixels(const Handle<Image>& image);
   void finish() { glFinish(); }
+  // The light lists per tile the last frame shaded its prepass surfaces with, read back from
+  // the GPU (waits for it; tests).
+  LightTiles read_light_tiles() const;
 
   // The texture of an uploaded image, or null.
   const GpuTexture* texture(const Handle<Image>& image) const { return texture(image.id()); }
@@ -101,6 +104,8 @@ class GlRenderer final : public BatchSource {
   void bind_material(const GpuMaterial& m);
   // Depth of the opaque groups, so that the main pass shades each pixel once.
   void depth_prepass(FrameStats& stats);
+  // Narrows the light tiles to the prepass's depth; picks the grids the main pass reads.
+  void cull_lights_by_depth();
   // What a mask material's shadow needs: its uniforms and base texture.
   void bind_mask(const GpuMaterial& m);
   void draw_prepass_geometry(GLuint rigid, GLuint skinned, GLint first_instance_location);
@@ -150,9 +155,15 @@ class GlRenderer final : public BatchSource {
 
   Buffer view_buffer_;
   glm::mat4 view_projection_{1.0f};  // of the view being drawn
+  glm::mat4 view_{1.0f}, drawn_projection_{1.0f};
   Buffer grading_buffer_;
   Buffer point_light_buffer_;
   Buffer light_grid_buffer_;
+  // The tiles' lists after the depth test: for the surfaces in the prepass, and for those drawn
+  // in front of it (masked and blended). Both are light_grid_buffer_ when nothing was culled.
+  Buffer opaque_light_grid_, front_light_grid_;
+  GLuint opaque_grid_ = 0, front_grid_ = 0;
+  Program light_cull_program_;
   LightTiles light_tiles_;
   std::vector<LightSphere> light_spheres_;
   Buffer instance_buffer_;

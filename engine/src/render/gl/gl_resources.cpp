@@ -38,7 +38,7 @@ void Buffer::upload(const void* data, std::size_t size) {
     // Orphan so a buffer still read by queued draws is not waited for.
     glInvalidateBufferData(id_);
   }
-  if (size) glNamedBufferSubData(id_, 0, static_cast<GLsizeiptr>(size), data);
+  if (size && data) glNamedBufferSubData(id_, 0, static_cast<GLsizeiptr>(size), data);
   size_ = size;
 }
 

@@ -20,7 +20,7 @@ class Buffer {
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
   ~Buffer();
-  // Replaces the contents; the GL name may change when it grows.
+  // Replaces the contents (null data: room the GPU writes); the GL name may change when it grows.
   void upload(const void* data, std::size_t size);
   GLuint id() const { return id_; }
   std::size_t size() const { return size_; }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <initializer_list>
 #include <set>
 #include <vector>
 
@@ -85,6 +86,22 @@ GLuint compile_stage(GLenum kind, const std::string& text, std::string& error) {
   return shader;
 }
 
+// Links the compiled stages (deleting them) into a program; 0 with the log on failure.
+GLuint link_program(std::string_view name, std::initializer_list<GLuint> stages, std::string& error) {
+  const GLuint program = glCreateProgram();
+  for (GLuint stage : stages) glAttachShader(program, stage);
+  glLinkProgram(program);
+  for (GLuint stage : stages) glDeleteShader(stage);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    error = fmt::format("{} (link): {}", name, info_log(program, glGetProgramiv, glGetProgramInfoLog));
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
 }  // namespace
 
 bool preprocess(std::string_view source, std::string_view defines, std::string& out, std::string& error) {
@@ -113,20 +130,22 @@ GLuint compile_program(std::string_view name, std::string_view vertex, std::stri
     error = fmt::format("{} (fragment): {}", name, error);
     return 0;
   }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, v);
-  glAttachShader(program, f);
-  glLinkProgram(program);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    error = fmt::format("{} (link): {}", name, info_log(program, glGetProgramiv, glGetProgramInfoLog));
-    glDeleteProgram(program);
+  return link_program(name, {v, f}, error);
+}
+
+GLuint compile_compute_program(std::string_view name, std::string_view source, std::string& error,
+                               std::string_view defines) {
+  std::string cs;
+  if (!preprocess(source, defines, cs, error)) {
+    error = fmt::format("{}: {}", name, error);
     return 0;
   }
-  return program;
+  const GLuint c = compile_stage(GL_COMPUTE_SHADER, cs, error);
+  if (!c) {
+    error = fmt::format("{} (compute): {}", name, error);
+    return 0;
+  }
+  return link_program(name, {c}, error);
 }
 
 Program& Program::operator=(Program&& o) noexcept {

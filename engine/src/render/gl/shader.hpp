@@ -20,6 +20,10 @@ bool preprocess(std::string_view source, std::string_view defines, std::string& 
 GLuint compile_program(std::string_view name, std::string_view vertex, std::string_view fragment,
                        std::string& error, std::string_view defines = {});
 
+// Compiles and links a compute program from one GLSL source, as compile_program does.
+GLuint compile_compute_program(std::string_view name, std::string_view source, std::string& error,
+                               std::string_view defines = {});
+
 // Owns a GL program name.
 class Program {
  public:
