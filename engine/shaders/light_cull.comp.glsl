@@ -11,7 +11,7 @@ struct PointLightData {
 layout(std140, binding = 2) uniform PointLights { PointLightData point_lights[1024]; };
 layout(std430, binding = 1) readonly buffer ListedLights { uint listed[]; };
 layout(std430, binding = 3) writeonly buffer OpaqueLights { uint opaque_lights[]; };
-layout(std430, binding = 4) writeonly buffer FrontLights { uint front_lights[]; };
+layout(std430, binding = 6) writeonly buffer FrontLights { uint front_lights[]; };
 layout(binding = 0) uniform sampler2D scene_depth;  // reversed: 1 near, 0 far
 
 layout(location = 0) uniform mat4 view;

@@ -5,7 +5,8 @@
 namespace engine::render::gl {
 
 namespace {
-inline constexpr unsigned scene_depth_unit = 0, opaque_grid_binding = 3, front_grid_binding = 4;
+// Storage bindings 4 and 5 belong to the motion prepass and the UI.
+inline constexpr unsigned scene_depth_unit = 0, opaque_grid_binding = 3, front_grid_binding = 6;
 inline constexpr GLuint group_tiles_x = 8, group_tiles_y = 4;  // the shader's local size
 }  // namespace
 
