@@ -2,6 +2,7 @@
 // The reading rules shared by every record of config.json: object and array forms, defaults,
 // lists, optionals, cells, maps, named values and internally tagged variants. Internal to the
 // configuration reader.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "kr_sim/config/config.hpp"
+#include "kr_sim/config/heap_optional.hpp"
 #include "kr_sim/json/reader.hpp"
 
 namespace kr_sim::config {
@@ -141,9 +143,14 @@ void read_value(Reader& r, std::vector<T>& out) {
   }
 }
 
+template <typename O>
+concept OptionalField = std::same_as<O, std::optional<typename O::value_type>> ||
+                        std::same_as<O, HeapOptional<typename O::value_type>>;
+
 // An optional: null gives none, anything else is read as T.
-template <typename T>
-void read_value(Reader& r, std::optional<T>& out) {
+template <OptionalField O>
+void read_value(Reader& r, O& out) {
+  using T = typename O::value_type;
   out.reset();
   if (r.take_null() || r.failed()) return;
   T value{};

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "kr_sim/config/heap_optional.hpp"
+
 namespace kr_sim::config {
 
 // Status effects an enemy can be immune to.
@@ -109,7 +111,8 @@ struct DeathEffect {
 };
 
 // Fields without a reading default of their own read as none, 0, false or empty; the comments
-// name what the users make of none.
+// name what the users make of none. The behaviour blocks and the rarer look strings are held on
+// the heap, so an enemy without them costs a pointer for each.
 struct EnemyConfig {
   std::string id;
   std::string name;
@@ -132,25 +135,25 @@ struct EnemyConfig {
   float armor = 0.0f;
   float shield = 0.0f;
   float regen = 0.0f;
-  std::optional<HealAura> heal_aura;
-  std::optional<DeathSpawn> on_death_spawn;
-  std::optional<Enrage> enrage;
-  std::optional<Brood> brood;
-  std::optional<Ethereal> ethereal;
+  HeapOptional<HealAura> heal_aura;
+  HeapOptional<DeathSpawn> on_death_spawn;
+  HeapOptional<Enrage> enrage;
+  HeapOptional<Brood> brood;
+  HeapOptional<Ethereal> ethereal;
   float physical_resist = 0.0f;
   float magic_resist = 0.0f;
   float evasion = 0.0f;
-  std::optional<Burrow> burrow;
-  std::optional<ShieldAura> shield_aura;
-  std::optional<HasteAura> haste_aura;
+  HeapOptional<Burrow> burrow;
+  HeapOptional<ShieldAura> shield_aura;
+  HeapOptional<HasteAura> haste_aura;
   std::vector<StatusKind> immune;
-  std::optional<TowerDisable> tower_disable;
-  std::optional<DeathEffect> death_effect;
-  std::optional<BossConfig> boss;
-  std::optional<std::string> tint;
+  HeapOptional<TowerDisable> tower_disable;
+  HeapOptional<DeathEffect> death_effect;
+  HeapOptional<BossConfig> boss;
+  HeapOptional<std::string> tint;
   std::optional<float> tint_strength;  // none: 1.0
-  std::optional<std::string> material;
-  std::optional<std::string> glow;
+  HeapOptional<std::string> material;
+  HeapOptional<std::string> glow;
   std::optional<float> glow_strength;  // none: 0.5
   bool ghost = false;
   std::optional<std::string> aura;
