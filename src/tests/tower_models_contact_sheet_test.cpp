@@ -1,5 +1,6 @@
 // The part library drawn offscreen: every part with a material of its own kind, every kind's
 // accent materials, and the emblem seen from both sides.
+#include "visuals/tower_models/body_glass.hpp"
 #include "visuals/tower_models/build_tower_parts.hpp"
 #include "visuals/tower_models/part_catalogue.hpp"
 
@@ -223,3 +224,36 @@ TEST_F(ContactSheet, TheEmblemIsLitFromEitherSide) {
 }
 
 }  // namespace
+
+// The frost body's merged glass against its pieces drawn one by one, both opaque so that blend
+// order plays no part: every level shows the same picture.
+TEST_F(ContactSheet, TheFrostGlassDrawsThePixelsOfItsPieces) {
+  const TowerParts& p = library->parts;
+  StandardMaterial solid = *library->assets.materials.get(tower_accent(p, "frost_obelisk").glass_mat);
+  solid.alpha_mode = AlphaMode::Opaque;
+  solid.base_color.a = 1.0f;
+  const MaterialHandle material = library->assets.materials.add(solid);
+  for (std::uint32_t level = 1; level <= 5; ++level) {
+    const Frame f = frame({1.4f, 1.9f, 2.6f}, {0.0f, 0.8f, 0.0f}, {0.4f, 1.0f, 0.7f});
+    Frame merged = f, pieces = f;
+    merged.draws.push_back({p.frost_glass[level - 1], material, glm::mat4(1.0f)});
+    for (const GlassPiece& piece : frost_glass_pieces(level)) {
+      pieces.draws.push_back({part_mesh(p, piece.part), material, piece.placement.compute_matrix()});
+    }
+    const std::string name = "frost_glass_" + std::to_string(level);
+    const auto a = draw(merged, 480, 480, (name + "_merged").c_str());
+    const auto b = draw(pieces, 480, 480, (name + "_pieces").c_str());
+    ASSERT_EQ(a.size(), b.size());
+    std::size_t covered = 0, differing = 0;
+    for (std::size_t k = 0; k < a.size(); k += 4) {
+      covered += std::abs(b[k] - b[0]) + std::abs(b[k + 1] - b[1]) + std::abs(b[k + 2] - b[2]) > 12;
+      int worst = 0;
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a[k + c] - b[k + c]));
+      differing += worst > 1;
+    }
+    EXPECT_GT(covered, 8000u) << "level " << level;
+    // Vertices placed on the CPU and on the GPU may round a silhouette pixel differently.
+    EXPECT_LT(differing, covered / 500 + 4) << "level " << level << ": " << differing << " of " << covered;
+  }
+  library->assets.materials.remove(material.id());
+}

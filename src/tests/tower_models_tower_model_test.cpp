@@ -2,6 +2,7 @@
 
 #include "visuals/animate/spin_bob.hpp"
 #include "visuals/particles/particle.hpp"
+#include "visuals/tower_models/body_glass.hpp"
 #include "visuals/tower_models/weapon_rig.hpp"
 
 #include <glm/geometric.hpp>
@@ -101,8 +102,8 @@ struct CountCase {
 TEST(TowerModel, BodiesAndBasesGrowWithTheLevel) {
   ModelApp m;
   const CountCase cases[] = {
-      {"frost_obelisk", 1, "icicle", 36},      {"frost_obelisk", 1, "gem_cluster", 3},
-      {"frost_obelisk", 5, "gem_cluster", 7 + 4}, {"frost_obelisk", 5, "icicle", 36 + 8},
+      {"frost_obelisk", 1, "icicle", 0},       {"frost_obelisk", 1, "gem_cluster", 0},
+      {"frost_obelisk", 5, "gem_cluster", 4},  {"frost_obelisk", 5, "icicle", 8},
       {"skyhunter", 1, "banner", 0},           {"skyhunter", 2, "banner", 1},
       {"skyhunter", 2, "banner_pole", 0},      {"skyhunter", 3, "banner", 3},
       {"skyhunter", 5, "banner", 5},           {"skyhunter", 5, "banner_pole", 4},
@@ -120,6 +121,39 @@ TEST(TowerModel, BodiesAndBasesGrowWithTheLevel) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(m.count_parts(views[i], cases[i].part), cases[i].count)
         << cases[i].kind << " level " << cases[i].level << " " << cases[i].part;
+  }
+}
+
+// The icicles and foot gems are one mesh per level, worn once by the body in the kind's glass.
+TEST(TowerModel, TheFrostBodyWearsTheGlassOfItsLevelAsOnePiece) {
+  ModelApp m;
+  const std::uint32_t levels[] = {1, 2, 3, 4, 5};
+  std::vector<Entity> views;
+  for (std::uint32_t level : levels) views.push_back(m.view("frost_obelisk", level, std::nullopt, {3.0f * level, 0.5f, 0.0f}));
+  m.app.update();
+  const auto& p = m.parts();
+  const auto icicle = m.app.world().resource<engine::assets::Assets<engine::render::Mesh>>()->get(part_mesh(p, "icicle"));
+  const auto gem = m.app.world().resource<engine::assets::Assets<engine::render::Mesh>>()->get(part_mesh(p, "gem_cluster"));
+  for (std::size_t i = 0; i < std::size(levels); ++i) {
+    const std::uint32_t level = levels[i];
+    std::size_t icicles = 0, gems = 0;
+    for (const auto& piece : visuals::tower_models::frost_glass_pieces(level)) {
+      icicles += piece.part == "icicle";
+      gems += piece.part == "gem_cluster";
+    }
+    EXPECT_EQ(icicles, 36u) << "level " << level;
+    EXPECT_EQ(gems, level + 2) << "level " << level;
+    const auto* merged = m.app.world().resource<engine::assets::Assets<engine::render::Mesh>>()->get(p.frost_glass[level - 1]);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->vertex_count(), 36 * icicle->vertex_count() + (level + 2) * gem->vertex_count()) << "level " << level;
+    std::vector<Entity> glass;
+    for (Entity e : m.below(views[i])) {
+      if (const auto* mesh = m.get<engine::render::Mesh3d>(e); mesh && mesh->mesh == p.frost_glass[level - 1]) glass.push_back(e);
+    }
+    ASSERT_EQ(glass.size(), 1u) << "level " << level;
+    EXPECT_EQ(m.get<engine::render::MeshMaterial3d>(glass[0])->material,
+              engine::render::MaterialRef(visuals::tower_models::tower_accent(p, "frost_obelisk").glass_mat));
+    EXPECT_NE(m.get<engine::render::NotShadowCaster>(glass[0]), nullptr);
   }
 }
 

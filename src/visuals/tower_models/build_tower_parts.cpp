@@ -1,6 +1,7 @@
 #include "visuals/tower_models/build_tower_parts.hpp"
 
 #include "config/hex_color.hpp"
+#include "visuals/tower_models/body_glass.hpp"
 #include "visuals/tower_models/part_catalogue.hpp"
 #include "visuals/tower_models/part_materials.hpp"
 
@@ -37,6 +38,7 @@ TowerParts make_tower_parts(const kr_sim::config::GameConfig& config, const engi
   }
   if (!config.towers.empty()) parts.fallback_accent = config.towers.front().id;
   parts.meshes = collect_part_meshes(build_part_meshes(), stores.meshes);
+  parts.frost_glass = merge_frost_glass(parts.meshes, stores.meshes);
   const StyleMaterials style_materials = add_style_materials(parts, stores);
   add_projectile_styles(parts, style_materials);
   return parts;

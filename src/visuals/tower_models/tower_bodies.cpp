@@ -1,5 +1,4 @@
 // The body of each tower kind between the common base and the weapon, and its mount height.
-#include "visuals/tower_models/custom_meshes.hpp"
 #include "visuals/tower_models/tower_model.hpp"
 
 #include "engine/render/color.hpp"
@@ -9,7 +8,7 @@
 namespace kestrune::visuals::tower_models {
 namespace {
 
-constexpr glm::vec3 x_axis{1.0f, 0.0f, 0.0f}, y_axis{0.0f, 1.0f, 0.0f}, z_axis{0.0f, 0.0f, 1.0f};
+constexpr glm::vec3 y_axis{0.0f, 1.0f, 0.0f};
 constexpr float pi = 3.14159265f;
 const glm::quat eighth_turn{0.9238795f, 0.0f, 0.3826835f, 0.0f};
 const glm::quat quarter_turn{0.7071068f, 0.0f, 0.7071068f, 0.0f};
@@ -56,30 +55,8 @@ float arcane_spire(const Spawner& v, const TowerParts& p, std::string_view kind,
 }
 
 float frost_obelisk(const Spawner& v, const TowerParts& p, std::string_view kind, std::uint32_t level) {
-  const TowerAccent& accent = tower_accent(p, kind);
   spawn_part(v, p, "obelisk2", p.castle_stone_mat, {.rotation = eighth_turn});
-  // Only the anchors are wanted; the mesh itself is the library's.
-  static const std::array<TierAnchor, 3> anchors = obelisk_mesh(engine::render::Color::white()).anchors;
-  const glm::quat tip_down = turn(x_axis, pi);
-  for (int t = 0; t < 3; ++t) {
-    const float s = anchors[t].half_width;
-    for (int u = 0; u < 4; ++u) {
-      const float theta = pi / 4.0f + static_cast<float>(u) * pi / 2.0f;
-      for (int i = 0; i < 3; ++i) {
-        const float a = static_cast<float>((3 * (u + t) + i) % 4) / 3.0f * 0.5f + 0.7f;
-        const float o = static_cast<float>(i - 1) * s * 0.6f + static_cast<float>((u + t + i) % 3) * 0.04f;
-        const glm::vec3 at = anchors[t].point + turn(y_axis, theta) * glm::vec3(o, -0.05f * a, s - 0.015f);
-        spawn_part(v, p, "icicle", accent.glass_mat, {.translation = at, .rotation = tip_down, .scale = {1.0f, a, 1.0f}, .casts_shadows = false});
-      }
-    }
-  }
-  const std::uint32_t clusters = level + 2;
-  for (std::uint32_t j = 0; j < clusters; ++j) {
-    const float a = static_cast<float>(j) / static_cast<float>(clusters) * 2.0f * pi + 0.4f;
-    spawn_part(v, p, "gem_cluster", accent.glass_mat,
-               {.translation = {0.44f * std::cos(a), 0.3f, 0.44f * std::sin(a)},
-                .rotation = turn(y_axis, -a) * turn(z_axis, -0.3f), .scale = glm::vec3(1.3f), .casts_shadows = false});
-  }
+  spawn_mesh_part(v, p.frost_glass[model_level(level) - 1], tower_accent(p, kind).glass_mat, {.casts_shadows = false});
   return 1.88f;
 }
 

@@ -9,6 +9,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -66,6 +67,8 @@ struct TowerParts {
   MaterialHandle plain_mat;
   MaterialHandle ember_mat;
   PartMeshes meshes;
+  // The frost body's icicles and gem clusters as one mesh per model level (1 to 5).
+  std::array<MeshHandle, 5> frost_glass;
   // By tower id.
   std::unordered_map<std::string, TowerAccent> accents;
   // The accent of an id without one: the first configured tower's, the same on every run.
