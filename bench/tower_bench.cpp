@@ -26,6 +26,7 @@
 #include "visuals/vfx/mod/tick.hpp"
 
 #include "engine/assets/plugin.hpp"
+#include "engine/hierarchy/hierarchy.hpp"
 #include "engine/log.hpp"
 #include "engine/prelude.hpp"
 #include "engine/render/components.hpp"
@@ -41,6 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,9 +128,34 @@ std::vector<Placement> placements(std::size_t kinds, std::size_t count, std::siz
   return out;
 }
 
+// The (mesh, material) pairs the tower models and turret tops draw with: however well
+// instancing works, each needs a draw of its own.
+std::size_t tower_model_pairs(World& world) {
+  std::set<std::pair<std::uint64_t, std::size_t>> pairs;
+  QueryState<Entity, const engine::render::Mesh3d&, const engine::render::MeshMaterial3d&,
+             Optional<const engine::transform::InheritedVisibility&>>
+      drawn(world);
+  for (auto [entity, mesh, material, visibility] : drawn.query(world)) {
+    if (visibility && !visibility->get()) continue;
+    for (Entity at = entity;;) {
+      if (world.has<towers::Tower>(at) || world.has<towers::TurretTop>(at)) {
+        pairs.insert({(std::uint64_t{mesh.mesh.id().generation} << 32) | mesh.mesh.id().index,
+                      std::visit([](const auto& h) { return (std::size_t{h.id().generation} << 32) | h.id().index; },
+                                 material.material)});
+        break;
+      }
+      const auto* parent = world.get<engine::hierarchy::Parent>(at);
+      if (!parent) break;
+      at = parent->get();
+    }
+  }
+  return pairs.size();
+}
+
 struct Result {
   double tower_ms = 0.0;
   std::uint32_t draws = 0;
+  std::size_t model_pairs = 0;
   std::size_t meshes_after_build = 0, meshes_at_end = 0;
   std::size_t materials_after_build = 0, materials_at_end = 0;
   std::size_t images_after_build = 0, images_at_end = 0;
@@ -220,13 +247,19 @@ Result run(std::size_t tower_count, bool render, std::size_t frames, const char*
     sun.illuminance = 9000.0f;
     app.world().spawn(sun, Transform::from_xyz(0, 10, 0).looking_at({3.0f, 0, 4.0f}));
     app.world().insert_resource(engine::render::AmbientLight{engine::render::Color::srgb(0.75f, 0.8f, 0.9f), 900.0f});
-    // Looking at the towers' middle from the south-east, high.
+    // Looking at the towers' middle from the south-east, high, far enough back to see every tower.
+    const auto& towers = app.world().resource<kr_sim::sim::Sim>()->towers;
     glm::vec3 middle{0.0f};
-    for (const auto& t : app.world().resource<kr_sim::sim::Sim>()->towers) middle += glm::vec3(t.position.x, 0.0f, t.position.z);
+    for (const auto& t : towers) middle += glm::vec3(t.position.x, 0.0f, t.position.z);
     middle /= static_cast<float>(std::max<std::size_t>(tower_count, 1));
+    float reach = 0.0f;
+    for (const auto& t : towers) reach = std::max(reach, glm::distance(middle, glm::vec3(t.position.x, 0.0f, t.position.z)));
     engine::render::Camera3d camera;
     camera.target = target;
-    app.world().spawn(camera, input::MainCamera{}, Transform::from_translation(middle + glm::vec3(6.0f, 14.0f, 12.0f)).looking_at(middle));
+    // A tower stands about 2.5 high and 1.6 wide: its top and sides reach past its cell centre.
+    const float back = std::max(20.0f, (reach + 2.5f) / std::tan(camera.projection.fov_y * 0.5f));
+    app.world().spawn(camera, input::MainCamera{},
+                      Transform::from_translation(middle + back * glm::normalize(glm::vec3(6.0f, 14.0f, 12.0f))).looking_at(middle));
   } else {
     app.world().spawn(input::MainCamera{}, Transform::from_xyz(0.0f, 20.0f, 20.0f).looking_at({0, 0, 0}));
   }
@@ -255,6 +288,7 @@ Result run(std::size_t tower_count, bool render, std::size_t frames, const char*
   const Stopwatch& watch = *app.world().resource<Stopwatch>();
   out.tower_ms = watch.frames ? watch.total_ms / static_cast<double>(watch.frames) : 0.0;
   if (render) out.draws = app.world().resource<engine::render::RenderStats>()->last.draw_calls;
+  out.model_pairs = tower_model_pairs(app.world());
   return out;
 }
 
@@ -276,6 +310,10 @@ int main() {
   const Result forty = run(40, true, 60, png);
   std::printf("main draws: 8 towers %u, 40 towers %u (%.2f x)\n", eight.draws, forty.draws,
               eight.draws ? static_cast<double>(forty.draws) / eight.draws : 0.0);
+  std::printf("(mesh, material) pairs of the tower models, the fewest draws instancing can give them: "
+              "8 towers %zu, 40 towers %zu (%.2f x)\n",
+              eight.model_pairs, forty.model_pairs,
+              eight.model_pairs ? static_cast<double>(forty.model_pairs) / static_cast<double>(eight.model_pairs) : 0.0);
   // The same looks as the eight, five times over: what instancing alone leaves.
   const Result repeated = run(40, true, 12, nullptr, 1);
   std::printf("main draws: 40 towers of the eight's looks %u (%.2f x)\n", repeated.draws,
