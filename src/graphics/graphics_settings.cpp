@@ -25,6 +25,10 @@ engine::render::CascadeShadowConfig shadow_cascades(const ShadowQuality& quality
   return engine::render::build_cascades(quality.cascades, 0.1f, 90.0f, quality.first_far_bound, 0.2f);
 }
 
+bool wants_depth_prepass(const save::GameSettings& settings) {
+  return settings.ambient_occlusion != QualityLevel::off || settings.contact_shadows;
+}
+
 engine::render::PostEffects camera_effects(const save::GameSettings& settings, float bloom_intensity) {
   namespace r = engine::render;
   r::PostEffects effects;
@@ -119,6 +123,8 @@ void apply_graphics_settings(Res<save::GameSettings> settings, Res<ThemeBloom> b
 
   const ShadowQuality quality = shadow_quality(settings->shadow_quality);
   if (renderer.get().shadow_map_size != quality.map_size) renderer->shadow_map_size = quality.map_size;
+  const bool prepass = wants_depth_prepass(*settings);
+  if (renderer.get().depth_prepass != prepass) renderer->depth_prepass = prepass;
 
   const auto cascades = shadow_cascades(quality);
   for (auto [entity, light] : lights) {

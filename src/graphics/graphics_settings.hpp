@@ -34,13 +34,19 @@ engine::render::CascadeShadowConfig shadow_cascades(const ShadowQuality& quality
 // prepass is never asked for: temporal anti-aliasing and motion blur bring their own.
 engine::render::PostEffects camera_effects(const save::GameSettings& settings, float bloom_intensity);
 
+// Whether the renderer lays down the scene's depth before shading it. Only when an effect reads
+// that depth before shading (ambient occlusion, contact shadows) does it come free; otherwise it
+// is a second pass over every opaque triangle, which on a software rasteriser costs more than
+// the shading it saves.
+bool wants_depth_prepass(const save::GameSettings& settings);
+
 using MainCameras =
     engine::prelude::Query<engine::prelude::Entity, engine::render::Camera3d&,
                            engine::prelude::Optional<const engine::render::TemporalAntiAliasing&>,
                            engine::prelude::With<input::MainCamera>>;
 
 // Runs when the settings or the theme's bloom changed, a main camera was added, or a directional
-// light appeared that it has not seen; sets the shadow-map size, every directional light's
+// light appeared that it has not seen; sets the shadow-map size and the depth prepass, every directional light's
 // shadows, contact shadows and cascades, and the main camera's shadow filtering and effects.
 void apply_graphics_settings(
     engine::prelude::Res<save::GameSettings> settings, engine::prelude::Res<ThemeBloom> bloom,

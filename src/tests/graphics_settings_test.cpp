@@ -1,5 +1,7 @@
 #include "graphics/graphics_settings.hpp"
 
+#include "ui/settings/setting_steps.hpp"
+
 #include <gtest/gtest.h>
 
 namespace kestrune::graphics {
@@ -80,6 +82,34 @@ TEST_F(GraphicsSettings, ANewSunIsSetInItsFirstFrameAndNothingRunsWithoutAChange
   world().resource_mut<ThemeBloom>()->intensity = 0.3f;
   app_.update();
   EXPECT_TRUE(world().get<DirectionalLight>(sun_)->shadows_enabled);
+}
+
+// The prepass is kept only where an effect reads the depth before shading anyway.
+TEST_F(GraphicsSettings, TheDepthPrepassRunsOnlyWhenAnEffectNeedsTheDepthFirst) {
+  struct Case {
+    const char* name;
+    std::uint8_t preset;
+    QualityLevel occlusion;
+    bool contact_shadows;
+    bool prepass;
+  };
+  const std::vector<Case> cases = {
+      {"Low", 0, QualityLevel::off, false, false},
+      {"Medium", 1, QualityLevel::low, false, true},
+      {"High", 2, QualityLevel::medium, false, true},
+      {"Ultra", 3, QualityLevel::high, true, true},
+      {"High without occlusion", 2, QualityLevel::off, false, false},
+      {"Low with contact shadows", 0, QualityLevel::off, true, true},
+      {"Low with occlusion", 0, QualityLevel::ultra, false, true},
+  };
+  for (const Case& c : cases) {
+    auto& settings = *world().resource_mut<save::GameSettings>();
+    ui::settings::apply_quality_preset(settings, c.preset);
+    settings.ambient_occlusion = c.occlusion;
+    settings.contact_shadows = c.contact_shadows;
+    app_.update();
+    EXPECT_EQ(world().resource<RendererSettings>()->depth_prepass, c.prepass) << c.name;
+  }
 }
 
 TEST_F(GraphicsSettings, ANewMainCameraGetsTheSettings) {
