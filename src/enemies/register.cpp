@@ -49,6 +49,7 @@ void register_enemies(engine::app::App& app) {
                                              system(animate_enemies, "animate_enemies")));
   app.add_systems(engine::app::Update, system(find_tucked_joints, "find_tucked_joints"));
   app.add_systems(engine::app::Update, system(recolor_health_bars, "recolor_health_bars"));
+  app.add_systems(engine::app::Update, system(fit_particle_mesh, "fit_particle_mesh"));
   app.add_systems(engine::app::Update,
                   system(visuals::feedback::animate_damage_numbers, "animate_damage_numbers"));
   // Right after the world build, so a finished world starts its warm-up in the same frame.

@@ -23,6 +23,12 @@ Mesh facing_quad(float half_x, float half_y) {
   return m;
 }
 
+Mesh particle_sphere(std::uint32_t subdivisions) {
+  std::optional<Mesh> sphere = engine::mesh::icosphere(1.0f, subdivisions);
+  visuals::expect(sphere.has_value(), "the particle sphere cannot be built");
+  return std::move(*sphere);
+}
+
 }  // namespace
 
 std::array<Color, 3> fill_palette(bool color_blind) {
@@ -42,10 +48,8 @@ StandardMaterial fill_material(Color color) {
 void setup_visual_assets(engine::ecs::Commands commands,
                          engine::ecs::ResMut<engine::assets::Assets<Mesh>> meshes,
                          engine::ecs::ResMut<engine::assets::Assets<StandardMaterial>> materials) {
-  std::optional<Mesh> sphere = engine::mesh::icosphere(1.0f, 5);
-  visuals::expect(sphere.has_value(), "the particle sphere cannot be built");
   VisualAssets assets;
-  assets.particle_mesh = meshes->add(std::move(*sphere));
+  assets.particle_mesh = meshes->add(particle_sphere(5));
   assets.bar_mesh = meshes->add(facing_quad(0.55f, 0.085f));
   assets.fill_mesh = meshes->add(facing_quad(0.51f, 0.05f));
   StandardMaterial back;
@@ -72,6 +76,21 @@ void recolor_health_bars(engine::ecs::Res<save::GameSettings> settings,
     m->base_color = palette[i];
     m->emissive = palette[i].scaled_rgb(1.5f);
   }
+}
+
+std::uint32_t particle_subdivisions(const save::GameSettings& settings) { return settings.high_effects ? 5 : 1; }
+
+void fit_particle_mesh(engine::ecs::Res<save::GameSettings> settings,
+                       std::optional<engine::ecs::Res<VisualAssets>> assets_param,
+                       engine::ecs::ResMut<engine::assets::Assets<Mesh>> meshes) {
+  if (!assets_param) return;
+  const auto& assets = *assets_param;
+  if (!settings.is_changed() && !assets.is_changed()) return;
+  const std::uint32_t subdivisions = particle_subdivisions(*settings);
+  const Mesh* current = meshes.get().get(assets->particle_mesh);
+  // An icosphere of s subdivisions has 10 (s + 1)^2 + 2 vertices.
+  if (!current || current->vertex_count() == 10 * (subdivisions + 1) * (subdivisions + 1) + 2) return;
+  *meshes->get_mut(assets->particle_mesh.id()) = particle_sphere(subdivisions);
 }
 
 }  // namespace kestrune::enemies

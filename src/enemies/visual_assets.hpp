@@ -52,4 +52,15 @@ void recolor_health_bars(
     engine::ecs::Res<save::GameSettings> settings, std::optional<engine::ecs::Res<VisualAssets>> assets,
     engine::ecs::ResMut<engine::assets::Assets<engine::render::StandardMaterial>> materials);
 
+// The particle sphere's subdivisions: the full five, or one at low effects quality. A mesh
+// particle is a speck of a few pixels, and hundreds of them at 720 triangles each cost more than
+// the battle's terrain.
+std::uint32_t particle_subdivisions(const save::GameSettings& settings);
+
+// Every frame: when the settings or the assets changed, rebuilds the particle sphere in place at
+// the subdivisions the settings ask for, keeping its handle, so live particles follow at once.
+void fit_particle_mesh(engine::ecs::Res<save::GameSettings> settings,
+                       std::optional<engine::ecs::Res<VisualAssets>> assets,
+                       engine::ecs::ResMut<engine::assets::Assets<engine::render::Mesh>> meshes);
+
 }  // namespace kestrune::enemies

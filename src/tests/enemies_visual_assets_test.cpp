@@ -78,6 +78,36 @@ TEST(VisualAssets, TheParticleIsAUnitSphere) {
   for (const glm::vec3& v : sphere.positions) EXPECT_NEAR(glm::length(v), 1.0f, 1e-5f);
 }
 
+TEST(VisualAssets, LowEffectsCoarsenTheParticleSphereInPlace) {
+  AssetsFixture f;
+  const auto handle = f.assets().particle_mesh;
+  struct Step {
+    bool high_effects;
+    std::size_t vertices;
+  };
+  for (const Step s : {Step{false, 10u * 2u * 2u + 2u}, Step{true, 10u * 6u * 6u + 2u}}) {
+    f.app.world().resource_mut<kestrune::save::GameSettings>()->high_effects = s.high_effects;
+    f.app.update();
+    EXPECT_EQ(f.assets().particle_mesh, handle) << "the particles already out keep theirs";
+    const Mesh& sphere = f.mesh(handle);
+    EXPECT_EQ(sphere.vertex_count(), s.vertices) << "high effects " << s.high_effects;
+    for (const glm::vec3& v : sphere.positions) EXPECT_NEAR(glm::length(v), 1.0f, 1e-5f);
+  }
+}
+
+TEST(VisualAssets, SavedLowEffectsGiveTheCoarseSphereFromTheFirstFrame) {
+  engine::app::App app;
+  app.add_plugins(engine::app::HeadlessPlugins{});
+  engine::render::init_render_assets(app);
+  kestrune::save::GameSettings low;
+  low.high_effects = false;
+  app.insert_resource(low);
+  register_enemies(app);
+  app.update();
+  const auto& assets = *app.world().resource<VisualAssets>();
+  EXPECT_EQ(app.world().resource<engine::assets::Assets<Mesh>>()->get(assets.particle_mesh)->vertex_count(), 42u);
+}
+
 TEST(VisualAssets, BackIsDarkAndSeeThroughFillsGlowInThePalette) {
   AssetsFixture f;
   const StandardMaterial& back = f.material(f.assets().bar_material);
