@@ -79,6 +79,13 @@ double thread_cpu_ms() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
+// Every thread's, the driver's rasterisers included: under load a steadier measure of the work
+// than the wall clock.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -158,7 +165,7 @@ void keep_the_battle_up(kr_sim::sim::Sim& sim, std::size_t frame) {
 }
 
 struct Figures {
-  double median_ms = 0, worst_ms = 0, ours_ms = 0, ours_worst_ms = 0;
+  double median_ms = 0, worst_ms = 0, ours_ms = 0, ours_worst_ms = 0, all_cpu_ms = 0;
   std::uint32_t draws = 0;
   std::uint64_t triangles = 0;
 };
@@ -300,6 +307,7 @@ Figures run(const std::shared_ptr<const kr_sim::config::GameConfig>& config, glm
   }
   std::vector<double> wall, ours;
   Figures out;
+  const double all_cpu_start = process_cpu_ms();
   for (std::size_t f = 0; f < options.frames; ++f) {
     keep_the_battle_up(*game.world().resource_mut<kr_sim::sim::Sim>(), 90 + f);
     const auto start = Clock::now();
@@ -313,6 +321,7 @@ Figures run(const std::shared_ptr<const kr_sim::config::GameConfig>& config, glm
     out.draws = stats.draw_calls + stats.shadow_draw_calls;
     out.triangles = (stats.main_vertices + stats.shadow_vertices + stats.prepass_vertices) / 3;
   }
+  out.all_cpu_ms = (process_cpu_ms() - all_cpu_start) / static_cast<double>(options.frames);
   const auto& stats = game.world().resource<engine::render::RenderStats>()->last;
   if (options.breakdown) {
     std::printf("  triangles by pass: main %llu, shadow %llu, prepass %llu; draws %u, shadow draws %u\n",
@@ -382,8 +391,8 @@ int main(int argc, char** argv) {
   }
   std::printf("start-up to the main menu's first frame: %.0f ms (target 2000)\n", startup_ms());
   const auto config = shipped_config();
-  std::printf("%-10s %-7s %-5s %10s %10s %10s %10s %7s %11s\n", "window", "preset", "scale", "median ms",
-              "worst ms", "ours ms", "ours worst", "draws", "triangles");
+  std::printf("%-10s %-7s %-5s %10s %10s %10s %10s %10s %7s %11s\n", "window", "preset", "scale", "median ms",
+              "worst ms", "ours ms", "ours worst", "all cpu ms", "draws", "triangles");
   std::vector<glm::uvec2> sizes = {{1280, 720}};
   if (!options.only_720) sizes.push_back({1920, 1080});
   for (glm::uvec2 size : sizes)
@@ -392,8 +401,9 @@ int main(int argc, char** argv) {
         if (options.preset && *options.preset != preset) continue;
         if (options.scale && std::abs(*options.scale - scale) > 0.01f) continue;
         const Figures f = run(config, size, preset, scale, options);
-        std::printf("%4ux%-5u %-7s %-5.1f %10.1f %10.1f %10.2f %10.2f %7u %11llu\n", size.x, size.y,
-                    preset_names[preset], scale, f.median_ms, f.worst_ms, f.ours_ms, f.ours_worst_ms, f.draws,
+        std::printf("%4ux%-5u %-7s %-5.1f %10.1f %10.1f %10.2f %10.2f %10.1f %7u %11llu\n", size.x, size.y,
+                    preset_names[preset], scale, f.median_ms, f.worst_ms, f.ours_ms, f.ours_worst_ms, f.all_cpu_ms,
+                    f.draws,
                     static_cast<unsigned long long>(f.triangles));
       }
   return 0;
