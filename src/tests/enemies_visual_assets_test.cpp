@@ -20,10 +20,11 @@ using engine::render::StandardMaterial;
 // The enemy registration in a headless app with the render stores, after its start-up frame.
 struct AssetsFixture {
   engine::app::App app;
-  AssetsFixture() {
+  // `settings` as loaded from the save before the first frame.
+  explicit AssetsFixture(kestrune::save::GameSettings settings = {}) {
     app.add_plugins(engine::app::HeadlessPlugins{});
     engine::render::init_render_assets(app);
-    app.insert_resource(kestrune::save::GameSettings{});
+    app.insert_resource(settings);
     register_enemies(app);
     app.update();
   }
@@ -96,16 +97,10 @@ TEST(VisualAssets, LowEffectsCoarsenTheParticleSphereInPlace) {
 }
 
 TEST(VisualAssets, SavedLowEffectsGiveTheCoarseSphereFromTheFirstFrame) {
-  engine::app::App app;
-  app.add_plugins(engine::app::HeadlessPlugins{});
-  engine::render::init_render_assets(app);
   kestrune::save::GameSettings low;
   low.high_effects = false;
-  app.insert_resource(low);
-  register_enemies(app);
-  app.update();
-  const auto& assets = *app.world().resource<VisualAssets>();
-  EXPECT_EQ(app.world().resource<engine::assets::Assets<Mesh>>()->get(assets.particle_mesh)->vertex_count(), 42u);
+  AssetsFixture f(low);
+  EXPECT_EQ(f.mesh(f.assets().particle_mesh).vertex_count(), 42u);
 }
 
 TEST(VisualAssets, BackIsDarkAndSeeThroughFillsGlowInThePalette) {
@@ -150,17 +145,10 @@ TEST(VisualAssets, TheColourBlindSwitchRepaintsTheFillsInPlace) {
 }
 
 TEST(VisualAssets, SettingsSavedWithTheSwitchOnColourTheFirstFrame) {
-  engine::app::App app;
-  app.add_plugins(engine::app::HeadlessPlugins{});
-  engine::render::init_render_assets(app);
   kestrune::save::GameSettings settings;
   settings.color_blind = true;
-  app.insert_resource(settings);
-  register_enemies(app);
-  app.update();
-  const auto& assets = *app.world().resource<VisualAssets>();
-  const auto& store = *app.world().resource<engine::assets::Assets<StandardMaterial>>();
-  expect_color(store.get(assets.fill_materials[fill_healthy])->base_color, Color::srgb(0.3f, 0.62f, 1.0f));
+  AssetsFixture f(settings);
+  expect_color(f.material(f.assets().fill_materials[fill_healthy]).base_color, Color::srgb(0.3f, 0.62f, 1.0f));
 }
 
 }  // namespace
