@@ -130,7 +130,10 @@ TEST_F(MusicPlayer, ABattleTrackNeverFollowsItselfAndTheNextStartsThreeSecondsBe
   std::vector<std::pair<int, std::string>> starts;  // frame, track
   std::set<Entity> seen;
   std::size_t most_at_once = 0;
-  for (int frame = 0; frame < 900; ++frame) {
+  // The next track is drawn at random from the other two, from an unseeded generator: forty
+  // starts make leaving one of the three out a chance of about 2^-38, where twelve left it at
+  // about 1 in 1,000 runs.
+  for (int frame = 0; frame < 3000; ++frame) {
     frames(1);
     const auto now = playing();
     most_at_once = std::max(most_at_once, now.size());
@@ -141,7 +144,7 @@ TEST_F(MusicPlayer, ABattleTrackNeverFollowsItselfAndTheNextStartsThreeSecondsBe
         starts.push_back({frame, p.track});
       }
   }
-  ASSERT_GE(starts.size(), 12u);
+  ASSERT_GE(starts.size(), 40u);
   std::set<std::string> used;
   for (std::size_t i = 1; i < starts.size(); ++i) {
     EXPECT_NE(starts[i].second, starts[i - 1].second) << "start " << i;
