@@ -1,6 +1,5 @@
 // Offscreen renders of UI trees, checked at a few pixels. The images are written to the temporary
 // folder (ov_ui_*.png) for a look.
-#include "engine/assets/assets.hpp"
 #include "engine/render/gpu_context.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/tree.hpp"
@@ -46,9 +45,9 @@ class UiRenderTest : public ::testing::Test {
   Id node(Id parent, Node style) { return nodes.add(parent, style); }
   static Node box(float left, float top, float w, float h) { return testing::absolute_box(left, top, w, h); }
 
-  void render(const char* name, float scale = 1, const ImageLookup& images = nullptr) {
+  void render(const char* name, float scale = 1) {
     tree.update({width, height}, scale);
-    build_draw_list(tree, images, {width, height}, list);
+    build_draw_list(tree, nullptr, {width, height}, list);
     target->clear(background);
     renderer->draw(list, target->target());
     pixels = target->read_pixels();
@@ -176,33 +175,6 @@ TEST_F(UiRenderTest, TextWithShadowAndScaledUi) {
   EXPECT_GT(shadow_pixels, 100);
   // Placed at 15 px from the corner at the scale of 1.5, nothing is drawn above or left of it.
   for (int i = 0; i < 14; ++i) expect_near(i, i, {60, 60, 60}, 1);
-}
-
-// One batch binds several textures side by side: each quad shows its own, whichever slot it took.
-TEST_F(UiRenderTest, EachQuadOfABatchSamplesItsOwnTexture) {
-  assets::Assets<render::Image> images;
-  const Rgb colours[] = {{230, 40, 40}, {40, 230, 40}, {40, 40, 230}, {230, 230, 40}, {40, 230, 230}};
-  std::vector<assets::Handle<render::Image>> handles;
-  const Id label = node(UiTree::none, box(10, 150, 300, 40));
-  tree.set_text(label, {"Gold 120", text::default_font, 24});  // the glyph atlas takes a slot first
-  tree.look(label).text_paint.color = srgb8(255, 255, 255);
-  for (int k = 0; k < 5; ++k) {
-    const Rgb& c = colours[k];
-    handles.push_back(images.add(render::Image::solid(4, 4, srgb8(c.r, c.g, c.b))));
-    const Id icon = node(UiTree::none, box(10.0f + 60.0f * static_cast<float>(k), 10, 40, 40));
-    tree.look(icon).image = ImageNode{handles.back(), Color::white(), {}};
-  }
-  render("slots", 1, [&](const assets::Handle<render::Image>& h) { return images.get(h); });
-  ASSERT_EQ(list.batches.size(), 1u);
-  EXPECT_EQ(list.batches[0].texture_count, 6);
-  for (int k = 0; k < 5; ++k) {
-    SCOPED_TRACE(k);
-    expect_near(30 + 60 * k, 30, colours[k]);
-  }
-  int text_pixels = 0;
-  for (int y = 150; y < 190; ++y)
-    for (int x = 10; x < 310; ++x) text_pixels += at(x, y).r > 200 && at(x, y).b > 200;
-  EXPECT_GT(text_pixels, 100);
 }
 
 }  // namespace

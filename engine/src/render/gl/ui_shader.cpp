@@ -60,25 +60,31 @@ float rounded_box(vec2 p, vec2 half_size, vec4 r) {
   return min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - radius;
 }
 
-// The quad's texture. A loop over the slots, not a switch: a software rasteriser runs every
-// case of a switch for each pixel, but a loop only as far as the block's highest slot, and
-// its counter indexes the array uniformly, as GLSL requires.
+// Each branch names its sampler with a constant index, as GLSL requires.
 vec4 sample_slot(int slot, vec2 uv) {
-  vec4 result = vec4(0.0);
-  int k = 0;
-  do {
-    if (k == slot) result = texture(u_textures[k], uv);
-  } while (++k <= slot);
-  return result;
+  switch (slot) {
+    case 0: return texture(u_textures[0], uv);
+    case 1: return texture(u_textures[1], uv);
+    case 2: return texture(u_textures[2], uv);
+    case 3: return texture(u_textures[3], uv);
+    case 4: return texture(u_textures[4], uv);
+    case 5: return texture(u_textures[5], uv);
+    case 6: return texture(u_textures[6], uv);
+    default: return texture(u_textures[7], uv);
+  }
 }
 
 vec2 slot_size(int slot) {
-  vec2 result = vec2(1.0);
-  int k = 0;
-  do {
-    if (k == slot) result = vec2(textureSize(u_textures[k], 0));
-  } while (++k <= slot);
-  return result;
+  switch (slot) {
+    case 0: return vec2(textureSize(u_textures[0], 0));
+    case 1: return vec2(textureSize(u_textures[1], 0));
+    case 2: return vec2(textureSize(u_textures[2], 0));
+    case 3: return vec2(textureSize(u_textures[3], 0));
+    case 4: return vec2(textureSize(u_textures[4], 0));
+    case 5: return vec2(textureSize(u_textures[5], 0));
+    case 6: return vec2(textureSize(u_textures[6], 0));
+    default: return vec2(textureSize(u_textures[7], 0));
+  }
 }
 
 float coverage(float distance) { return clamp(0.5 - distance, 0.0, 1.0); }
@@ -98,15 +104,11 @@ vec3 encode(vec3 c) {
   return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
 }
 
-// Every kind's steps run for each pixel on a software rasteriser (an if only masks them), so
-// the costly ones (the texture, the ramp, the distances, the sRGB curve) run once, on inputs
-// chosen by the kind.
 void main() {
-  v_clip = quads[v_quad].clip;
-  if (v_pixel.x < v_clip.x || v_pixel.y < v_clip.y || v_pixel.x >= v_clip.z || v_pixel.y >= v_clip.w) discard;
   v_rect = quads[v_quad].rect;
   v_radii = quads[v_quad].radii;
   v_border = quads[v_quad].border;
+  v_clip = quads[v_quad].clip;
   v_color = quads[v_quad].color;
   v_extra = quads[v_quad].extra;
   v_params = quads[v_quad].params;
@@ -114,69 +116,69 @@ void main() {
   v_border_right = quads[v_quad].border_right;
   v_border_top = quads[v_quad].border_top;
   v_border_bottom = quads[v_quad].border_bottom;
+  if (v_pixel.x < v_clip.x || v_pixel.y < v_clip.y || v_pixel.x >= v_clip.z || v_pixel.y >= v_clip.w) discard;
   int kind = int(v_params.x + 0.5);
   int slot = int(v_params.z + 0.5);
-  bool glyph = kind == 5, shadow_kind = kind == 3;
   vec2 half_size = v_rect.zw * 0.5;
   vec2 local = v_pixel - v_rect.xy;
   vec2 centred = local - half_size;
-
-  // Glyphs map atlas pixels, images their uv rectangle.
-  vec2 uv = v_extra.xy + clamp(local / v_rect.zw, 0.0, 1.0) * v_extra.zw;
-  if (glyph) uv /= slot_size(slot);
-  vec4 texel = sample_slot(slot, uv);
-  vec4 ramped = ramp(kind == 1 ? dot(centred, v_extra.xy) / v_extra.z + 0.5 : length((local - v_extra.xy) / v_extra.zw));
-
-  // A shadow's box (x, y, width, height) rides in the border field.
-  vec4 box = v_border;
-  float spread = v_extra.z, sigma = v_extra.w;
-  // The box itself (for a shadow, the casting box it never darkens).
-  float outer = coverage(shadow_kind ? rounded_box(v_pixel - (box.xy + box.zw * 0.5), box.zw * 0.5, v_radii)
-                                     : rounded_box(centred, half_size, v_radii));
-  vec4 b = v_border;  // left, right, top, bottom
-  bool bordered = kind == 0 && b.x + b.y + b.z + b.w > 0.0;
-  vec2 inner_min = vec2(b.x, b.z), inner_max = v_rect.zw - vec2(b.y, b.w);
-  vec4 inner_radii = max(v_radii - vec4(max(b.x, b.z), max(b.y, b.z), max(b.y, b.w), max(b.x, b.w)), 0.0);
-  vec4 shadow_radii = vec4(greaterThan(v_radii, vec4(0.0))) * max(v_radii + spread, 0.0);
-  // The second distance: to the shadow's blurred box, or to the inside of the border.
-  float d = shadow_kind ? rounded_box(v_pixel - (box.xy + box.zw * 0.5 + v_extra.xy), max(box.zw * 0.5 + spread, 0.0), shadow_radii)
-                        : rounded_box(local - (inner_min + inner_max) * 0.5, max((inner_max - inner_min) * 0.5, 0.0), inner_radii);
-
-  vec4 color = v_color;
-  float alpha = outer;
-  if (glyph) {
-    alpha = texel.r;
-  } else if (shadow_kind) {
+  vec4 color;
+  float alpha;
+  if (kind == 5) {
+    vec2 uv = (v_extra.xy + clamp(local / v_rect.zw, 0.0, 1.0) * v_extra.zw) / slot_size(slot);
+    color = v_color;
+    alpha = sample_slot(slot, uv).r;
+  } else if (kind == 3) {
     // A Gaussian-blurred rounded box, never drawn over the box that casts it.
+    vec4 box = v_border;
+    vec2 shadow_centre = box.xy + box.zw * 0.5 + v_extra.xy;
+    float spread = v_extra.z, sigma = v_extra.w;
+    vec4 radii = vec4(greaterThan(v_radii, vec4(0.0))) * max(v_radii + spread, 0.0);
+    float d = rounded_box(v_pixel - shadow_centre, max(box.zw * 0.5 + spread, 0.0), radii);
     float shadow = sigma > 0.0 ? 0.5 * (1.0 - erf_approx(d / (sigma * 1.4142136))) : coverage(d);
-    alpha = shadow * (1.0 - outer);
-  } else if (kind == 1 || kind == 2) {
-    color = ramped;
-  } else if (kind == 4) {
-    color = texel * v_color;
+    float inside = coverage(rounded_box(v_pixel - (box.xy + box.zw * 0.5), box.zw * 0.5, v_radii));
+    color = v_color;
+    alpha = shadow * (1.0 - inside);
+  } else {
+    float outer = coverage(rounded_box(centred, half_size, v_radii));
+    if (kind == 0) {
+      vec4 b = v_border;  // left, right, top, bottom
+      if (b.x + b.y + b.z + b.w > 0.0) {
+        vec2 inner_min = vec2(b.x, b.z), inner_max = v_rect.zw - vec2(b.y, b.w);
+        vec2 inner_half = max((inner_max - inner_min) * 0.5, 0.0);
+        vec4 inner_radii = max(v_radii - vec4(max(b.x, b.z), max(b.y, b.z), max(b.y, b.w), max(b.x, b.w)), 0.0);
+        float inner = coverage(rounded_box(local - (inner_min + inner_max) * 0.5, inner_half, inner_radii));
+        if (inner_max.x <= inner_min.x || inner_max.y <= inner_min.y) inner = 0.0;
+        // The side whose border the pixel is deepest in, relative to its width, owns it.
+        vec4 depth = vec4(local.x, v_rect.z - local.x, local.y, v_rect.w - local.y) / max(b, vec4(1e-4));
+        depth = mix(vec4(1e9), depth, vec4(greaterThan(b, vec4(0.0))));
+        vec4 side = v_border_left;
+        float best = depth.x;
+        if (depth.y < best) { best = depth.y; side = v_border_right; }
+        if (depth.z < best) { best = depth.z; side = v_border_top; }
+        if (depth.w < best) { side = v_border_bottom; }
+        float ring = outer * (1.0 - inner);
+        // Premultiplied: the fill inside, the border around it.
+        vec4 fill = vec4(v_color.rgb * v_color.a, v_color.a) * outer * inner;
+        vec4 edge = vec4(side.rgb * side.a, side.a) * ring;
+        vec4 sum = fill + edge;
+        o_color = u_encode_srgb ? vec4(encode(sum.rgb / max(sum.a, 1e-5)) * sum.a, sum.a) : sum;
+        return;
+      }
+      color = v_color;
+    } else if (kind == 1) {
+      color = ramp(dot(centred, v_extra.xy) / v_extra.z + 0.5);
+    } else if (kind == 2) {
+      color = ramp(length((local - v_extra.xy) / v_extra.zw));
+    } else {
+      vec2 uv = v_extra.xy + clamp(local / v_rect.zw, 0.0, 1.0) * v_extra.zw;
+      color = sample_slot(slot, uv) * v_color;
+    }
+    alpha = outer;
   }
-  vec4 sum = vec4(0.0);
-  if (bordered) {
-    float inner = coverage(d);
-    if (inner_max.x <= inner_min.x || inner_max.y <= inner_min.y) inner = 0.0;
-    // The side whose border the pixel is deepest in, relative to its width, owns it.
-    vec4 depth = vec4(local.x, v_rect.z - local.x, local.y, v_rect.w - local.y) / max(b, vec4(1e-4));
-    depth = mix(vec4(1e9), depth, vec4(greaterThan(b, vec4(0.0))));
-    vec4 side = v_border_left;
-    float best = depth.x;
-    if (depth.y < best) { best = depth.y; side = v_border_right; }
-    if (depth.z < best) { best = depth.z; side = v_border_top; }
-    if (depth.w < best) { side = v_border_bottom; }
-    float ring = outer * (1.0 - inner);
-    // Premultiplied: the fill inside, the border around it.
-    vec4 fill = vec4(v_color.rgb * v_color.a, v_color.a) * outer * inner;
-    vec4 edge = vec4(side.rgb * side.a, side.a) * ring;
-    sum = fill + edge;
-  }
-  float a = bordered ? sum.a : color.a * alpha;
-  vec3 straight = bordered ? sum.rgb / max(sum.a, 1e-5) : color.rgb;
-  vec3 rgb = u_encode_srgb ? encode(straight) : straight;
-  o_color = bordered && !u_encode_srgb ? sum : vec4(rgb * a, a);
+  float a = color.a * alpha;
+  vec3 rgb = u_encode_srgb ? encode(color.rgb) : color.rgb;
+  o_color = vec4(rgb * a, a);
 }
 )glsl";
 }
