@@ -2,6 +2,7 @@
 // the time to lay it out from scratch, to lay it out again after one text changes, and to draw it
 // offscreen at 1280 x 720 (our CPU time: building the draw list and handing it to GL).
 #include "engine/render/gpu_context.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/ui/painter.hpp"
 #include "engine/ui/tree.hpp"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -174,9 +176,18 @@ struct Clock {
 
 double since(double start) { return Clock::now() - start; }
 
+// CPU time of every thread of the process, the rasteriser's included.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // ui_bench [--png FILE]: also writes the drawn screen.
+  const std::string png = argc == 3 && std::string(argv[1]) == "--png" ? argv[2] : "";
   text::FontLibrary fonts;
   std::size_t full_computations = 0;
   const double full = median_ms(15, [&] {
@@ -231,19 +242,29 @@ int main() {
     painter->finish();
     return total;
   });
+  std::vector<double> all_threads;
   const double with_gpu = median_ms(11, [&] {
     const auto start = Clock::now();
+    const double work_start = process_cpu_ms();
     painter->prepare(screen.tree, nullptr, size);
     painter->draw_offscreen(size, clear);
     painter->finish();
+    all_threads.push_back(process_cpu_ms() - work_start);
     return since(start);
   });
+  std::sort(all_threads.begin(), all_threads.end());
   fmt::print(
       "draw 1280x720, our CPU time: {:.3f} ms (target < 2 ms); draw list {:.3f} ms; {} instances, {} draw "
       "calls\n",
       draw_cpu, prepare_total / 51, painter->instances(), painter->draw_calls());
   fmt::print(
-      "draw until the GPU is done:  {:.3f} ms of this thread (the software rasteriser works on others)\n",
-      with_gpu);
+      "draw until the GPU is done:  {:.3f} ms of this thread (the software rasteriser works on others), "
+      "{:.1f} ms of all threads\n",
+      with_gpu, all_threads[all_threads.size() / 2]);
+  if (!png.empty()) {
+    painter->draw_offscreen(size, clear);
+    if (!render::write_png(png, size.x, size.y, painter->read_offscreen())) return 1;
+    fmt::print("wrote {}\n", png);
+  }
   return 0;
 }

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace engine::ui {
 namespace {
@@ -53,6 +57,37 @@ class UiRenderTest : public ::testing::Test {
     pixels = target->read_pixels();
     const auto path = std::filesystem::temp_directory_path() / (std::string("ov_ui_") + name + ".png");
     render::write_png(path.string(), width, height, pixels);
+  }
+
+  // `t` drawn through `into` over the background, as RGBA bytes.
+  std::vector<std::uint8_t> draw(UiTree& t, UiDrawList& into, float scale = 1) {
+    t.update({width, height}, scale);
+    build_draw_list(t, nullptr, {width, height}, into);
+    target->clear(background);
+    renderer->draw(into, target->target());
+    return target->read_pixels();
+  }
+
+  static int largest_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+      largest = std::max(largest, std::abs(a[i] - b[i]));
+    return a.size() == b.size() ? largest : 255;
+  }
+
+  // Pixels within a box that lie within `tolerance` of a colour.
+  int count_near(const std::vector<std::uint8_t>& p, int x0, int y0, int x1, int y1, Rgb c,
+                 int tolerance) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+        if (std::abs(p[i] - c.r) <= tolerance && std::abs(p[i + 1] - c.g) <= tolerance &&
+            std::abs(p[i + 2] - c.b) <= tolerance)
+          ++n;
+      }
+    }
+    return n;
   }
 
   Rgb at(int x, int y) const {
@@ -175,6 +210,103 @@ TEST_F(UiRenderTest, TextWithShadowAndScaledUi) {
   EXPECT_GT(shadow_pixels, 100);
   // Placed at 15 px from the corner at the scale of 1.5, nothing is drawn above or left of it.
   for (int i = 0; i < 14; ++i) expect_near(i, i, {60, 60, 60}, 1);
+}
+
+// A text drawn as one image must show the pixels its glyphs drawn one by one show: off the pixel
+// grid, with a shadow off the grid, wrapped and centred, clipped, and at a UI scale.
+TEST_F(UiRenderTest, ATextDrawnWholeShowsThePixelsOfItsGlyphs) {
+  struct Case {
+    const char* name;
+    const char* value;
+    glm::vec2 at;
+    float size;
+    float box_width;
+    text::TextAlign align;
+    std::optional<glm::vec2> shadow;
+    bool clipped;
+    float scale;
+  };
+  using text::TextAlign;
+  // clang-format off
+  const Case cases[] = {
+      {"on the grid", "Gold 250 · Wave 3", {10, 10}, 16, 300, TextAlign::Left, {}, false, 1},
+      {"off the grid", "Gold 250 · Wave 3", {10.5f, 20.25f}, 16, 300, TextAlign::Left, {}, false, 1},
+      {"shadow off the grid", "WAVY Tj fj ///", {12, 14}, 28, 300, TextAlign::Left, glm::vec2(1.5f, 2.25f), false, 1},
+      {"wrapped and centred", "The keep holds while the walls stand tall", {7, 9}, 15, 121, TextAlign::Center,
+       glm::vec2(1, 1), false, 1},
+      {"clipped", "Clipped through the middle of a word", {20, 30}, 18, 280, TextAlign::Left, {}, true, 1},
+      {"ui scale", "Upgrade 12 · 85 gold", {10, 10}, 13, 200, TextAlign::Left, glm::vec2(2, 2), false, 1.25f},
+  };
+  // clang-format on
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiTree local{fonts};
+    testing::TreeBuilder builder{local, {}};
+    UiTree::Id parent = UiTree::none;
+    if (c.clipped) {
+      Node clip = box(c.at.x, c.at.y, c.box_width * 0.4f, 60);
+      clip.overflow = Overflow::clip();
+      parent = builder.add(UiTree::none, clip);
+    }
+    const glm::vec2 at = c.clipped ? glm::vec2(0) : c.at;
+    const UiTree::Id label = builder.add(parent, box(at.x, at.y, c.box_width, 150));
+    local.set_text(label, {c.value, text::default_font, c.size, c.align});
+    local.look(label).text_paint = {srgb8(242, 196, 92), c.shadow, Color::linear(0.02f, 0.05f, 0.3f, 0.8f)};
+
+    UiDrawList whole, glyphs;
+    glyphs.whole_texts = false;
+    const auto whole_pixels = draw(local, whole, c.scale);
+    const auto glyph_pixels = draw(local, glyphs, c.scale);
+    EXPECT_LT(whole.instances.size(), glyphs.instances.size());  // the image was used
+    EXPECT_GT(count_near(whole_pixels, 0, 0, width, height, {242, 196, 92}, 12), 20);
+    EXPECT_LE(largest_difference(whole_pixels, glyph_pixels), 2);
+    pixels = whole_pixels;
+    render::write_png(
+        (std::filesystem::temp_directory_path() / (std::string("ov_ui_whole_") + c.name + ".png")).string(),
+        width, height, pixels);
+  }
+}
+
+// The images are kept from frame to frame: a text whose string or colour changed draws what a
+// first frame would, and two texts of one string in two colours each keep their own.
+TEST_F(UiRenderTest, AChangedTextDrawsItsNewGlyphsAndColourFromTheKeptImages) {
+  const Id gold = node(UiTree::none, box(10, 10, 200, 40));
+  tree.set_text(gold, {"Gold 100", text::default_font, 24});
+  tree.look(gold).text_paint.color = srgb8(242, 196, 92);
+  const auto matches_a_first_frame = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const auto kept = draw(tree, list);
+    UiDrawList fresh;
+    EXPECT_EQ(largest_difference(kept, draw(tree, fresh)), 0);
+    return kept;
+  };
+  const auto hundred = matches_a_first_frame("first");
+  tree.set_text(gold, {"Gold 250", text::default_font, 24});
+  const auto changed = matches_a_first_frame("new string");
+  EXPECT_GT(largest_difference(hundred, changed), 100);
+  tree.look(gold).text_paint.color = srgb8(90, 200, 250);
+  matches_a_first_frame("new colour");
+  tree.set_text(gold, {"Gold 100", text::default_font, 24});
+  matches_a_first_frame("the first string again");
+
+  const Id twin = node(UiTree::none, box(10, 100, 200, 40));
+  tree.set_text(twin, {"Gold 100", text::default_font, 24});
+  tree.look(twin).text_paint.color = srgb8(250, 60, 60);
+  pixels = matches_a_first_frame("a twin in red");
+  const Rgb blue{90, 200, 250}, red{250, 60, 60};
+  EXPECT_GT(count_near(pixels, 0, 0, width, 60, blue, 10), 40);
+  EXPECT_EQ(count_near(pixels, 0, 0, width, 60, red, 60), 0);
+  EXPECT_GT(count_near(pixels, 0, 90, width, 150, red, 10), 40);
+  EXPECT_EQ(count_near(pixels, 0, 90, width, 150, blue, 60), 0);
+
+  // Enough new texts in one frame to fill the row of images the last frame left open and more.
+  for (int k = 0; k < 12; ++k) {
+    const Id more = node(
+        UiTree::none, box(static_cast<float>(10 + (k % 2) * 150), static_cast<float>(150 + k * 4), 150, 30));
+    tree.set_text(more, {"Wave " + std::to_string(k) + " of twelve", text::default_font, 26});
+  }
+  matches_a_first_frame("twelve more");
 }
 
 }  // namespace

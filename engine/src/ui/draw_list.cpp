@@ -157,25 +157,51 @@ class Builder {
     const glm::vec2 origin =
         c.min + glm::vec2((c.border.x + c.padding.x) * c.scale.x, (c.border.z + c.padding.z) * c.scale.y);
     const bool snap = c.scale == glm::vec2(1);
-    const UiTexture texture{UiTexture::Kind::Atlas, &atlas, nullptr, {}, {}};
     const auto run = [&](glm::vec2 offset, const Color& color) {
       if (color.a <= 0) return;
-      for (const text::PlacedGlyph& g : glyphs.glyphs) {
-        const text::AtlasGlyph& a = atlas.glyph(g.glyph);
-        if (a.width == 0) continue;
-        glm::vec2 pen = g.pen + offset;
-        if (snap) pen = glm::round(pen + origin) - origin;
-        const glm::vec2 at = origin + (pen + glm::vec2(a.left, -a.top)) * c.scale;
-        const glm::vec2 extent = glm::vec2(a.width, a.height) * c.scale;
-        if (at.x > clip_.z || at.y > clip_.w || at.x + extent.x < clip_.x || at.y + extent.y < clip_.y)
-          continue;
-        UiInstance& i = push(InstanceKind::Glyph, {at, extent}, texture);
-        i.color = rgba(color);
-        i.extra = {a.x, a.y, a.width, a.height};  // atlas pixels; the shader divides by its size
-      }
+      if (snap && out_.whole_texts && whole(atlas, glyphs, origin + offset, color)) return;
+      glyph_by_glyph(atlas, glyphs, origin, offset, snap, c.scale, color);
     };
     if (paint.shadow_offset) run(*paint.shadow_offset * tree_.scale(), paint.shadow_color);
     run({0, 0}, paint.color);
+  }
+
+  // The run as one quad of its cached image; false when it has none.
+  bool whole(text::GlyphAtlas& atlas, const text::TextLayout& glyphs, glm::vec2 at, const Color& color) {
+    if (!std::isfinite(at.x) || !std::isfinite(at.y)) return false;
+    const glm::vec2 base = glm::floor(at);
+    const std::optional<TextImage> image = out_.texts.image(atlas, glyphs.glyphs, at - base);
+    if (!image) return false;
+    if (image->width == 0) return true;
+    const glm::vec2 corner = base + glm::vec2(image->offset);
+    const glm::vec2 extent{image->width, image->height};
+    if (outside_clip(corner, extent)) return true;
+    UiInstance& i = push(InstanceKind::Glyph, {corner, extent},
+                         {UiTexture::Kind::Texts, nullptr, nullptr, {}, {}, &out_.texts});
+    i.color = rgba(color);
+    i.extra = {image->x, image->y, image->width, image->height};
+    return true;
+  }
+
+  void glyph_by_glyph(text::GlyphAtlas& atlas, const text::TextLayout& glyphs, glm::vec2 origin,
+                      glm::vec2 offset, bool snap, glm::vec2 scale, const Color& color) {
+    const UiTexture texture{UiTexture::Kind::Atlas, &atlas, nullptr, {}, {}};
+    for (const text::PlacedGlyph& g : glyphs.glyphs) {
+      const text::AtlasGlyph& a = atlas.glyph(g.glyph);
+      if (a.width == 0) continue;
+      glm::vec2 pen = g.pen + offset;
+      if (snap) pen = glm::round(pen + origin) - origin;
+      const glm::vec2 at = origin + (pen + glm::vec2(a.left, -a.top)) * scale;
+      const glm::vec2 extent = glm::vec2(a.width, a.height) * scale;
+      if (outside_clip(at, extent)) continue;
+      UiInstance& i = push(InstanceKind::Glyph, {at, extent}, texture);
+      i.color = rgba(color);
+      i.extra = {a.x, a.y, a.width, a.height};  // atlas pixels; the shader divides by its size
+    }
+  }
+
+  bool outside_clip(glm::vec2 at, glm::vec2 extent) const {
+    return at.x > clip_.z || at.y > clip_.w || at.x + extent.x < clip_.x || at.y + extent.y < clip_.y;
   }
 
   const UiTree& tree_;
@@ -189,6 +215,7 @@ class Builder {
 
 void build_draw_list(const UiTree& tree, const ImageLookup& images, glm::vec2 viewport, UiDrawList& out) {
   out.clear();
+  out.texts.begin_frame();
   Builder builder(tree, images, viewport, out);
   for (UiTree::Id id : tree.draw_order()) builder.node(id);
 }

@@ -4,6 +4,7 @@
 #include "engine/ui/painter.hpp"
 #include "engine/ui/tree.hpp"
 #include "ui/gradient.hpp"
+#include "ui/text_images.hpp"
 
 #include <glm/vec4.hpp>
 
@@ -38,14 +39,16 @@ struct UiInstance {
   glm::vec4 params;                                                // kind, ramp row
 };
 
-// What a batch samples: nothing, a glyph atlas, an image, or the default white image.
+// What a batch samples: nothing, a glyph atlas, an image, the default white image, a render
+// target or the images of whole texts.
 struct UiTexture {
-  enum class Kind : std::uint8_t { None, Atlas, Image, White, Target };
+  enum class Kind : std::uint8_t { None, Atlas, Image, White, Target, Texts };
   Kind kind = Kind::None;
   text::GlyphAtlas* atlas = nullptr;
   const render::Image* image = nullptr;
   assets::AssetId image_id;
   render::Handle<render::Image> target;
+  const TextImageCache* texts = nullptr;
   friend bool operator==(const UiTexture&, const UiTexture&) = default;
 };
 
@@ -62,7 +65,9 @@ struct UiBatch {
 struct UiDrawList {
   std::vector<UiInstance> instances;
   std::vector<UiBatch> batches;
-  RampCache ramps;  // kept from frame to frame
+  RampCache ramps;          // kept from frame to frame
+  TextImageCache texts;     // likewise
+  bool whole_texts = true;  // off: every glyph its own quad, the picture the images must match
   void clear() {
     instances.clear();
     batches.clear();

@@ -17,6 +17,22 @@ constexpr GLuint quads_binding = 5;  // the UiQuads storage block of the shader
 // The shader's UiQuad: eleven vec4s, tightly packed under std430.
 static_assert(sizeof(ui::UiInstance) == 11 * sizeof(glm::vec4));
 
+// Single-channel pixels into a texture of that size, made anew when the size changed.
+void upload_coverage(GLuint& texture, int& width, int& height, int new_width, int new_height,
+                     const std::uint8_t* pixels, int first_row, int rows) {
+  if (width != new_width || height != new_height || !texture) {
+    if (texture) glDeleteTextures(1, &texture);
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_R8, new_width, new_height);
+    width = new_width;
+    height = new_height;
+  }
+  if (rows <= 0) return;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTextureSubImage2D(texture, 0, 0, first_row, width, rows, GL_RED, GL_UNSIGNED_BYTE,
+                      pixels + static_cast<std::size_t>(first_row) * static_cast<std::size_t>(width));
+}
+
 }  // namespace
 
 std::unique_ptr<UiRenderer> UiRenderer::create(std::string& error) {
@@ -53,6 +69,7 @@ std::unique_ptr<UiRenderer> UiRenderer::create(std::string& error) {
 
 UiRenderer::~UiRenderer() {
   for (auto& [key, atlas] : atlases_) glDeleteTextures(1, &atlas.texture);
+  for (auto& [key, texts] : text_images_) glDeleteTextures(1, &texts.texture);
   if (ramp_texture_) glDeleteTextures(1, &ramp_texture_);
   if (sampler_) glDeleteSamplers(1, &sampler_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -86,20 +103,13 @@ GLuint UiRenderer::texture_for(const ui::UiTexture& t, const GlRenderer* rendere
     case Kind::Atlas: {
       AtlasTexture& gpu = atlases_[t.atlas->serial()];
       if (gpu.generation != t.atlas->generation()) {
-        if (gpu.width != t.atlas->width() || gpu.height != t.atlas->height()) {
-          if (gpu.texture) glDeleteTextures(1, &gpu.texture);
-          glCreateTextures(GL_TEXTURE_2D, 1, &gpu.texture);
-          glTextureStorage2D(gpu.texture, 1, GL_R8, t.atlas->width(), t.atlas->height());
-          gpu.width = t.atlas->width();
-          gpu.height = t.atlas->height();
-        }
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTextureSubImage2D(gpu.texture, 0, 0, 0, gpu.width, gpu.height, GL_RED, GL_UNSIGNED_BYTE,
-                            t.atlas->pixels().data());
+        upload_coverage(gpu.texture, gpu.width, gpu.height, t.atlas->width(), t.atlas->height(),
+                        t.atlas->pixels().data(), 0, t.atlas->height());
         gpu.generation = t.atlas->generation();
       }
       return gpu.texture;
     }
+    case Kind::Texts: return text_images_for(*t.texts);
     case Kind::Image: {
       // The renderer uploads every image of the store (and may drop its CPU copy).
       if (const GpuTexture* shared = renderer ? renderer->texture(t.image_id) : nullptr;
@@ -124,6 +134,22 @@ GLuint UiRenderer::texture_for(const ui::UiTexture& t, const GlRenderer* rendere
     }
   }
   return white_.texture;
+}
+
+GLuint UiRenderer::text_images_for(const ui::TextImageCache& cache) {
+  AtlasTexture& gpu = text_images_[cache.serial()];
+  if (gpu.epoch != cache.epoch() || !gpu.texture) {
+    upload_coverage(gpu.texture, gpu.width, gpu.height, cache.width(), cache.height(), cache.pixels().data(),
+                    0, cache.used_rows());  // rows below hold no image yet
+  } else if (gpu.generation != cache.generation()) {
+    // Only the rows that can hold images added since the last upload.
+    upload_coverage(gpu.texture, gpu.width, gpu.height, cache.width(), cache.height(), cache.pixels().data(),
+                    gpu.open_row, cache.used_rows() - gpu.open_row);
+  }
+  gpu.epoch = cache.epoch();
+  gpu.generation = cache.generation();
+  gpu.open_row = cache.open_row();
+  return gpu.texture;
 }
 
 void UiRenderer::draw(const ui::UiDrawList& list, const OverlayTarget& target, const GlRenderer* renderer) {

@@ -29,8 +29,11 @@ class UiRenderer {
     GLuint texture = 0;
     int width = 0, height = 0;
     std::uint64_t generation = 0;
+    std::uint64_t epoch = 0;  // text images: the layout the copy holds
+    int open_row = 0;         // text images: rows from here may have changed since the copy
   };
   GLuint texture_for(const ui::UiTexture& texture, const GlRenderer* renderer);
+  GLuint text_images_for(const ui::TextImageCache& cache);
   void upload_ramps(const ui::UiDrawList& list);
 
   Program program_;
@@ -43,6 +46,7 @@ class UiRenderer {
   std::uint64_t ramp_epoch_ = 0;
   GpuTexture white_;
   std::unordered_map<std::uint64_t, AtlasTexture> atlases_;
+  std::unordered_map<std::uint64_t, AtlasTexture> text_images_;
   struct ImageTexture {
     GpuTexture gpu;
     const Image* source = nullptr;
