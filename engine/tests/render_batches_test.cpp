@@ -15,8 +15,9 @@ class FakeSource final : public BatchSource {
  public:
   std::map<std::uint32_t, AlphaMode> modes;
   Aabb box{glm::vec3(-0.5f), glm::vec3(0.5f)};
+  std::uint32_t meshes_ready = 100;  // meshes from this index on are not ready to draw
   const Aabb* mesh_bounds(const Handle<Mesh>& mesh) const override {
-    return mesh.id().index < 100 ? &box : nullptr;
+    return mesh.id().index < meshes_ready ? &box : nullptr;
   }
   std::optional<MaterialTraits> material(const MaterialRef& ref) const override {
     const auto& h = std::get<Handle<StandardMaterial>>(ref);
@@ -87,6 +88,54 @@ TEST(RenderBatches, GroupsByMeshMaterialAndWindingAndCulls) {
   }
   EXPECT_EQ(plain, 6u);
   EXPECT_EQ(mirrored, 1u);
+}
+
+// Groups run in state order (material, then mesh) whatever order the draws come in, and each
+// group's instances keep the order of the draw list: in view and among the shadow casters.
+TEST(RenderBatches, GroupsRunInStateOrderAndKeepTheDrawOrderWithin) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Opaque}, {1, AlphaMode::Opaque}};
+  Scene s;
+  const std::uint32_t draws[][2] = {{2, 1}, {1, 0}, {2, 1}, {0, 1}, {1, 0}};  // mesh, material
+  for (std::size_t i = 0; i < std::size(draws); ++i) s.add(draws[i][0], draws[i][1], {i - 2.0f, 0, 0});
+  const glm::mat4 cascade = glm::orthoRH_ZO(-20.f, 20.f, -20.f, 20.f, 0.f, 100.f) *
+                            glm::lookAt(glm::vec3(0, 50, 0), glm::vec3(0), glm::vec3(0, 0, 1));
+  const glm::mat4 cascades[] = {cascade};
+  DrawBatches out;
+  build_batches(s.frame, s.view, s.view_projection, cascades, source, out);
+  auto groups = [&](const std::vector<DrawGroup>& list) {
+    std::vector<std::vector<std::uint32_t>> items;  // per group, the draws of its instances
+    for (const DrawGroup& g : list)
+      items.emplace_back(out.instance_items.begin() + g.first_instance,
+                         out.instance_items.begin() + g.first_instance + g.instance_count);
+    return items;
+  };
+  using Items = std::vector<std::vector<std::uint32_t>>;
+  EXPECT_EQ(groups(out.opaque), (Items{{1, 4}, {3}, {0, 2}}));
+  // Opaque casters of one mesh share a group whatever their material.
+  EXPECT_EQ(groups(out.shadow_moving[0]).size() + groups(out.shadow[0]).size(), 3u);
+  EXPECT_EQ(groups(out.shadow[0]), (Items{{3}, {1, 4}, {0, 2}}));
+}
+
+// What the source says of a mesh or a material is asked anew by every build: a material that
+// turns blended, or a mesh that becomes ready, is drawn as it now is.
+TEST(RenderBatches, EachBuildTakesTheSourcesAnswersAsTheyAreNow) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Opaque}};
+  source.meshes_ready = 1;
+  Scene s;
+  s.add(0, 0, {0, 0, 0});
+  s.add(1, 0, {1, 0, 0});
+  DrawBatches out;
+  build_batches(s.frame, s.view, s.view_projection, {}, source, out);
+  ASSERT_EQ(out.opaque.size(), 1u);
+  EXPECT_EQ(out.skipped, 1u);
+  source.modes[0] = AlphaMode::Blend;
+  source.meshes_ready = 2;
+  build_batches(s.frame, s.view, s.view_projection, {}, source, out);
+  EXPECT_TRUE(out.opaque.empty());
+  EXPECT_EQ(out.transparent.size(), 2u);
+  EXPECT_EQ(out.skipped, 0u);
 }
 
 TEST(RenderBatches, SkinnedDrawsShareAGroupAndEachPointsAtItsPalette) {

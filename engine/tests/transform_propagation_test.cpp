@@ -7,6 +7,7 @@
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace engine::ecs;
@@ -60,6 +61,63 @@ TEST(TransformPropagation, OnlyMovedEntitiesAreMarkedChanged) {
   EXPECT_TRUE(changed.empty());
   expect_near(w.get<GlobalTransform>(child)->translation(), {5, 1, 0});
   (void)still;
+}
+
+// Propagation places only what changed since its last pass; each row changes the hierarchy
+// in one way after a first frame, and the probe must end where a pass from scratch puts it.
+TEST(TransformPropagation, WhatChangedSinceTheLastFrameIsPlacedAnew) {
+  struct Scene {
+    Entity a, b, child, grandchild;
+  };
+  struct Row {
+    const char* change;
+    std::function<void(World&, const Scene&)> apply;
+    glm::vec3 grandchild_at;
+  };
+  // a at (10, 0, 0) and b at (0, 0, 20) are roots; child (0, 1, 0) under a; grandchild (0, 0, 1)
+  // under child.
+  const std::vector<Row> rows = {
+      {"nothing", [](World&, const Scene&) {}, {10, 1, 1}},
+      {"the root moves",
+       [](World& w, const Scene& s) { w.get_mut<Transform>(s.a)->translation.x = 30; },
+       {30, 1, 1}},
+      {"the child moves",
+       [](World& w, const Scene& s) { w.get_mut<Transform>(s.child)->translation.y = 5; },
+       {10, 5, 1}},
+      {"the child is moved to b", [](World& w, const Scene& s) { set_parent(w, s.child, s.b); }, {0, 1, 21}},
+      {"the child leaves its parent",
+       [](World& w, const Scene& s) { engine::hierarchy::remove_parent(w, s.child); },
+       {0, 1, 1}},
+      {"the parent is despawned alone", [](World& w, const Scene& s) { w.despawn(s.a); }, {0, 1, 1}},
+      {"the parent loses its transform",
+       [](World& w, const Scene& s) { w.remove<Transform>(s.a); },
+       {0, 1, 1}},
+      {"the child loses its transform",
+       [](World& w, const Scene& s) { w.remove<Transform>(s.child); },
+       {0, 0, 1}},
+      {"the grandchild's world transform is removed",
+       [](World& w, const Scene& s) { w.remove<GlobalTransform>(s.grandchild); },
+       {10, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    engine::app::App app;
+    app.add_plugins(engine::app::HeadlessPlugins{});
+    World& w = app.world();
+    Scene s;
+    s.a = w.spawn(Transform::from_xyz(10, 0, 0));
+    s.b = w.spawn(Transform::from_xyz(0, 0, 20));
+    s.child = w.spawn(Transform::from_xyz(0, 1, 0));
+    s.grandchild = w.spawn(Transform::from_xyz(0, 0, 1));
+    set_parent(w, s.child, s.a);
+    set_parent(w, s.grandchild, s.child);
+    app.update();
+    app.update();
+    row.apply(w, s);
+    app.update();
+    ASSERT_TRUE(w.has<GlobalTransform>(s.grandchild));
+    expect_near(w.get<GlobalTransform>(s.grandchild)->translation(), row.grandchild_at);
+  }
 }
 
 TEST(TransformPropagation, LookingAtPointsForwardAtTheTarget) {

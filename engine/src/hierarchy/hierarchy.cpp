@@ -32,6 +32,7 @@ void Parent::on_insert(World& world, Entity child) {
   // A direct insert of a bad Parent is dropped (set_parent refuses before touching anything).
   if (refuse(world, child, parent)) {
     world.storage<Parent>().erase(child);
+    world.removals(ecs::type_id<Parent>()).write(child);
     return;
   }
   if (auto children = world.get_mut<Children>(parent)) {
@@ -54,9 +55,11 @@ void Children::on_remove(World& world, Entity parent) {
   // Orphan the children without their own hook: this list is being taken apart.
   const std::vector<Entity> list = world.get<Children>(parent)->entities;
   auto& parents = world.storage<Parent>();
+  // Logged as removals all the same: propagation places the orphans as roots.
+  auto& removed = world.removals(ecs::type_id<Parent>());
   for (Entity c : list) {
     const Parent* p = parents.get(c);
-    if (p && p->entity == parent) parents.erase(c);
+    if (p && p->entity == parent && parents.erase(c)) removed.write(c);
   }
 }
 

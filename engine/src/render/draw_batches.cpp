@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <tuple>
 #include <unordered_map>
+#include <variant>
 
 namespace engine::render {
 
@@ -194,6 +196,75 @@ void group_blended(const std::vector<Entry>& sorted, const std::vector<ScreenRec
   }
 }
 
+// The source's answers for one build, by asset index: each mesh and material is looked up once,
+// not once per draw.
+template <class Value>
+class BuildLookups {
+ public:
+  void next_build() { ++build_; }
+  template <class LookUp>
+  const Value& get(assets::AssetId id, LookUp&& look_up) {
+    if (id.index >= slots_.size()) slots_.resize(std::size_t{id.index} + 1);
+    Slot& slot = slots_[id.index];
+    if (slot.build != build_ || slot.generation != id.generation) slot = {build_, id.generation, look_up()};
+    return slot.value;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t build = 0;  // 0: never filled
+    std::uint32_t generation = 0;
+    Value value{};
+  };
+  std::vector<Slot> slots_;
+  std::uint64_t build_ = 0;
+};
+
+struct MeshInfo {
+  const Aabb* bounds = nullptr;
+  bool skinned = false;
+};
+
+bool state_less(const Entry& a, const Entry& b) {
+  return std::tie(a.state_key, a.material_key, a.mesh_key, a.mirrored, a.skinned, a.masked) <
+         std::tie(b.state_key, b.material_key, b.mesh_key, b.mirrored, b.skinned, b.masked);
+}
+
+// Sorts by state, then by draw, as a full sort would; but the entries arrive in draw order, so
+// only their groups need sorting: one hash look-up per entry instead of a comparison sort.
+void sort_by_state(std::vector<Entry>& entries) {
+  thread_local std::unordered_map<GroupKey, std::uint32_t, GroupKeyHash> group_of_key;
+  thread_local std::vector<std::uint32_t> group_of, first_of, order, start;
+  thread_local std::vector<Entry> sorted;
+  group_of_key.clear();
+  group_of.resize(entries.size());
+  first_of.clear();
+  for (std::uint32_t k = 0; k < entries.size(); ++k) {
+    assert((k == 0 || entries[k - 1].item < entries[k].item) && "entries arrive in draw order");
+    const auto [found, fresh] =
+        group_of_key.try_emplace(group_key(entries[k]), static_cast<std::uint32_t>(first_of.size()));
+    if (fresh) first_of.push_back(k);
+    group_of[k] = found->second;
+  }
+  order.resize(first_of.size());
+  for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return state_less(entries[first_of[a]], entries[first_of[b]]);
+  });
+  // Where each group starts, in sorted order.
+  start.assign(first_of.size(), 0);
+  for (const std::uint32_t g : group_of) ++start[g];
+  std::uint32_t at = 0;
+  for (const std::uint32_t g : order) {
+    const std::uint32_t count = start[g];
+    start[g] = at;
+    at += count;
+  }
+  sorted.resize(entries.size());
+  for (std::uint32_t k = 0; k < entries.size(); ++k) sorted[start[group_of[k]]++] = entries[k];
+  entries.swap(sorted);
+}
+
 }  // namespace
 
 void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& view_projection,
@@ -225,16 +296,29 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   for (auto& c : casters) c.clear();
   for (auto& c : moving_casters) c.clear();
 
+  thread_local BuildLookups<MeshInfo> mesh_info;
+  thread_local std::array<BuildLookups<std::optional<MaterialTraits>>, std::variant_size_v<MaterialRef>>
+      material_traits;
+  mesh_info.next_build();
+  for (auto& m : material_traits) m.next_build();
+
   for (std::uint32_t i = 0; i < frame.draws.size(); ++i) {
     const DrawItem& item = frame.draws[i];
-    const Aabb* bounds = source.mesh_bounds(item.mesh);
-    const auto traits = bounds ? source.material(item.material) : std::nullopt;
+    const MeshInfo& mesh = mesh_info.get(item.mesh.id(), [&] {
+      const Aabb* box = source.mesh_bounds(item.mesh);
+      return MeshInfo{box, box && source.mesh_skinned(item.mesh)};
+    });
+    const Aabb* bounds = mesh.bounds;
+    const auto& traits = bounds ? material_traits[item.material.index()].get(
+                                      std::visit([](const auto& h) { return h.id(); }, item.material),
+                                      [&] { return source.material(item.material); })
+                                : std::nullopt;
     if (!bounds || !traits) {
       ++out.skipped;
       continue;
     }
     const bool mirrored = glm::determinant(glm::mat3(item.world)) < 0.0f;
-    const bool skinned = !item.joint_matrices.empty() && source.mesh_skinned(item.mesh);
+    const bool skinned = !item.joint_matrices.empty() && mesh.skinned;
     if (skinned) {
       const auto joints = item.joint_matrices.first(std::min(item.joint_matrices.size(), max_joints));
       palettes[i] = {static_cast<std::uint32_t>(out.joints.size()),
@@ -282,14 +366,10 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     }
   }
 
-  auto by_state = [](const Entry& a, const Entry& b) {
-    return std::tie(a.state_key, a.material_key, a.mesh_key, a.mirrored, a.skinned, a.masked, a.item) <
-           std::tie(b.state_key, b.material_key, b.mesh_key, b.mirrored, b.skinned, b.masked, b.item);
-  };
-  std::sort(opaque.begin(), opaque.end(), by_state);
+  sort_by_state(opaque);
   for (std::size_t c = 0; c < cascade_count; ++c) {
-    std::sort(casters[c].begin(), casters[c].end(), by_state);
-    std::sort(moving_casters[c].begin(), moving_casters[c].end(), by_state);
+    sort_by_state(casters[c]);
+    sort_by_state(moving_casters[c]);
     out.shadow_still_hash[c] = hash_casters(casters[c], frame);
   }
   // Farthest first; at equal depth the more negative bias (pushed away) goes first, then

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace engine::render {
 
@@ -68,6 +67,13 @@ bool needs_motion(const std::pair<Entity, PostEffects>& camera) {
   return e.taa || e.motion_blur || e.motion_vector_prepass;
 }
 
+// Kept between frames so that the draw list and the moved marks reuse their memory.
+struct DrawScratch {
+  std::vector<DrawItem> draws;
+  std::vector<std::uint8_t> moved;  // by entity index; all clear between frames
+  std::vector<std::uint32_t> marked;
+};
+
 using DrawQuery = Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
                         Optional<const InheritedVisibility&>, Optional<const NotShadowCaster&>,
                         Optional<const NotShadowReceiver&>, Optional<const NoFrustumCulling&>,
@@ -86,7 +92,8 @@ void render_frame(
     ResMut<assets::Assets<ExtensionMaterial>> extension_materials, ResMut<assets::Assets<Shader>> shaders,
     ResMut<RenderBackend> backend, Res<ClearColor> clear, Res<AmbientLight> ambient,
     Res<RendererSettings> settings, ResMut<RenderStats> stats,
-    std::optional<Res<window::PrimaryWindow>> window, ecs::Local<PreviousTransforms> previous) {
+    std::optional<Res<window::PrimaryWindow>> window, ecs::Local<PreviousTransforms> previous,
+    ecs::Local<DrawScratch> scratch) {
   RenderBackend& gpu = backend.bypass_change_detection();
   if (!gpu.renderer) return;
   if (!gpu.context->offscreen() && window && (*window)->minimized()) {
@@ -103,10 +110,15 @@ void render_frame(
   const bool motion = std::any_of(post.begin(), post.end(), needs_motion);
   std::unordered_map<std::uint64_t, glm::mat4> placed;
   // Placed anew since the last frame: the shadow cache draws these as moving casters, so the
-  // still ones keep their depth whether or not a camera draws motion.
-  std::unordered_set<std::uint64_t> moved;
-  for (Entity entity : moved_draws) moved.insert(entity.to_bits());
-  frame.draws.reserve(draws.count());
+  // still ones keep their depth whether or not a camera draws motion. Marked by entity index:
+  // both queries see the same live entities.
+  std::vector<std::uint8_t>& moved = scratch->moved;
+  for (Entity entity : moved_draws) {
+    if (entity.index >= moved.size()) moved.resize(entity.index + 1, 0);
+    moved[entity.index] = 1;
+    scratch->marked.push_back(entity.index);
+  }
+  frame.draws = std::move(scratch->draws);
   for (auto [entity, mesh, material, global, visibility, no_cast, no_receive, no_cull, joints, shadow] : draws) {
     if (visibility && !visibility->get()) continue;
     DrawItem& item =
@@ -114,7 +126,7 @@ void render_frame(
                                           no_receive == nullptr, no_cull == nullptr});
     if (joints) item.joint_matrices = joints->matrices;
     if (shadow) item.shadow_world = shadow->world;
-    item.moved = !moved.empty() && moved.contains(entity.to_bits());
+    item.moved = entity.index < moved.size() && moved[entity.index];
     if (motion) {
       const auto it = previous->world.find(entity.to_bits());
       if (it != previous->world.end() && it->second != global.matrix) item.previous_world = it->second;
@@ -122,6 +134,8 @@ void render_frame(
     }
   }
   previous->world = std::move(placed);
+  for (std::uint32_t index : scratch->marked) moved[index] = 0;
+  scratch->marked.clear();
 
   const RenderStores stores{meshes.bypass_change_detection(), images.bypass_change_detection(),
                             materials.bypass_change_detection(),
@@ -190,6 +204,9 @@ void render_frame(
   }
   if (!views.empty() && !gpu.context->offscreen()) gpu.context->present();
   stats.bypass_change_detection().last = total;
+  // The handles go now, as they would with the frame; the memory stays for the next one.
+  frame.draws.clear();
+  scratch->draws = std::move(frame.draws);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "engine/hierarchy/hierarchy.hpp"
 #include "engine/transform/transform.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,12 +16,40 @@ using ecs::World;
 using hierarchy::Children;
 using hierarchy::Parent;
 
+namespace {
+
+// Where each removal log was read up to, and the tick of the last pass: what changed since is
+// found from the change ticks and those logs.
+struct TransformPropagation {
+  bool ran = false;
+  ecs::Tick seen = 0;
+  std::size_t parent_removals = 0;
+  std::size_t transform_removals = 0;
+  std::size_t global_removals = 0;
+  std::vector<std::uint8_t> dirty;  // by entity index; all clear between passes
+  std::vector<Entity> marked;
+};
+
+// Reads the log's unread entries; false when some were dropped unread.
+template <class F>
+bool read_removals(const ecs::Messages<Entity>& log, std::size_t& cursor, F&& f) {
+  const bool complete = cursor >= log.oldest_id();
+  for (Entity e : ecs::read_messages(log, cursor)) f(e);
+  return complete;
+}
+
+}  // namespace
+
 void propagate_transforms(World& world) {
   auto& locals = world.storage<Transform>();
   auto& globals = world.storage<GlobalTransform>();
   auto& parents = world.storage<Parent>();
   auto& children = world.storage<Children>();
   const ecs::Tick tick = world.change_tick();
+  auto& state = world.init_resource<TransformPropagation>();
+  const auto& parent_log = world.removals(ecs::type_id<Parent>());
+  const auto& transform_log = world.removals(ecs::type_id<Transform>());
+  const auto& global_log = world.removals(ecs::type_id<GlobalTransform>());
 
   auto write = [&](Entity e, const glm::mat4& m) {
     const std::uint32_t i = globals.index_of(e);
@@ -30,26 +60,81 @@ void propagate_transforms(World& world) {
       globals.set_changed(i, tick);
     }
   };
-
-  std::vector<std::pair<Entity, glm::mat4>> stack;
-  const auto roots = locals.entities();
-  for (std::size_t r = 0; r < roots.size(); ++r) {
-    const Entity root = roots[r];
-    // A child whose parent has no transform is placed as a root.
-    const Parent* p = parents.get(root);
-    if (p && locals.contains(p->entity)) continue;
-    stack.emplace_back(root, glm::mat4(1.0f));
+  thread_local std::vector<std::pair<Entity, glm::mat4>> stack;
+  auto place_subtree = [&](Entity top, const glm::mat4& parent_matrix) {
+    stack.emplace_back(top, parent_matrix);
     while (!stack.empty()) {
-      auto [e, parent_matrix] = stack.back();
+      auto [e, above] = stack.back();
       stack.pop_back();
       const Transform* local = locals.get(e);
       if (!local) continue;
-      const glm::mat4 m = parent_matrix * local->compute_matrix();
+      const glm::mat4 m = above * local->compute_matrix();
       write(e, m);
       if (const Children* c = children.get(e))
         for (Entity child : *c) stack.emplace_back(child, m);
     }
+  };
+  // The parent whose placement an entity's is relative to, if it has one.
+  auto transform_parent = [&](Entity e) -> std::optional<Entity> {
+    const Parent* p = parents.get(e);
+    if (p && locals.contains(p->entity)) return p->entity;
+    return std::nullopt;
+  };
+
+  // What may be out of date: changed or new transforms, new or changed parents, entities that
+  // lost their parent or their global transform, and the children of those that lost theirs.
+  auto& dirty = state.dirty;
+  auto mark = [&](Entity e) {
+    if (e.index >= dirty.size()) dirty.resize(std::size_t{e.index} + 1, 0);
+    if (!dirty[e.index]) state.marked.push_back(e);
+    dirty[e.index] = 1;
+  };
+  const ecs::Tick since = state.seen;
+  auto newer = [&](ecs::Tick t) { return ecs::is_newer(t, since - 1, tick); };
+  // A log that dropped entries unread leaves nothing to go by but a pass over everything.
+  const bool parents_read = read_removals(parent_log, state.parent_removals, [&](Entity e) {
+    if (locals.contains(e)) mark(e);
+  });
+  const bool transforms_read = read_removals(transform_log, state.transform_removals, [&](Entity e) {
+    if (const Children* c = children.get(e))
+      for (Entity child : *c) mark(child);
+  });
+  const bool globals_read = read_removals(global_log, state.global_removals, [&](Entity e) {
+    if (locals.contains(e)) mark(e);
+  });
+  const bool everything = !state.ran || !parents_read || !transforms_read || !globals_read;
+  state.ran = true;
+  state.seen = tick;
+
+  if (everything) {
+    const auto roots = locals.entities();
+    for (std::size_t r = 0; r < roots.size(); ++r) {
+      // A child whose parent has no transform is placed as a root.
+      if (!transform_parent(roots[r])) place_subtree(roots[r], glm::mat4(1.0f));
+    }
+  } else {
+    const auto moved = locals.entities();
+    for (std::uint32_t i = 0; i < moved.size(); ++i)
+      if (newer(locals.changed_tick(i))) mark(moved[i]);
+    const auto placed = parents.entities();
+    for (std::uint32_t i = 0; i < placed.size(); ++i)
+      if (newer(parents.changed_tick(i)) && locals.contains(placed[i])) mark(placed[i]);
+    // Each marked entity whose ancestors are all unmarked is placed with its subtree, below its
+    // parent's placement as it stands.
+    for (std::size_t k = 0; k < state.marked.size(); ++k) {
+      const Entity e = state.marked[k];
+      if (!locals.contains(e)) continue;
+      bool covered = false;
+      for (auto up = transform_parent(e); up && !covered; up = transform_parent(*up))
+        covered = up->index < dirty.size() && dirty[up->index];
+      if (covered) continue;
+      const std::optional<Entity> parent = transform_parent(e);
+      const GlobalTransform* above = parent ? globals.get(*parent) : nullptr;
+      place_subtree(e, above ? above->matrix : glm::mat4(1.0f));
+    }
   }
+  for (Entity e : state.marked) dirty[e.index] = 0;
+  state.marked.clear();
 }
 
 void propagate_visibility(World& world) {

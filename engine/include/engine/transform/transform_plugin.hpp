@@ -13,8 +13,10 @@ class TransformPlugin final : public app::Plugin {
   void build(app::App& app) override;
 };
 
-// Recomputes every GlobalTransform from the roots down; writes (and marks) only those that
-// differ. Children without a Transform end their branch.
+// Places anew, with their subtrees, the entities whose Transform or Parent changed since the
+// last pass, and those that lost a parent, a parent's Transform or their GlobalTransform (the
+// first pass places all); writes (and marks) only the GlobalTransforms that differ. Children
+// without a Transform end their branch. GlobalTransform is written here only.
 void propagate_transforms(ecs::World& world);
 // Resolves Visibility into InheritedVisibility (inserting it where missing).
 void propagate_visibility(ecs::World& world);
