@@ -335,6 +335,49 @@ TEST_F(RenderFixture, DepthPrepassGivesTheSameImage) {
   EXPECT_EQ(differing, 0);
 }
 
+// Surfaces kept out of the prepass still hide and are hidden correctly, among themselves and
+// against prepassed ones in either draw order, and lights near them reach them although the
+// prepass depth behind them lies beyond the lights.
+TEST_F(RenderFixture, SurfacesOutOfThePrepassGiveTheSameImage) {
+  const auto scene = [&](bool prepassed) {
+    Frame f = basic_frame({0, 1, 10}, {0, 0, 0});
+    f.suns.push_back(sun({-0.4f, -1, -0.6f}, 10000.0f, true));
+    const auto add = [&](Color c, bool in_prepass) {
+      StandardMaterial m;
+      m.base_color = c;
+      m.depth_prepass = in_prepass;
+      return assets.materials.add(m);
+    };
+    const auto at = [](glm::vec3 p) { return glm::translate(glm::mat4(1.0f), p); };
+    const auto box = assets.meshes.add(cube_mesh(0.5f));
+    const auto small = add(Color::srgb(0.9f, 0.4f, 0.2f), prepassed);
+    // The nearer of two overlapping small boxes comes first, the wall after them.
+    f.draws.push_back({box, small, at({-1.5f, 0, 3})});
+    f.draws.push_back({box, small, at({-1.1f, 0.3f, 2.4f})});
+    f.draws.push_back({box, small, at({0.2f, -1, 0})});  // half inside the wall
+    f.draws.push_back({box, small, at({1.6f, 0.2f, 2})});
+    f.draws.push_back({box, add(Color::srgb(0.3f, 0.8f, 0.4f), true), at({1.2f, 0, 3})});
+    f.draws.push_back({assets.meshes.add(quad_mesh(30)), add(Color::srgb(0.6f, 0.6f, 0.6f), true), glm::mat4(1.0f)});
+    // Reaches the front of the first box only, far in front of the wall.
+    f.point_lights.push_back({{Color::white(), 30000.0f, 1.2f}, glm::vec3(-1.5f, 0, 4.1f)});
+    return f;
+  };
+  Frame unlit = scene(false);
+  unlit.point_lights.clear();
+  const Pixels dark = draw(unlit, 200, 120);
+  const Pixels reference = draw(scene(true), 200, 120);
+  const std::uint64_t all_prepassed = last_stats.prepass_vertices;
+  const Frame frame = scene(false);
+  const Pixels mixed = draw(frame, 200, 120, "out_of_prepass");
+  EXPECT_EQ(last_stats.prepass_vertices, all_prepassed - 4 * 36) << "the small boxes skip the prepass";
+  int differing = 0;
+  for (std::size_t i = 0; i < mixed.rgba.size(); ++i) differing += std::abs(mixed.rgba[i] - reference.rgba[i]) > 2;
+  EXPECT_EQ(differing, 0);
+  const glm::vec2 lit = *world_to_viewport(frame.camera, glm::vec2(200, 120), {-1.5f, 0, 3.5f});
+  const auto x = static_cast<std::uint32_t>(lit.x), y = static_cast<std::uint32_t>(lit.y);
+  EXPECT_GT(mixed.luma(x, y), dark.luma(x, y) + 20.0f) << "the lamp lights the box in front of it";
+}
+
 TEST_F(RenderFixture, HalfRenderScaleGivesHalfThePixelsOfTheSameView) {
   Frame f = basic_frame({3, 2.5f, 3});
   f.suns.push_back(sun({-1, -0.5f, -0.2f}));

@@ -46,6 +46,11 @@ struct StandardMaterial {
   std::optional<Handle<Image>> occlusion_texture;
   AlphaMode alpha_mode = AlphaMode::Opaque;
   float alpha_cutoff = 0.5f;
+  // False keeps opaque surfaces out of the depth prepass: they are depth-tested and shaded as
+  // they come. For many small pieces, whose few pixels cost less than a second pass over their
+  // vertices. Like masked surfaces they take no screen-space masks (ambient occlusion, contact
+  // shadows).
+  bool depth_prepass = true;
   // Added to the depth of blended draws so that coplanar effect layers stay ordered;
   // negative values pull towards the camera. In units of the depth-offset "units".
   float depth_bias = 0.0f;

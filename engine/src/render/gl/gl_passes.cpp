@@ -262,7 +262,7 @@ void GlRenderer::depth_prepass(FrameStats& stats) {
   GLuint current = 0;
   for (const DrawGroup& g : batches_.opaque) {
     const GpuMaterial* m = gpu_material(g.material);
-    if (m->base.alpha_mode != AlphaMode::Opaque) continue;
+    if (!m->in_depth_prepass()) continue;
     const GLuint program = depth_program(g.skinned, false);
     if (program != current) {
       glUseProgram(program);
@@ -380,8 +380,9 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   }
   for (const DrawGroup& g : batches_.opaque) {
     prepare(g);
-    // Opaque surfaces are in the depth buffer already: each pixel is shaded once.
-    const bool predrawn = prepass && current_material->base.alpha_mode == AlphaMode::Opaque;
+    // Prepassed surfaces are in the depth buffer already: each pixel is shaded once. The others
+    // test and write depth as they come, so any order of the two stays correct.
+    const bool predrawn = prepass && current_material->in_depth_prepass();
     bind_grid(predrawn ? opaque_grid_ : front_grid_);
     glDepthFunc(predrawn ? GL_GEQUAL : GL_GREATER);
     glDepthMask(predrawn ? GL_FALSE : GL_TRUE);

@@ -198,7 +198,7 @@ std::uint32_t GlRenderer::variant_of(const GpuMaterial& m) const {
   if (!m.base.unlit && frame_shadows_) v |= variant_bit::shadows;
   if (!m.base.unlit && m.base.clearcoat > 0.0f) v |= variant_bit::clearcoat;
   // Screen masks only fit surfaces that are in the depth prepass.
-  const bool in_prepass = m.base.alpha_mode == AlphaMode::Opaque;
+  const bool in_prepass = m.in_depth_prepass();
   if (!m.base.unlit && in_prepass && frame_occlusion_) v |= variant_bit::occlusion;
   if (!m.base.unlit && in_prepass && frame_contact_shadows_) v |= variant_bit::contact_shadows;
   v |= static_cast<std::uint32_t>(m.base.alpha_mode) << variant_bit::alpha_shift;

@@ -41,6 +41,9 @@ struct GpuMaterial {
   std::array<std::optional<Handle<Image>>, extension_array_count> arrays;
   Handle<Shader> shader;
   std::uint32_t texture_bits = 0;  // textures bound and uploaded, texture_bit::*
+
+  // Whether its surfaces are laid down by the depth prepass (when the frame has one).
+  bool in_depth_prepass() const { return base.alpha_mode == AlphaMode::Opaque && base.depth_prepass; }
 };
 
 class PostChain;
