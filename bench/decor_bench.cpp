@@ -1,9 +1,11 @@
 // The three decoration passes for the largest campaign level in every theme, the wind and the
 // creatures per frame, and (with --frames N) the frame cost of a decorated battlefield against the
 // bare one, offscreen, with the scenery's draw calls (--png FILE writes the last decorated frame).
+#include "graphics/graphics_settings.hpp"
 #include "map/map_grid.hpp"
 #include "save/save_data.hpp"
 #include "state/resources.hpp"
+#include "ui/settings/setting_steps.hpp"
 #include "visuals/ambient_life/life.hpp"
 #include "visuals/ambient_life/register.hpp"
 #include "visuals/ambient_life/wind.hpp"
@@ -76,12 +78,11 @@ const Level& largest_level() {
 
 // Runs the three passes into `world`; returns the pieces spawned.
 std::size_t decorate(engine::ecs::World& world, visuals::decor::MeshStore& meshes,
-                     visuals::decor::MaterialStore& materials, const std::string& theme, bool high) {
+                     visuals::decor::MaterialStore& materials, const std::string& theme,
+                     const save::GameSettings& settings) {
   const Level& level = largest_level();
   const auto palette = visuals::theme_palette(theme);
   const auto shape = visuals::terrain::build_terrain_shape(level.grid, palette.blocked_relief);
-  save::GameSettings settings;
-  settings.high_graphics = high;
   engine::ecs::CommandQueue queue;
   engine::ecs::Commands commands(world, queue);
   visuals::decor::spawn_theme_decor(commands, meshes, materials, shape, palette, theme, level.index, settings);
@@ -98,7 +99,9 @@ void BM_Passes(benchmark::State& state, std::string theme, bool high) {
     engine::ecs::World world;
     visuals::decor::MeshStore meshes;
     visuals::decor::MaterialStore materials;
-    decorate(world, meshes, materials, theme, high);
+    save::GameSettings settings;
+    settings.high_graphics = high;
+    decorate(world, meshes, materials, theme, settings);
     engine::ecs::QueryState<const engine::render::Mesh3d&> drawn(world);
     entities = drawn.query(world).count();
     state.counters["meshes"] = static_cast<double>(meshes.size());
@@ -123,7 +126,7 @@ std::unique_ptr<engine::app::App> level_app(const std::string& theme, bool with_
   engine::render::init_render_assets(*app);
   app->insert_resource(engine::time::TimeUpdateStrategy::manual_duration(engine::time::seconds(1.0 / 60)));
   const auto stores = *engine::render::find_render_stores(app->world());
-  decorate(app->world(), stores.meshes, stores.materials, theme, true);
+  decorate(app->world(), stores.meshes, stores.materials, theme, save::GameSettings{});
   if (with_wind) app->add_systems(engine::app::Update, visuals::ambient_life::wind_sway);
   app->update();
   return app;
@@ -166,7 +169,8 @@ void BM_FrameWithAmbientLife(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithAmbientLife)->Unit(benchmark::kMicrosecond);
 
-// --frames N: a battlefield with shadows at 1280 x 720, decorated and bare in alternating blocks;
+// --frames N: a battlefield at the high graphics preset at 1280 x 720, decorated and bare in
+// alternating blocks;
 // --png FILE writes the last decorated frame.
 int compare_frames(int frames, const std::string& png) {
   const Level& level = largest_level();
@@ -188,7 +192,15 @@ int compare_frames(int frames, const std::string& png) {
   ground.perceptual_roughness = 0.95f;
   app.world().spawn(engine::render::Mesh3d{stores.meshes.add(*visuals::terrain::build_terrain_mesh(shape))},
                     engine::render::MeshMaterial3d{stores.materials.add(ground)}, Transform{});
-  decorate(app.world(), stores.meshes, stores.materials, theme, true);
+  save::GameSettings high;
+  ui::settings::apply_quality_preset(high, 2);
+  const auto quality = graphics::shadow_quality(high.shadow_quality);
+  {
+    auto renderer = app.world().resource_mut<engine::render::RendererSettings>();
+    renderer->shadow_map_size = quality.map_size;
+    renderer->depth_prepass = graphics::wants_depth_prepass(high);
+  }
+  decorate(app.world(), stores.meshes, stores.materials, theme, high);
   std::vector<engine::ecs::Entity> pieces;
   std::set<std::pair<std::uint32_t, std::size_t>> pairs;
   {
@@ -203,11 +215,22 @@ int compare_frames(int frames, const std::string& png) {
   }
   engine::render::DirectionalLight sun;
   sun.illuminance = palette.sun_illuminance;
-  sun.shadows_enabled = true;
+  sun.shadows_enabled = quality.enabled;
+  sun.contact_shadows_enabled = high.contact_shadows;
+  sun.cascades = graphics::shadow_cascades(quality);
   app.world().spawn(sun, Transform::from_xyz(12, 20, 8).looking_at(glm::vec3(0)));
   engine::render::Camera3d camera;
   camera.target = stores.images.add(engine::render::Image::target(1280, 720));
-  app.world().spawn(camera, Transform::from_xyz(0, 28 * std::sin(0.9f), 28 * std::cos(0.9f)).looking_at(glm::vec3(0)));
+  camera.shadow_filter = quality.filter;
+  const auto seen = app.world().spawn(
+      camera, Transform::from_xyz(0, 28 * std::sin(0.9f), 28 * std::cos(0.9f)).looking_at(glm::vec3(0)));
+  const auto effects = graphics::camera_effects(high, palette.bloom_intensity);
+  if (effects.smaa) app.world().insert(seen, *effects.smaa);
+  if (effects.fxaa) app.world().insert(seen, *effects.fxaa);
+  if (effects.bloom) app.world().insert(seen, *effects.bloom);
+  if (effects.ambient_occlusion) app.world().insert(seen, *effects.ambient_occlusion);
+  if (effects.contact_shadows) app.world().insert(seen, *effects.contact_shadows);
+  if (effects.sharpening) app.world().insert(seen, *effects.sharpening);
   auto show = [&](bool on) {
     for (auto e : pieces) {
       app.world().insert(e, on ? engine::transform::Visibility::inherited : engine::transform::Visibility::hidden);
