@@ -1,9 +1,12 @@
 #include "render_fixture.hpp"
 
+#include "render/gl/gl_renderer.hpp"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 using namespace render_test;
 
@@ -539,4 +542,45 @@ TEST_F(RenderFixture, BaseTextureMultipliesAndMaskCutsOut) {
   Pixels masked = draw(f);
   expect_rgba_near(masked.at(40, 45), {0, 0, 0, 255});
   expect_rgba_near(masked.at(120, 45), {188, 255, 255, 255});
+}
+
+TEST(RenderAnisotropy, SoftwareRasterisersAreAskedForNone) {
+  struct Case {
+    std::string_view renderer;
+    float reported, usable;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 16.0f, 1.0f},
+      {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", 16.0f, 1.0f},  // GL over Vulkan's software driver
+      {"softpipe", 16.0f, 1.0f},
+      {"Software Rasterizer", 16.0f, 1.0f},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-17-amd64)", 16.0f, 16.0f},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 16.0f, 16.0f},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", 8.0f, 8.0f},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", 0.0f, 1.0f},  // no anisotropy extension
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engine::render::gl::usable_anisotropy(c.renderer, c.reported), c.usable)
+        << c.renderer << ", reporting " << c.reported;
+}
+
+// The software rasteriser's anisotropic filter has no tap limit: with it, a sliver triangle whose
+// texture coordinates change by hundreds of texture widths a pixel took seconds to draw.
+TEST_F(RenderFixture, TexturesAskingForAnisotropyGetNoneFromTheSoftwareRasteriser) {
+  const std::string_view name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (name.find("llvmpipe") == std::string_view::npos)
+    GTEST_SKIP() << "not Mesa's software rasteriser: " << name;
+  Image texture = Image::solid(64, 64, Color::white());
+  texture.generate_mips = true;
+  texture.sampler.anisotropy = 16;
+  StandardMaterial m;
+  m.base_color_texture = assets.images.add(texture);
+  Frame f = basic_frame();
+  f.draws.push_back({assets.meshes.add(plane_mesh(2)), assets.materials.add(m), glm::mat4(1.0f)});
+  draw(f);
+  const auto* uploaded = renderer->backend().texture(*m.base_color_texture);
+  ASSERT_TRUE(uploaded);
+  GLfloat anisotropy = 0.0f;
+  glGetSamplerParameterfv(uploaded->sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+  EXPECT_EQ(anisotropy, 1.0f);
 }

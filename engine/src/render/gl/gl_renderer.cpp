@@ -20,6 +20,12 @@ std::uint64_t warn_key(assets::AssetId id, std::uint64_t kind) {
 
 }  // namespace
 
+float usable_anisotropy(std::string_view gl_renderer, float reported) {
+  for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer"})
+    if (gl_renderer.find(software) != std::string_view::npos) return 1.0f;
+  return std::max(reported, 1.0f);
+}
+
 GlRenderer::GlRenderer(GpuContext& context) : context_(context) {}
 
 GlRenderer::~GlRenderer() {
@@ -54,6 +60,8 @@ bool GlRenderer::init(std::string& error) {
       epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &max_anisotropy_);
   }
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  max_anisotropy_ = usable_anisotropy(name ? name : "", max_anisotropy_);
   struct ProgramSource {
     Program* out;
     const char* name;

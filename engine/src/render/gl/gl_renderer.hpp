@@ -17,6 +17,7 @@
 #include <utility>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -47,6 +48,12 @@ struct GpuMaterial {
 };
 
 class PostChain;
+
+// The largest anisotropy samplers may ask of the driver named by `gl_renderer` (GL_RENDERER),
+// which reports `reported` as its maximum. None on Mesa's software rasterisers: their
+// anisotropic filter walks every texel of the pixel's footprint, without the tap limit of a GPU,
+// so one sliver triangle can hold a frame for seconds.
+float usable_anisotropy(std::string_view gl_renderer, float reported);
 
 class GlRenderer final : public BatchSource {
  public:
