@@ -309,5 +309,27 @@ TEST_F(UiRenderTest, AChangedTextDrawsItsNewGlyphsAndColourFromTheKeptImages) {
   matches_a_first_frame("twelve more");
 }
 
+// A text that moves by less than a pixel every frame needs a new image every frame, until the
+// images run out of room and those no longer shown are dropped and the rest moved: what is drawn
+// before, while and after that happens is what a first frame draws.
+TEST_F(UiRenderTest, ImagesMovedToMakeRoomStillDrawTheirTexts) {
+  const Id gold = node(UiTree::none, box(10, 150, 200, 40));
+  tree.set_text(gold, {"Gold 100", text::default_font, 24});
+  const Id sliding = node(UiTree::none, box(0, 0, 300, 150));
+  tree.set_text(sliding, {"WWWWW", text::default_font, 160});
+  std::size_t most = 0;
+  bool dropped = false;
+  for (int frame = 0; frame < 60 && !dropped; ++frame) {
+    SCOPED_TRACE(frame);
+    tree.set_style(sliding, box(-static_cast<float>(frame) / 64, 0, 300, 150));
+    const auto kept = draw(tree, list);
+    UiDrawList fresh;
+    ASSERT_EQ(largest_difference(kept, draw(tree, fresh)), 0);
+    most = std::max(most, list.texts.size());
+    dropped = list.texts.size() < most;
+  }
+  EXPECT_TRUE(dropped);
+}
+
 }  // namespace
 }  // namespace engine::ui
