@@ -152,3 +152,50 @@ TEST(VisibilityPropagation, InheritedHiddenAndVisible) {
     EXPECT_EQ(w.get<InheritedVisibility>(g)->get(), row.child_visible);
   }
 }
+
+// Each row changes the hierarchy or a visibility after a first frame; the probe must end as a
+// pass from scratch would leave it.
+TEST(VisibilityPropagation, WhatChangedSinceTheLastFrameIsResolvedAnew) {
+  struct Scene {
+    Entity a, b, child, grandchild;
+  };
+  struct Row {
+    const char* change;
+    std::function<void(World&, const Scene&)> apply;
+    bool grandchild_visible;
+  };
+  // a (hidden) and b (inherited) are roots; child and grandchild inherit, the child below a.
+  const std::vector<Row> rows = {
+      {"nothing", [](World&, const Scene&) {}, false},
+      {"the root is shown again",
+       [](World& w, const Scene& s) { *w.get_mut<Visibility>(s.a) = Visibility::visible; }, true},
+      {"the child overrides its parent",
+       [](World& w, const Scene& s) { *w.get_mut<Visibility>(s.child) = Visibility::visible; }, true},
+      {"the child is moved to b", [](World& w, const Scene& s) { set_parent(w, s.child, s.b); }, true},
+      {"the child leaves its parent",
+       [](World& w, const Scene& s) { engine::hierarchy::remove_parent(w, s.child); }, true},
+      {"the parent is despawned alone", [](World& w, const Scene& s) { w.despawn(s.a); }, true},
+      {"the parent loses its visibility", [](World& w, const Scene& s) { w.remove<Visibility>(s.a); }, true},
+      {"the grandchild's resolved visibility is removed",
+       [](World& w, const Scene& s) { w.remove<InheritedVisibility>(s.grandchild); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    engine::app::App app;
+    app.add_plugins(engine::app::HeadlessPlugins{});
+    World& w = app.world();
+    Scene s;
+    s.a = w.spawn(Visibility::hidden);
+    s.b = w.spawn(Visibility::inherited);
+    s.child = w.spawn(Visibility::inherited);
+    s.grandchild = w.spawn(Visibility::inherited);
+    set_parent(w, s.child, s.a);
+    set_parent(w, s.grandchild, s.child);
+    app.update();
+    app.update();
+    row.apply(w, s);
+    app.update();
+    ASSERT_TRUE(w.has<InheritedVisibility>(s.grandchild));
+    EXPECT_EQ(w.get<InheritedVisibility>(s.grandchild)->get(), row.grandchild_visible);
+  }
+}

@@ -18,7 +18,8 @@ class TransformPlugin final : public app::Plugin {
 // first pass places all); writes (and marks) only the GlobalTransforms that differ. Children
 // without a Transform end their branch. GlobalTransform is written here only.
 void propagate_transforms(ecs::World& world);
-// Resolves Visibility into InheritedVisibility (inserting it where missing).
+// Resolves Visibility into InheritedVisibility (inserting it where missing), in the same way:
+// only what changed since the last pass, with its subtree.
 void propagate_visibility(ecs::World& world);
 
 }  // namespace engine::transform
