@@ -7,6 +7,7 @@
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,29 @@ void expect_near(glm::vec3 a, glm::vec3 b) {
   EXPECT_NEAR(a.x, b.x, 1e-5f);
   EXPECT_NEAR(a.y, b.y, 1e-5f);
   EXPECT_NEAR(a.z, b.z, 1e-5f);
+}
+// Two roots, a and b, a child below a and a grandchild below the child.
+struct Tree {
+  Entity a, b, child, grandchild;
+};
+using Change = std::function<void(World&, const Tree&)>;
+
+// Spawns the tree with one component each (a, b, child, grandchild), runs two frames, applies
+// the change and runs one more: what propagation then left is what a change since its last pass
+// gives.
+template <class C>
+Tree frame_after(engine::app::App& app, const std::array<C, 4>& components, const Change& change) {
+  app.add_plugins(engine::app::HeadlessPlugins{});
+  World& w = app.world();
+  const Tree t{w.spawn(components[0]), w.spawn(components[1]), w.spawn(components[2]),
+               w.spawn(components[3])};
+  set_parent(w, t.child, t.a);
+  set_parent(w, t.grandchild, t.child);
+  app.update();
+  app.update();
+  change(w, t);
+  app.update();
+  return t;
 }
 }  // namespace
 
@@ -66,55 +90,44 @@ TEST(TransformPropagation, OnlyMovedEntitiesAreMarkedChanged) {
 // Propagation places only what changed since its last pass; each row changes the hierarchy
 // in one way after a first frame, and the probe must end where a pass from scratch puts it.
 TEST(TransformPropagation, WhatChangedSinceTheLastFrameIsPlacedAnew) {
-  struct Scene {
-    Entity a, b, child, grandchild;
-  };
   struct Row {
     const char* change;
-    std::function<void(World&, const Scene&)> apply;
+    Change apply;
     glm::vec3 grandchild_at;
   };
   // a at (10, 0, 0) and b at (0, 0, 20) are roots; child (0, 1, 0) under a; grandchild (0, 0, 1)
   // under child.
   const std::vector<Row> rows = {
-      {"nothing", [](World&, const Scene&) {}, {10, 1, 1}},
+      {"nothing", [](World&, const Tree&) {}, {10, 1, 1}},
       {"the root moves",
-       [](World& w, const Scene& s) { w.get_mut<Transform>(s.a)->translation.x = 30; },
+       [](World& w, const Tree& s) { w.get_mut<Transform>(s.a)->translation.x = 30; },
        {30, 1, 1}},
       {"the child moves",
-       [](World& w, const Scene& s) { w.get_mut<Transform>(s.child)->translation.y = 5; },
+       [](World& w, const Tree& s) { w.get_mut<Transform>(s.child)->translation.y = 5; },
        {10, 5, 1}},
-      {"the child is moved to b", [](World& w, const Scene& s) { set_parent(w, s.child, s.b); }, {0, 1, 21}},
+      {"the child is moved to b", [](World& w, const Tree& s) { set_parent(w, s.child, s.b); }, {0, 1, 21}},
       {"the child leaves its parent",
-       [](World& w, const Scene& s) { engine::hierarchy::remove_parent(w, s.child); },
+       [](World& w, const Tree& s) { engine::hierarchy::remove_parent(w, s.child); },
        {0, 1, 1}},
-      {"the parent is despawned alone", [](World& w, const Scene& s) { w.despawn(s.a); }, {0, 1, 1}},
+      {"the parent is despawned alone", [](World& w, const Tree& s) { w.despawn(s.a); }, {0, 1, 1}},
       {"the parent loses its transform",
-       [](World& w, const Scene& s) { w.remove<Transform>(s.a); },
+       [](World& w, const Tree& s) { w.remove<Transform>(s.a); },
        {0, 1, 1}},
       {"the child loses its transform",
-       [](World& w, const Scene& s) { w.remove<Transform>(s.child); },
+       [](World& w, const Tree& s) { w.remove<Transform>(s.child); },
        {0, 0, 1}},
       {"the grandchild's world transform is removed",
-       [](World& w, const Scene& s) { w.remove<GlobalTransform>(s.grandchild); },
+       [](World& w, const Tree& s) { w.remove<GlobalTransform>(s.grandchild); },
        {10, 1, 1}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.change);
     engine::app::App app;
-    app.add_plugins(engine::app::HeadlessPlugins{});
-    World& w = app.world();
-    Scene s;
-    s.a = w.spawn(Transform::from_xyz(10, 0, 0));
-    s.b = w.spawn(Transform::from_xyz(0, 0, 20));
-    s.child = w.spawn(Transform::from_xyz(0, 1, 0));
-    s.grandchild = w.spawn(Transform::from_xyz(0, 0, 1));
-    set_parent(w, s.child, s.a);
-    set_parent(w, s.grandchild, s.child);
-    app.update();
-    app.update();
-    row.apply(w, s);
-    app.update();
+    const Tree s = frame_after<Transform>(app,
+                                          {Transform::from_xyz(10, 0, 0), Transform::from_xyz(0, 0, 20),
+                                           Transform::from_xyz(0, 1, 0), Transform::from_xyz(0, 0, 1)},
+                                          row.apply);
+    const World& w = app.world();
     ASSERT_TRUE(w.has<GlobalTransform>(s.grandchild));
     expect_near(w.get<GlobalTransform>(s.grandchild)->translation(), row.grandchild_at);
   }
@@ -156,45 +169,33 @@ TEST(VisibilityPropagation, InheritedHiddenAndVisible) {
 // Each row changes the hierarchy or a visibility after a first frame; the probe must end as a
 // pass from scratch would leave it.
 TEST(VisibilityPropagation, WhatChangedSinceTheLastFrameIsResolvedAnew) {
-  struct Scene {
-    Entity a, b, child, grandchild;
-  };
   struct Row {
     const char* change;
-    std::function<void(World&, const Scene&)> apply;
+    Change apply;
     bool grandchild_visible;
   };
   // a (hidden) and b (inherited) are roots; child and grandchild inherit, the child below a.
   const std::vector<Row> rows = {
-      {"nothing", [](World&, const Scene&) {}, false},
+      {"nothing", [](World&, const Tree&) {}, false},
       {"the root is shown again",
-       [](World& w, const Scene& s) { *w.get_mut<Visibility>(s.a) = Visibility::visible; }, true},
+       [](World& w, const Tree& s) { *w.get_mut<Visibility>(s.a) = Visibility::visible; }, true},
       {"the child overrides its parent",
-       [](World& w, const Scene& s) { *w.get_mut<Visibility>(s.child) = Visibility::visible; }, true},
-      {"the child is moved to b", [](World& w, const Scene& s) { set_parent(w, s.child, s.b); }, true},
+       [](World& w, const Tree& s) { *w.get_mut<Visibility>(s.child) = Visibility::visible; }, true},
+      {"the child is moved to b", [](World& w, const Tree& s) { set_parent(w, s.child, s.b); }, true},
       {"the child leaves its parent",
-       [](World& w, const Scene& s) { engine::hierarchy::remove_parent(w, s.child); }, true},
-      {"the parent is despawned alone", [](World& w, const Scene& s) { w.despawn(s.a); }, true},
-      {"the parent loses its visibility", [](World& w, const Scene& s) { w.remove<Visibility>(s.a); }, true},
+       [](World& w, const Tree& s) { engine::hierarchy::remove_parent(w, s.child); }, true},
+      {"the parent is despawned alone", [](World& w, const Tree& s) { w.despawn(s.a); }, true},
+      {"the parent loses its visibility", [](World& w, const Tree& s) { w.remove<Visibility>(s.a); }, true},
       {"the grandchild's resolved visibility is removed",
-       [](World& w, const Scene& s) { w.remove<InheritedVisibility>(s.grandchild); }, false},
+       [](World& w, const Tree& s) { w.remove<InheritedVisibility>(s.grandchild); }, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.change);
     engine::app::App app;
-    app.add_plugins(engine::app::HeadlessPlugins{});
-    World& w = app.world();
-    Scene s;
-    s.a = w.spawn(Visibility::hidden);
-    s.b = w.spawn(Visibility::inherited);
-    s.child = w.spawn(Visibility::inherited);
-    s.grandchild = w.spawn(Visibility::inherited);
-    set_parent(w, s.child, s.a);
-    set_parent(w, s.grandchild, s.child);
-    app.update();
-    app.update();
-    row.apply(w, s);
-    app.update();
+    const Tree s = frame_after<Visibility>(
+        app, {Visibility::hidden, Visibility::inherited, Visibility::inherited, Visibility::inherited},
+        row.apply);
+    const World& w = app.world();
     ASSERT_TRUE(w.has<InheritedVisibility>(s.grandchild));
     EXPECT_EQ(w.get<InheritedVisibility>(s.grandchild)->get(), row.grandchild_visible);
   }
