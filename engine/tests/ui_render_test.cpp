@@ -212,6 +212,51 @@ TEST_F(UiRenderTest, TextWithShadowAndScaledUi) {
   for (int i = 0; i < 14; ++i) expect_near(i, i, {60, 60, 60}, 1);
 }
 
+// A fading text takes its shadow with it: the shadow is drawn at its alpha times the text's, both
+// when the text is one image and glyph by glyph.
+TEST_F(UiRenderTest, AShadowFadesWithItsText) {
+  struct Case {
+    float text_alpha;
+    float drawn_shadow_alpha;  // what a shadow under an opaque text must look like
+  };
+  const Case cases[] = {{0.0f, 0.0f}, {0.5f, 0.375f}, {1.0f, 0.75f}};
+  // The shadow falls well below the text, so the band below holds the shadow alone.
+  const auto shadow_band = [&](float text_alpha, float shadow_alpha, bool whole) {
+    UiTree local{fonts};
+    testing::TreeBuilder builder{local, {}};
+    const Id label = builder.add(UiTree::none, box(10, 10, 300, 50));
+    local.set_text(label, {"WAVE 7", text::default_font, 28});
+    local.look(label).text_paint = {srgb8(242, 196, 92, text_alpha), glm::vec2(0, 70),
+                                    Color::linear(0, 0, 0, shadow_alpha)};
+    UiDrawList into;
+    into.whole_texts = whole;
+    const auto drawn = draw(local, into);
+    const std::size_t from = 70 * width * 4;
+    return std::vector<std::uint8_t>(drawn.begin() + static_cast<std::ptrdiff_t>(from), drawn.end());
+  };
+  for (const bool whole : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "text alpha " << c.text_alpha << (whole ? ", whole" : ", glyphs"));
+      const auto band = shadow_band(c.text_alpha, 0.75f, whole);
+      const auto expected = shadow_band(1.0f, c.drawn_shadow_alpha, whole);
+      EXPECT_LE(largest_difference(band, expected), 2);
+      pixels.assign(width * height * 4, 0);
+      std::copy(band.begin(), band.end(), pixels.begin() + 70 * width * 4);
+      render::write_png((std::filesystem::temp_directory_path() /
+                         ("ov_ui_fading_shadow_" + std::to_string(static_cast<int>(c.text_alpha * 100)) + ".png"))
+                            .string(),
+                        width, height, pixels);
+      const int untouched = count_near(pixels, 0, 70, width, height, {60, 60, 60}, 1);
+      const int band_pixels = static_cast<int>(width) * (static_cast<int>(height) - 70);
+      if (c.drawn_shadow_alpha == 0.0f) {
+        EXPECT_EQ(untouched, band_pixels);
+      } else {
+        EXPECT_LT(untouched, band_pixels - 100);  // a shadow is there to compare
+      }
+    }
+  }
+}
+
 // A text drawn as one image must show the pixels its glyphs drawn one by one show: off the pixel
 // grid, with a shadow off the grid, wrapped and centred, clipped, and at a UI scale.
 TEST_F(UiRenderTest, ATextDrawnWholeShowsThePixelsOfItsGlyphs) {

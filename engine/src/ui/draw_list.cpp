@@ -162,7 +162,12 @@ class Builder {
       if (snap && out_.whole_texts && whole(atlas, glyphs, origin + offset, color)) return;
       glyph_by_glyph(atlas, glyphs, origin, offset, snap, c.scale, color);
     };
-    if (paint.shadow_offset) run(*paint.shadow_offset * tree_.scale(), paint.shadow_color);
+    if (paint.shadow_offset) {
+      // The shadow fades with its text, so a text faded out leaves no dark copy behind.
+      Color shadow = paint.shadow_color;
+      shadow.a *= std::clamp(paint.color.a, 0.0f, 1.0f);
+      run(*paint.shadow_offset * tree_.scale(), shadow);
+    }
     run({0, 0}, paint.color);
   }
 

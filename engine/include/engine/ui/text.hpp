@@ -31,6 +31,7 @@ struct TextColor {
   friend bool operator==(const TextColor&, const TextColor&) = default;
 };
 
+// Drawn at its colour's alpha times the text's, so fading a text's colour fades its shadow too.
 struct TextShadow {
   glm::vec2 offset{4, 4};  // logical pixels
   render::Color color = render::Color::linear(0, 0, 0, 0.75f);
