@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -89,6 +90,112 @@ TEST_F(SceneSpawn, InstancesNodesMeshesSkinAndOnePlayer) {
       std::get<render::Handle<render::StandardMaterial>>(world().get<scene::MeshMaterial3d>(part)->material));
   ASSERT_NE(mat, nullptr);
   EXPECT_EQ(mat->alpha_mode, render::AlphaMode::Blend);
+}
+
+// Players' clips are resolved once for a run of their targets: targets of two players mixed in
+// storage order each take their own player's pose.
+TEST_F(SceneSpawn, TargetsOfPlayersInAnyOrderTakeTheirOwnPlayersPose) {
+  auto walk = server().load<animation::AnimationClip>("models/rig.glb#Animation0");
+  std::vector<AnimationNodeIndex> nodes;
+  const std::vector<assets::Handle<animation::AnimationClip>> clips{walk};
+  auto graph = world().find_resource<assets::Assets<animation::AnimationGraph>>()->add(
+      animation::AnimationGraph::from_clips(clips, 1.0f, &nodes));
+  const Entity views[] = {spawn_view("models/rig.glb#Scene0"), spawn_view("models/rig.glb#Scene0"),
+                          spawn_view("models/rig.glb#Scene0")};
+  frame();
+  std::vector<Entity> players, hips;
+  for (int v = 0; v < 3; ++v) {
+    const auto& inst = *world().get<scene::SceneInstance>(views[v]);
+    players.push_back(inst.nodes[0]);
+    hips.push_back(inst.nodes[1]);
+    // The first rig stands still; the others walk from their own start times.
+    if (v == 0) continue;
+    animation::AnimationPlayer p;
+    p.play(nodes[0]).repeat().seek_to(0.25f * static_cast<float>(v));
+    world().insert(players[v], std::move(p));
+    world().insert(players[v], animation::AnimationGraphHandle{graph});
+  }
+  // Moving targets to the end of the storage mixes the players' runs.
+  for (Entity hip : {hips[1], hips[0], hips[2]}) {
+    const animation::AnimationTarget target = *world().get<animation::AnimationTarget>(hip);
+    world().remove<animation::AnimationTarget>(hip);
+    world().insert(hip, target);
+  }
+  frame();
+  const float expected_turn[] = {0.0f, 0.5f, 0.75f};  // walked 0.25 s since their start
+  for (int v = 0; v < 3; ++v) {
+    SCOPED_TRACE(v);
+    const glm::quat r = world().get<Transform>(hips[v])->rotation;
+    EXPECT_NEAR(2.0f * std::atan2(r.z, r.w), glm::radians(90.0f) * expected_turn[v], 1e-4f);
+  }
+}
+
+// Every skinned part's palette as a fresh computation from the transforms gives it.
+void expect_fresh_palettes(ecs::World& world) {
+  auto* parts = world.find_storage<scene::SkinnedMesh>();
+  ASSERT_NE(parts, nullptr);
+  for (Entity part : std::vector<Entity>(parts->entities().begin(), parts->entities().end())) {
+    const auto& skin = *world.get<scene::SkinnedMesh>(part);
+    const auto* jm = world.get<scene::JointMatrices>(part);
+    ASSERT_NE(jm, nullptr);
+    ASSERT_EQ(jm->matrices.size(), skin.joints.size());
+    const glm::mat4 to_mesh = glm::inverse(world.get<GlobalTransform>(part)->matrix);
+    for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+      const glm::mat4 expected =
+          to_mesh * world.get<GlobalTransform>(skin.joints[j])->matrix * skin.inverse_bind->at(j);
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(jm->matrices[j][c][r], expected[c][r], 1e-5f) << "joint " << j;
+    }
+  }
+}
+
+// Palettes are kept while nothing under them moves; each of these changes, made between frames
+// of a still rig, must reach them.
+TEST_F(SceneSpawn, JointMatricesFollowEveryChangeOfAStillRig) {
+  const Entity view = spawn_view("models/rig.glb#Scene0");
+  frame();
+  const auto inst = *world().get<scene::SceneInstance>(view);
+  const Entity hip = inst.nodes[1], knee = inst.nodes[2], body = inst.nodes[3];
+  const Entity part = (*world().get<hierarchy::Children>(body))[0];
+  const scene::SkinnedMesh skin = *world().get<scene::SkinnedMesh>(part);
+  frame();
+  expect_fresh_palettes(world());
+
+  struct Row {
+    const char* change;
+    std::function<void()> apply;
+  };
+  Entity twin, beside;
+  const Row rows[] = {
+      {"nothing", [] {}},
+      {"a joint turned", [&] { world().get_mut<Transform>(hip)->rotation = glm::angleAxis(0.7f, glm::vec3(0, 0, 1)); }},
+      {"a joint below it stepped", [&] { world().get_mut<Transform>(knee)->translation.x = 0.4f; }},
+      {"the part moved", [&] { world().get_mut<Transform>(part)->translation = glm::vec3(0, 0, 2); }},
+      {"the whole view moved", [&] { world().get_mut<Transform>(view)->translation.z = -3.0f; }},
+      {"the skin's joints swapped",
+       [&] { world().get_mut<scene::SkinnedMesh>(part)->joints = {knee, hip}; }},
+      {"the palette was removed", [&] { world().remove<scene::JointMatrices>(part); }},
+      {"a second part of the skin in the same place",
+       [&] {
+         twin = world().spawn(Transform{}, transform::Visibility::inherited, scene::SkinnedMesh(skin));
+         hierarchy::set_parent(world(), twin, body);
+       }},
+      {"a third part of the skin placed apart",
+       [&] {
+         beside = world().spawn(Transform::from_xyz(1, 0, 0), transform::Visibility::inherited,
+                                scene::SkinnedMesh(skin));
+         hierarchy::set_parent(world(), beside, body);
+       }},
+      {"the third part moved", [&] { world().get_mut<Transform>(beside)->translation.y = 2.0f; }},
+      {"a joint turned under all three parts",
+       [&] { world().get_mut<Transform>(hip)->rotation = glm::angleAxis(-0.3f, glm::vec3(1, 0, 0)); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    row.apply();
+    frame();
+    expect_fresh_palettes(world());
+  }
 }
 
 TEST_F(SceneSpawn, MissingSceneFailsCleanly) {

@@ -6,6 +6,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/transform/transform_plugin.hpp"
 
+#include <optional>
 #include <vector>
 
 namespace engine::animation {
@@ -38,19 +39,32 @@ void animate_targets(ecs::World& world) {
   }
 
   auto* targets = world.find_storage<AnimationTarget>();
-  if (!targets) return;
-  const std::vector<ecs::Entity> entities(targets->entities().begin(), targets->entities().end());
-  for (ecs::Entity e : entities) {
-    const AnimationTarget* target = world.get<AnimationTarget>(e);
-    const auto* player = world.get<AnimationPlayer>(target->player);
-    const auto* gh = world.get<AnimationGraphHandle>(target->player);
-    const AnimationGraph* graph = gh ? graphs->get(gh->graph) : nullptr;
-    const auto* current = world.get<transform::Transform>(e);
-    if (!player || !graph || !current || player->playing().empty()) continue;
-    const Pose pose = evaluate(*player, *graph, *clips, target->id,
-                               Pose{current->translation, current->rotation, current->scale});
-    world.get_mut<transform::Transform>(e).set_if_neq(
-        transform::Transform{pose.translation, pose.rotation, pose.scale});
+  auto* transforms = world.find_storage<transform::Transform>();
+  if (!targets || !transforms) return;
+  // The targets of one player were spawned together and sit side by side, so its clips are
+  // resolved once for the run of them.
+  thread_local std::vector<PlayingClip> playing;
+  std::optional<ecs::Entity> resolved_for;
+  const ecs::Tick tick = world.change_tick();
+  for (std::uint32_t k = 0; k < targets->size(); ++k) {
+    const AnimationTarget& target = targets->value(k);
+    if (resolved_for != target.player) {
+      resolved_for = target.player;
+      playing.clear();
+      const auto* player = world.get<AnimationPlayer>(target.player);
+      const auto* gh = world.get<AnimationGraphHandle>(target.player);
+      const AnimationGraph* graph = gh ? graphs->get(gh->graph) : nullptr;
+      if (player && graph) resolve_playing(*player, *graph, *clips, playing);
+    }
+    if (playing.empty()) continue;
+    const std::uint32_t i = transforms->index_of(targets->entities()[k]);
+    if (i == ecs::SparseSet::npos) continue;
+    transform::Transform& current = transforms->value(i);
+    const Pose pose = evaluate(playing, target.id, Pose{current.translation, current.rotation, current.scale});
+    const transform::Transform next{pose.translation, pose.rotation, pose.scale};
+    if (current == next) continue;
+    current = next;
+    transforms->set_changed(i, tick);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/transform/transform_plugin.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -95,13 +96,49 @@ void spawn_scenes(ecs::World& world) {
   cache->release_unused();
 }
 
+namespace {
+
+// What the last joint pass saw: a skin whose mesh and joints were not placed anew since keeps
+// its matrices untouched.
+struct JointPass {
+  bool ran = false;
+  ecs::Tick seen = 0;
+  std::vector<ecs::Entity> parts;
+  std::vector<glm::mat4> palette;
+};
+
+}  // namespace
+
 void update_joint_matrices(ecs::World& world) {
   auto* skinned = world.find_storage<SkinnedMesh>();
   if (!skinned) return;
-  const std::vector<ecs::Entity> entities(skinned->entities().begin(), skinned->entities().end());
-  for (ecs::Entity e : entities) {
-    const SkinnedMesh* skin = world.get<SkinnedMesh>(e);
-    const auto* mesh_world = world.get<transform::GlobalTransform>(e);
+  auto& globals = world.storage<transform::GlobalTransform>();
+  auto& pass = world.init_resource<JointPass>();
+  const ecs::Tick tick = world.change_tick();
+  const ecs::Tick since = pass.seen;
+  const bool everything = !pass.ran;
+  pass.ran = true;
+  pass.seen = tick;
+  // Changed at or after the tick of the last pass; a missing transform counts as a change, as
+  // its loss leaves no tick behind.
+  auto moved = [&](ecs::Entity e) {
+    const std::uint32_t i = globals.index_of(e);
+    return i == ecs::SparseSet::npos || ecs::is_newer(globals.changed_tick(i), since - 1, tick);
+  };
+  // The palette last computed, for the next part of the same skin (a node's primitives share it).
+  const SkinnedMesh* palette_of = nullptr;
+  glm::mat4 palette_to_mesh(1.0f);
+
+  // Inserting JointMatrices may grow storages, so the parts are walked from a copy.
+  pass.parts.assign(skinned->entities().begin(), skinned->entities().end());
+  for (ecs::Entity e : pass.parts) {
+    const std::uint32_t k = skinned->index_of(e);
+    const SkinnedMesh* skin = &skinned->value(k);
+    const auto* current = world.get<JointMatrices>(e);
+    if (!everything && current && !ecs::is_newer(skinned->changed_tick(k), since - 1, tick) && !moved(e) &&
+        std::none_of(skin->joints.begin(), skin->joints.end(), moved))
+      continue;
+    const auto* mesh_world = globals.get(e);
     const glm::mat4 to_mesh = mesh_world ? glm::inverse(mesh_world->matrix) : glm::mat4(1.0f);
     const std::size_t n = std::min(skin->joints.size(), max_joints);
     if (skin->joints.size() > max_joints) {
@@ -111,19 +148,25 @@ void update_joint_matrices(ecs::World& world) {
       }();
       (void)warned;
     }
-    JointMatrices out;
-    out.matrices.resize(n);
-    for (std::size_t j = 0; j < n; ++j) {
-      const auto* joint = world.get<transform::GlobalTransform>(skin->joints[j]);
-      const glm::mat4 joint_world = joint ? joint->matrix : glm::mat4(1.0f);
-      const glm::mat4 inverse_bind =
-          skin->inverse_bind && j < skin->inverse_bind->size() ? (*skin->inverse_bind)[j] : glm::mat4(1.0f);
-      out.matrices[j] = to_mesh * joint_world * inverse_bind;
+    const bool same_palette = palette_of && palette_of->joints == skin->joints &&
+                              palette_of->inverse_bind == skin->inverse_bind && palette_to_mesh == to_mesh;
+    if (!same_palette) {
+      pass.palette.resize(n);
+      for (std::size_t j = 0; j < n; ++j) {
+        const auto* joint = globals.get(skin->joints[j]);
+        const glm::mat4 joint_world = joint ? joint->matrix : glm::mat4(1.0f);
+        const glm::mat4 inverse_bind =
+            skin->inverse_bind && j < skin->inverse_bind->size() ? (*skin->inverse_bind)[j] : glm::mat4(1.0f);
+        pass.palette[j] = to_mesh * joint_world * inverse_bind;
+      }
+      palette_of = skin;
+      palette_to_mesh = to_mesh;
     }
-    if (auto current = world.get_mut<JointMatrices>(e)) {
-      if (current.get().matrices != out.matrices) current->matrices = std::move(out.matrices);
+    if (current) {
+      if (current->matrices != pass.palette) world.get_mut<JointMatrices>(e)->matrices = pass.palette;
     } else {
-      world.insert(e, std::move(out));
+      world.insert(e, JointMatrices{pass.palette});
+      palette_of = nullptr;  // the insert may have moved the skins
     }
   }
 }

@@ -4,6 +4,9 @@
 #include "engine/animation/player.hpp"
 #include "engine/assets/assets.hpp"
 
+#include <span>
+#include <vector>
+
 namespace engine::animation {
 
 struct Pose {
@@ -11,6 +14,19 @@ struct Pose {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 scale{1.0f};
 };
+
+// A clip of a player as it is sampled this frame: loaded, with a weight above zero.
+struct PlayingClip {
+  const AnimationClip* clip = nullptr;
+  float weight = 0.0f;  // the clip's own weight times its graph node's
+  float seek_time = 0.0f;
+};
+
+// The player's clips that contribute a pose, in its playing order; the same for every target of
+// the player, so it is resolved once for all of them.
+void resolve_playing(const AnimationPlayer& player, const AnimationGraph& graph,
+                     const assets::Assets<AnimationClip>& clips, std::vector<PlayingClip>& out);
+Pose evaluate(std::span<const PlayingClip> playing, TargetId target, const Pose& base);
 
 Pose evaluate(const AnimationPlayer& player, const AnimationGraph& graph,
               const assets::Assets<AnimationClip>& clips, TargetId target, const Pose& base);
