@@ -129,15 +129,11 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   return h * 0xff51afd7ed558ccdull;
 }
 
-std::uint64_t hash_casters(const std::vector<Entry>& entries, const Frame& frame) {
-  std::uint64_t h = entries.size();
-  for (const Entry& e : entries) {
-    h = mix(mix(h, e.mesh_key), e.material_key);
-    const DrawItem& item = frame.draws[e.item];
-    const glm::mat4& m = item.shadow_world ? *item.shadow_world : item.world;
-    for (int c = 0; c < 4; ++c)
-      for (int r = 0; r < 4; ++r) h = mix(h, std::bit_cast<std::uint32_t>(m[c][r]));
-  }
+// The still casters' hash: their meshes, materials and places, in their drawn order.
+std::uint64_t hash_caster(std::uint64_t h, const Entry& e, const glm::mat4& m) {
+  h = mix(mix(h, e.mesh_key), e.material_key);
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) h = mix(h, std::bit_cast<std::uint32_t>(m[c][r]));
   return h;
 }
 
@@ -370,7 +366,6 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   for (std::size_t c = 0; c < cascade_count; ++c) {
     sort_by_state(casters[c]);
     sort_by_state(moving_casters[c]);
-    out.shadow_still_hash[c] = hash_casters(casters[c], frame);
   }
   // Farthest first; at equal depth the more negative bias (pushed away) goes first, then
   // the order of the draw list.
@@ -379,8 +374,11 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     return a.bias < b.bias;
   });
 
+  // Emits the entries as instances, folding their places into `hash` when one is given (the
+  // same pass reads them anyway).
   auto emit = [&](const std::vector<Entry>& entries, std::vector<DrawGroup>& groups, bool merge,
-                  bool shadow = false) {
+                  bool shadow = false, std::uint64_t* hash = nullptr) {
+    if (hash) *hash = entries.size();
     for (std::size_t k = 0; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       const DrawItem& item = frame.draws[e.item];
@@ -389,6 +387,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
                           static_cast<std::uint32_t>(out.instances.size()), 0, e.skinned, e.masked});
       }
       const glm::mat4& world = shadow && item.shadow_world ? *item.shadow_world : item.world;
+      if (hash) *hash = hash_caster(*hash, e, world);
       out.instances.push_back(make_instance(item, world, palettes[e.item]));
       out.instance_items.push_back(e.item);
       ++groups.back().instance_count;
@@ -406,7 +405,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   for (std::size_t k = 0; k < transparent.size(); ++k) blended[group_next[group_of[k]]++] = transparent[k];
   emit(blended, out.transparent, true);
   for (std::size_t c = 0; c < cascade_count; ++c) {
-    emit(casters[c], out.shadow[c], true, true);
+    emit(casters[c], out.shadow[c], true, true, &out.shadow_still_hash[c]);
     emit(moving_casters[c], out.shadow_moving[c], true, true);
   }
 }
