@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
@@ -169,6 +170,14 @@ void BM_FrameWithAmbientLife(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithAmbientLife)->Unit(benchmark::kMicrosecond);
 
+// CPU time of every thread of the process (the rasteriser's included), which a busy machine
+// inflates less than the wall time.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // --frames N: a battlefield at the high graphics preset at 1280 x 720, decorated and bare in
 // alternating blocks;
 // --png FILE writes the last decorated frame.
@@ -237,7 +246,7 @@ int compare_frames(int frames, const std::string& png) {
     }
   };
   struct Tally {
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, all_threads = 0;
     std::uint32_t draws = 0, shadow_draws = 0;
     std::uint64_t shadow_vertices = 0, main_vertices = 0;
     int n = 0;
@@ -251,11 +260,13 @@ int compare_frames(int frames, const std::string& png) {
       Tally& t = on ? dressed : bare;
       for (int i = 0; i < block; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const double process_start = process_cpu_ms();
         app.update();
         (void)app.world().resource_mut<engine::render::RenderBackend>()->renderer->read_pixels(*camera.target);
         t.wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const auto& stats = app.world().resource<engine::render::RenderStats>()->last;
         t.cpu += stats.cpu_ms;
+        t.all_threads += process_cpu_ms() - process_start;
         t.draws = stats.draw_calls;
         t.shadow_draws = stats.shadow_draw_calls;
         t.shadow_vertices += stats.shadow_vertices;
@@ -272,9 +283,9 @@ int compare_frames(int frames, const std::string& png) {
   }
   fmt::print("pieces {}, (mesh, material) pairs {}\n", pieces.size(), pairs.size());
   for (const auto& [name, t] : {std::pair{"bare:     ", &bare}, std::pair{"decorated:", &dressed}}) {
-    fmt::print("{} {:.2f} ms a frame, render CPU {:.2f} ms, {} draws, {} shadow draws; vertices a frame: "
-               "{} prepass and main, {} shadow\n",
-               name, t->wall / t->n, t->cpu / t->n, t->draws, t->shadow_draws, t->main_vertices / t->n,
+    fmt::print("{} {:.2f} ms a frame, render CPU {:.2f} ms, all threads' CPU {:.1f} ms, {} draws, {} shadow draws; "
+               "vertices a frame: {} prepass and main, {} shadow\n",
+               name, t->wall / t->n, t->cpu / t->n, t->all_threads / t->n, t->draws, t->shadow_draws, t->main_vertices / t->n,
                t->shadow_vertices / t->n);
   }
   fmt::print("frame time decorated / bare: {:.2f} (target at most 1.3); scenery main draws {} (target at most 30)\n",

@@ -5,8 +5,13 @@
 #include "config/hex_color.hpp"
 #include "visuals/terrain/height.hpp"
 
+#include "engine/render/renderer.hpp"
+
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,7 +80,7 @@ TEST(GroundClutter, TuftsSwayAndAskForTheSecondPropSurfacePebblesTheFirstAccents
       ++seen[int(kind_of(p))];
       if (!p.glow) {
         EXPECT_FLOAT_EQ(p.material->perceptual_roughness, 0.95f);
-        EXPECT_EQ(p.material->cull_mode, engine::render::CullMode::None);
+        EXPECT_EQ(p.material->cull_mode, engine::render::CullMode::Back);
       }
       // Hundreds of small pieces: kept out of the depth prepass (measured in decor_bench).
       EXPECT_FALSE(p.material->depth_prepass);
@@ -145,6 +150,54 @@ TEST(GroundClutter, TheSameLevelThemeAndSettingsGiveTheSameClutter) {
   GameSettings low;
   low.high_graphics = false;
   EXPECT_GT(clutter("ruins", 4)->pieces.size(), 2 * clutter("ruins", 4, low)->pieces.size());
+}
+
+// The clutter's material culls back faces, yet tufts and pebbles look as they do with none culled,
+// from either side: the blades carry both windings and the pebbles are closed.
+TEST(GroundClutter, PiecesLookTheSameFromEitherSideAsWithNoFacesCulled) {
+  using namespace engine::render;
+  const auto run = clutter("verdant");
+  std::string error;
+  auto context = GpuContext::create_offscreen(error);
+  if (!context) GTEST_SKIP() << "no offscreen GPU context: " << error;
+  auto renderer = Renderer::create(*context, error);
+  ASSERT_TRUE(renderer) << error;
+  for (const Kind kind : {Kind::tuft, Kind::pebbles}) {
+    const auto piece = std::find_if(run->pieces.begin(), run->pieces.end(),
+                                    [&](const Piece& p) { return kind_of(p) == kind; });
+    ASSERT_NE(piece, run->pieces.end());
+    RenderAssets assets;
+    const auto mesh = assets.meshes.add(*run->meshes.get(piece->mesh_id));
+    StandardMaterial no_culling = *piece->material;
+    no_culling.cull_mode = CullMode::None;
+    const auto clutter_material = assets.materials.add(*piece->material);
+    const auto reference_material = assets.materials.add(no_culling);
+    const auto target = assets.images.add(Image::target(96, 96));
+    for (const float side : {1.0f, -1.0f}) {
+      const auto look = [&](const Handle<StandardMaterial>& material) {
+        Frame f;
+        f.camera.world = glm::inverse(glm::lookAt(glm::vec3(0.3f * side, 0.5f, 0.9f * side),
+                                                  glm::vec3(0, 0.1f, 0), glm::vec3(0, 1, 0)));
+        f.ambient.brightness = 500.0f;
+        f.target = target;
+        f.suns.push_back({DirectionalLight{}, glm::normalize(glm::vec3(-0.3f, -1.0f, -0.4f))});
+        f.draws.push_back({mesh, material, glm::scale(glm::mat4(1.0f), glm::vec3(kind == Kind::tuft ? 1.5f : 3.0f))});
+        renderer->render(assets, f);
+        return renderer->read_pixels(target);
+      };
+      const auto culled = look(clutter_material);
+      const auto reference = look(reference_material);
+      ASSERT_EQ(culled.size(), reference.size());
+      int covered = 0, differing = 0;
+      for (std::size_t i = 0; i < culled.size(); i += 4) {
+        covered += reference[i] != reference[0] || reference[i + 1] != reference[1];
+        for (std::size_t c = 0; c < 3; ++c) differing += std::abs(culled[i + c] - reference[i + c]) > 2;
+      }
+      const char* name = kind == Kind::tuft ? "tuft" : "pebbles";
+      EXPECT_GT(covered, 300) << name << " side " << side;
+      EXPECT_EQ(differing, 0) << name << " side " << side;
+    }
+  }
 }
 
 }  // namespace

@@ -81,8 +81,10 @@ void spawn_ground_clutter(engine::ecs::Commands& commands, MeshStore& meshes, Ma
   constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
   const ClutterColors& colors = clutter_colors(theme);
   const auto pebbles = meshes.add(pebble_cluster_mesh(config::parse_hex_color(colors.pebble)));
+  // The tufts carry both windings of every blade, so culling back faces still shows them from
+  // both sides; unculled, every blade face is set up and rasterised twice (and every pebble's far
+  // side once), which the software rasteriser pays for per triangle.
   engine::render::StandardMaterial plain_spec = plain_material(0.95f);
-  plain_spec.cull_mode = engine::render::CullMode::None;
   // Hundreds of small pieces: a second pass over their vertices costs more than their pixels.
   plain_spec.depth_prepass = false;
   const auto plain = materials.add(plain_spec);
