@@ -30,7 +30,9 @@ VfxParticle particle(ParticleKind kind, float size, float end_size, float age) {
 
 VfxMeshBuffers push(const VfxParticle& p, const TerrainShape* terrain = nullptr) {
   VfxMeshBuffers b;
-  push_particle_quad(b, p, right, up, camera, terrain);
+  kestrune::visuals::terrain::HeightLookup ground;
+  if (terrain) ground.assign(*terrain);
+  push_particle_quad(b, p, right, up, camera, terrain ? &ground : nullptr);
   return b;
 }
 

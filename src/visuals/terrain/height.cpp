@@ -14,6 +14,10 @@ constexpr float relief_depth[] = {0.0f, 0.55f, 9.0f};
 
 }  // namespace
 
+float blocked_sink(const TerrainShape& shape) {
+  return shape.blocked_relief < 3 ? relief_depth[shape.blocked_relief] : 0.0f;
+}
+
 float distance_outside(const TerrainShape& shape, float x, float z) {
   const float ox = std::max(std::abs(x) - shape.half_width, 0.0f);
   const float oz = std::max(std::abs(z) - shape.half_depth, 0.0f);
@@ -50,7 +54,7 @@ float terrain_height(const TerrainShape& shape, float x, float z) {
   const float f = std::clamp(road / 0.3f, 0.0f, 1.0f);
   const float shoulder = f * f * (3.0f - 2.0f * f);
   const float e = std::clamp((out - 7.5f) / 1.2f, 0.0f, 1.0f);
-  const float sink = shape.blocked_relief < 3 ? relief_depth[shape.blocked_relief] : 0.0f;
+  const float sink = blocked_sink(shape);
   const float b = sink != 0.0f ? blocked_depth(shape, x, z) : 0.0f;
   return play_height - 0.12f * shoulder + 1.6f * hills - sink * b - 3.0f * e * e;
 }

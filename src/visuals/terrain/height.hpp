@@ -13,6 +13,9 @@ inline constexpr float play_height = 0.3f;
 // Pure, allocates nothing.
 float terrain_height(const TerrainShape& shape, float x, float z);
 
+// How deep blocked cells sink at the full depth of blocked_depth; 0 when they stay flat.
+float blocked_sink(const TerrainShape& shape);
+
 // Distance from (x, z) to the play rectangle, 0 inside it.
 float distance_outside(const TerrainShape& shape, float x, float z);
 

@@ -39,16 +39,6 @@ namespace {
 
 std::int64_t cell_index(float c) { return textures::detail::saturate_i32(std::floor(c)); }
 
-bool mask_set(const TerrainShape& shape, const std::vector<std::uint8_t>& mask, std::int64_t i,
-              std::int64_t j) {
-  if (i < 0 || j < 0) return false;
-  const auto x = static_cast<std::size_t>(i);
-  const auto z = static_cast<std::size_t>(j);
-  if (x >= shape.width || z >= shape.depth) return false;
-  const std::size_t at = x * shape.depth + z;
-  return at < mask.size() && mask[at] == 1;
-}
-
 // Distance from (cx, cz) to the nearest of the eight neighbours of its cell that is outside the
 // mask, capped at 1.5; 1.5 when all eight are inside.
 float edge_distance(const TerrainShape& shape, const std::vector<std::uint8_t>& mask, float cx, float cz,
@@ -57,7 +47,7 @@ float edge_distance(const TerrainShape& shape, const std::vector<std::uint8_t>& 
   for (std::int64_t ni = i - 1; ni <= i + 1; ++ni) {
     for (std::int64_t nj = j - 1; nj <= j + 1; ++nj) {
       if (ni == i && nj == j) continue;
-      if (mask_set(shape, mask, ni, nj)) continue;
+      if (in_mask(shape, mask, ni, nj)) continue;
       const float fi = static_cast<float>(ni);
       const float fj = static_cast<float>(nj);
       const float dx = std::max({cx - (fi + 1.0f), fi - cx, 0.0f});
@@ -77,7 +67,7 @@ float noise_at(float x, float z, float scale, std::uint32_t seed) {
 float mask_distance(const TerrainShape& shape, float cx, float cz) {
   const std::int64_t i = cell_index(cx);
   const std::int64_t j = cell_index(cz);
-  if (!mask_set(shape, shape.path_mask, i, j)) return 0.0f;
+  if (!in_mask(shape, shape.path_mask, i, j)) return 0.0f;
   return edge_distance(shape, shape.path_mask, cx, cz, i, j);
 }
 
@@ -87,7 +77,7 @@ float blocked_depth(const TerrainShape& shape, float x, float z) {
   const float cz = (z + shape.half_depth) / shape.cell_size;
   const std::int64_t i = cell_index(cx);
   const std::int64_t j = cell_index(cz);
-  if (!mask_set(shape, shape.blocked_mask, i, j)) return 0.0f;
+  if (!in_mask(shape, shape.blocked_mask, i, j)) return 0.0f;
   const float d = edge_distance(shape, shape.blocked_mask, cx, cz, i, j);
   float rim = 0.0f;
   float softness = 0.0f;
@@ -107,6 +97,15 @@ float blocked_depth(const TerrainShape& shape, float x, float z) {
   }
   const float t = std::clamp((d + rim) / softness, 0.0f, 1.0f);
   return t * t * (3.0f - 2.0f * t);
+}
+
+bool in_mask(const TerrainShape& shape, const std::vector<std::uint8_t>& mask, std::int64_t i, std::int64_t j) {
+  if (i < 0 || j < 0) return false;
+  const auto x = static_cast<std::size_t>(i);
+  const auto z = static_cast<std::size_t>(j);
+  if (x >= shape.width || z >= shape.depth) return false;
+  const std::size_t at = x * shape.depth + z;
+  return at < mask.size() && mask[at] == 1;
 }
 
 std::vector<glm::vec3> mask_cell_points(const TerrainShape& shape) {

@@ -32,6 +32,9 @@ struct TerrainShape {
 // The shape of the level in `grid`, its blocked cells sunk as `blocked_relief` says.
 TerrainShape build_terrain_shape(const map::MapGrid& grid, std::uint8_t blocked_relief);
 
+// Whether cell (i, j) is set in `mask` (one of the shape's masks); cells off the grid are not.
+bool in_mask(const TerrainShape& shape, const std::vector<std::uint8_t>& mask, std::int64_t i, std::int64_t j);
+
 // How deep the point (cx, cz), in cell coordinates, lies inside the road: 0 outside it, at most
 // 1.5 cells.
 float mask_distance(const TerrainShape& shape, float cx, float cz);

@@ -40,12 +40,17 @@ void fill_vfx_buffers(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 c
   VfxMeshBuffers& b = scratch.blended;
   a.clear();
   b.clear();
-  for (const VfxParticle& p : vfx.additive_particles) push_particle_quad(a, p, right, up, camera, terrain);
-  for (const VfxParticle& p : vfx.additive_sprites) push_particle_quad(a, p, right, up, camera, terrain);
-  for (const VfxParticle& p : vfx.blended_sprites) push_particle_quad(b, p, right, up, camera, terrain);
+  const terrain::HeightLookup* ground = nullptr;
+  if (terrain) {
+    scratch.ground.assign(*terrain);
+    ground = &scratch.ground;
+  }
+  for (const VfxParticle& p : vfx.additive_particles) push_particle_quad(a, p, right, up, camera, ground);
+  for (const VfxParticle& p : vfx.additive_sprites) push_particle_quad(a, p, right, up, camera, ground);
+  for (const VfxParticle& p : vfx.blended_sprites) push_particle_quad(b, p, right, up, camera, ground);
   sort_back_to_front(vfx.blended_particles, camera, scratch.order);
   for (const auto& [distance, index] : scratch.order) {
-    push_particle_quad(b, vfx.blended_particles[index], right, up, camera, terrain);
+    push_particle_quad(b, vfx.blended_particles[index], right, up, camera, ground);
   }
   for (const VfxBeam& beam : vfx.beams) push_beam_quad(a, beam, camera);
   for (const auto& [id, trail] : vfx.trails) push_trail_ribbon(trail.blended ? b : a, trail, camera);

@@ -1,6 +1,7 @@
 #pragma once
 // Turns the frame's particles, sprites, beams and trails into the two effect meshes.
 #include "input/main_camera.hpp"
+#include "visuals/terrain/height_lookup.hpp"
 #include "visuals/terrain/shape.hpp"
 #include "visuals/vfx/mod/assets.hpp"
 #include "visuals/vfx/mod/mesh_buffers.hpp"
@@ -24,6 +25,8 @@ struct VfxMeshScratch {
   VfxMeshBuffers blended;
   // (squared camera distance, index) of the blended particles.
   std::vector<std::pair<float, std::uint32_t>> order;
+  // The ground of the frame's terrain, assigned anew each frame.
+  terrain::HeightLookup ground;
 };
 
 // Fills both buffers from `vfx` as seen from a camera with unit axes `right` and `up` at `camera`.

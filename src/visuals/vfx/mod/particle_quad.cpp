@@ -1,7 +1,6 @@
 #include "visuals/vfx/mod/particle_quad.hpp"
 
 #include "visuals/meshgen/mesh_builder.hpp"
-#include "visuals/terrain/height.hpp"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -30,8 +29,8 @@ std::uint32_t ceil_count(float value, std::uint32_t largest) {
   return static_cast<std::uint32_t>(c);
 }
 
-float ground_at(const terrain::TerrainShape& terrain, float x, float z) {
-  return std::max(terrain::terrain_height(terrain, x, z), ground_floor) + ground_lift;
+float ground_at(const terrain::HeightLookup& terrain, float x, float z) {
+  return std::max(terrain.at(x, z), ground_floor) + ground_lift;
 }
 
 void push_billboard(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 right, glm::vec3 up, float h,
@@ -56,7 +55,7 @@ void push_stretched(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 right, gl
 }
 
 void push_ground_ring(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec4 color,
-                      const terrain::TerrainShape& terrain) {
+                      const terrain::HeightLookup& terrain) {
   constexpr float radius_factors[4] = {0.72f, 0.9f, 0.96f, 1.0f};
   const std::uint32_t segments =
       std::clamp<std::uint32_t>(ceil_count(glm::two_pi<float>() * h / 0.2f, 256), 48, 256);
@@ -84,7 +83,7 @@ void push_ground_ring(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec
 }
 
 void push_ground_grid(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 U, glm::vec3 V, float h,
-                      glm::vec4 color, const terrain::TerrainShape& terrain) {
+                      glm::vec4 color, const terrain::HeightLookup& terrain) {
   std::uint32_t n = ceil_count(2.0f * h / 0.22f, 14);
   if (n == 0) n = 1;
   const CellRect r = atlas_cell_rect(p.cell);
@@ -108,7 +107,7 @@ void push_ground_grid(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 U, glm:
 }
 
 void push_ground(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec4 color,
-                 const terrain::TerrainShape* terrain) {
+                 const terrain::HeightLookup* terrain) {
   const float c = std::cos(p.rotation);
   const float s = std::sin(p.rotation);
   const glm::vec3 U = glm::vec3(c, 0.0f, s) * h;
@@ -118,7 +117,7 @@ void push_ground(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec4 col
     return;
   }
   if (terrain) {
-    const float ground = terrain::terrain_height(*terrain, p.position.x, p.position.z);
+    const float ground = terrain->at(p.position.x, p.position.z);
     if (std::abs(p.position.y - ground) < ground_follow_distance) {
       push_ground_grid(b, p, U, V, h, color, *terrain);
       return;
@@ -141,7 +140,7 @@ float particle_size(float size, float end_size, float t) {
 }
 
 void push_particle_quad(VfxMeshBuffers& buffers, const VfxParticle& particle, glm::vec3 right, glm::vec3 up,
-                        glm::vec3 camera, const terrain::TerrainShape* terrain) {
+                        glm::vec3 camera, const terrain::HeightLookup* terrain) {
   const float t = std::clamp(particle.age / particle.lifetime, 0.0f, 1.0f);
   const glm::vec4 color = ramp_color(particle.ramp, t);
   // Also skips colours that are not numbers.

@@ -1,6 +1,6 @@
 #pragma once
 // The geometry of particles, sprites, beams and trails in the effect meshes.
-#include "visuals/terrain/shape.hpp"
+#include "visuals/terrain/height_lookup.hpp"
 #include "visuals/vfx/mod/mesh_buffers.hpp"
 #include "visuals/vfx/mod/particle.hpp"
 #include "visuals/vfx/mod/records.hpp"
@@ -23,7 +23,7 @@ inline constexpr std::uint8_t ring_cell = 17;
 // axes, `camera` its position. A nearly transparent particle adds nothing. Ground quads follow
 // the terrain when `terrain` is given.
 void push_particle_quad(VfxMeshBuffers& buffers, const VfxParticle& particle, glm::vec3 right, glm::vec3 up,
-                        glm::vec3 camera, const terrain::TerrainShape* terrain);
+                        glm::vec3 camera, const terrain::HeightLookup* terrain);
 
 // One camera-facing quad from the beam's start to its end.
 void push_beam_quad(VfxMeshBuffers& buffers, const VfxBeam& beam, glm::vec3 camera);

@@ -1,0 +1,128 @@
+#include "visuals/terrain/height_lookup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/world.hpp"
+#include "kr_sim/config/load.hpp"
+#include "kr_sim/sim/sim.hpp"
+#include "map/map_grid.hpp"
+#include "visuals/mod/palette.hpp"
+#include "visuals/terrain/height.hpp"
+
+namespace kestrune::visuals::terrain {
+namespace {
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Points of every cell and a margin of hills around the rectangle: a 9 x 9 lattice per cell
+// with its borders, the floats just either side of each border, and the band where the road's
+// shoulder flattens out.
+std::vector<float> probes_along(std::size_t cells, float cell_size, float half) {
+  std::vector<float> out;
+  const float margin = 3.0f * cell_size;
+  for (float p = -half - margin; p < -half; p += 0.37f) out.push_back(p);
+  for (std::size_t c = 0; c <= cells; ++c) {
+    const float edge = static_cast<float>(c) * cell_size - half;
+    out.push_back(edge);
+    out.push_back(std::nextafter(edge, -1e9f));
+    out.push_back(std::nextafter(edge, 1e9f));
+    if (c == cells) break;
+    for (float f : {0.125f, 0.25f, 0.29f, 0.3f, 0.31f, 0.375f, 0.5f, 0.625f, 0.69f, 0.7f, 0.71f, 0.875f})
+      out.push_back(edge + f * cell_size);
+  }
+  for (float p = half + 0.37f; p < half + margin; p += 0.37f) out.push_back(p);
+  return out;
+}
+
+// Compares the lookup with terrain_height over the probes; returns the first difference.
+std::string first_difference(const TerrainShape& shape, const HeightLookup& lookup) {
+  const std::vector<float> xs = probes_along(shape.width, shape.cell_size, shape.half_width);
+  const std::vector<float> zs = probes_along(shape.depth, shape.cell_size, shape.half_depth);
+  for (float x : xs) {
+    for (float z : zs) {
+      const float want = terrain_height(shape, x, z);
+      const float got = lookup.at(x, z);
+      if (!same_bits(want, got))
+        return "at (" + std::to_string(x) + ", " + std::to_string(z) + "): " + std::to_string(got) + " instead of " +
+               std::to_string(want);
+    }
+  }
+  return {};
+}
+
+TEST(HeightLookup, EveryCampaignLevelGivesTerrainHeightBitForBit) {
+  auto loaded = kr_sim::config::load_game_config(std::filesystem::path(OV_SOURCE_DIR) / "config.json");
+  ASSERT_TRUE(loaded.ok());
+  const auto config = std::make_shared<const kr_sim::config::GameConfig>(std::move(loaded).value());
+  engine::ecs::World world;
+  HeightLookup lookup;  // one lookup for all levels: each assign must forget the last level
+  for (std::size_t level = 0; level < config->levels.size(); ++level) {
+    const auto sim = kr_sim::sim::Sim::create(config, level, 1);
+    engine::ecs::CommandQueue queue;
+    engine::ecs::Commands commands(world, queue);
+    map::MapGrid grid;
+    map::build_map_grid(commands, level, sim.grid, grid);
+    const TerrainShape shape = build_terrain_shape(grid, theme_palette(config->levels[level].map.theme).blocked_relief);
+    lookup.assign(shape);
+    EXPECT_EQ(first_difference(shape, lookup), "") << "level " << level + 1;
+  }
+}
+
+// 12 x 10 cells of 2 units: a road three rows wide (rows 3 to 5) so some road cells have road
+// all around, a 3 x 3 blocked block, a lone blocked cell beside the road, and one cell marked
+// both road and blocked.
+TerrainShape fixture(std::uint8_t relief) {
+  map::MapGrid grid;
+  grid.width = 12;
+  grid.depth = 10;
+  grid.cell_size = 2.0f;
+  grid.cells.assign(12, std::vector<std::uint8_t>(10, 0));
+  for (auto& column : grid.cells) column[3] = column[4] = column[5] = 1;
+  for (std::size_t x = 7; x <= 9; ++x)
+    for (std::size_t z = 7; z <= 9; ++z) grid.cells[x][z] = 4;
+  grid.cells[2][6] = 4;
+  grid.paths = {{{-11.0f, 0.3f, -1.0f}, {11.0f, 0.3f, -1.0f}}};
+  TerrainShape shape = build_terrain_shape(grid, relief);
+  shape.blocked_mask[5 * 10 + 4] = 1;
+  return shape;
+}
+
+TEST(HeightLookup, WideRoadsSunkenCellsAndOddPointsMatchTerrainHeight) {
+  for (std::uint8_t relief : {0, 1, 2, 3}) {
+    const TerrainShape shape = fixture(relief);
+    HeightLookup lookup;
+    lookup.assign(shape);
+    EXPECT_EQ(first_difference(shape, lookup), "") << "relief " << int{relief};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (auto [x, z] : {std::pair{nan, 0.0f}, {0.0f, nan}, {inf, 0.0f}, {-inf, 1.0f}, {1e30f, -1e30f}}) {
+      EXPECT_TRUE(same_bits(lookup.at(x, z), terrain_height(shape, x, z))) << x << ", " << z;
+    }
+  }
+}
+
+TEST(HeightLookup, AShapeWithoutCellsFallsBackToTheFullFunction) {
+  TerrainShape shape = fixture(2);
+  shape.path_mask.resize(7);  // masks shorter than the grid: the missing cells are neither
+  shape.blocked_mask.clear();
+  HeightLookup lookup;
+  lookup.assign(shape);
+  EXPECT_EQ(first_difference(shape, lookup), "");
+  TerrainShape empty;
+  empty.half_width = 4.0f;
+  lookup.assign(empty);
+  EXPECT_EQ(lookup.at(0.0f, 0.0f), terrain_height(empty, 0.0f, 0.0f));
+  EXPECT_EQ(lookup.at(0.0f, 3.0f), terrain_height(empty, 0.0f, 3.0f));
+}
+
+}  // namespace
+}  // namespace kestrune::visuals::terrain

@@ -1,0 +1,108 @@
+#include "visuals/terrain/height_lookup.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "visuals/terrain/height.hpp"
+
+namespace kestrune::visuals::terrain {
+
+namespace {
+
+// The eight neighbours in bit order.
+constexpr int neighbour_di[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+constexpr int neighbour_dj[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+
+// Far enough from a cell side that the shoulder is at its full depth (it is from 0.3 cells on).
+constexpr float shoulder_margin = 0.31f;
+
+}  // namespace
+
+void HeightLookup::measure_road_edge(const TerrainShape& shape, std::int64_t i, std::int64_t j, Cell& cell) {
+  bool off[8];
+  for (int k = 0; k < 8; ++k) off[k] = !in_mask(shape, shape.path_mask, i + neighbour_di[k], j + neighbour_dj[k]);
+  for (int k = 0; k < 8; ++k) {
+    if (!off[k]) continue;
+    const int di = neighbour_di[k], dj = neighbour_dj[k];
+    // A corner is never nearer than an off-road side it touches: that side alone decides.
+    if (di != 0 && dj != 0 && (off[1 + (di + 1) / 2 * 5] || off[dj < 0 ? 3 : 4])) continue;
+    cell.off_road |= static_cast<std::uint8_t>(1u << k);
+    if (di < 0) cell.flat_u0 = shoulder_margin;
+    if (di > 0) cell.flat_u1 = 1.0f - shoulder_margin;
+    if (dj < 0) cell.flat_v0 = shoulder_margin;
+    if (dj > 0) cell.flat_v1 = 1.0f - shoulder_margin;
+  }
+}
+
+void HeightLookup::assign(const TerrainShape& shape) {
+  shape_ = &shape;
+  cells_.assign(shape.width * shape.depth, Cell{});
+  const bool sinks = blocked_sink(shape) != 0.0f;
+  for (std::size_t x = 0; x < shape.width; ++x) {
+    for (std::size_t z = 0; z < shape.depth; ++z) {
+      const auto i = static_cast<std::int64_t>(x);
+      const auto j = static_cast<std::int64_t>(z);
+      Cell& cell = cells_[x * shape.depth + z];
+      const bool sunk = sinks && in_mask(shape, shape.blocked_mask, i, j);
+      if (sunk) {
+        cell.ground = Ground::Full;
+      } else if (in_mask(shape, shape.path_mask, i, j)) {
+        measure_road_edge(shape, i, j, cell);
+        // A road cell with road all around lies at the full shoulder depth everywhere.
+        cell.ground = cell.off_road != 0 ? Ground::RoadEdge : Ground::Flat;
+      } else {
+        cell.ground = Ground::Flat;
+      }
+      if (cell.ground != Ground::Full) {
+        const float cx = (static_cast<float>(x) + 0.5f) * shape.cell_size - shape.half_width;
+        const float cz = (static_cast<float>(z) + 0.5f) * shape.cell_size - shape.half_depth;
+        cell.height = terrain_height(shape, cx, cz);
+      }
+    }
+  }
+}
+
+float HeightLookup::road_edge_height(const Cell& cell, float cx, float cz, float i, float j) const {
+  // Both differences are exact: cx lies in [i, i + 1).
+  const float u = cx - i, v = cz - j;
+  if (u >= cell.flat_u0 && u <= cell.flat_u1 && v >= cell.flat_v0 && v <= cell.flat_v1) return cell.height;
+  // The nearest off-road neighbour as terrain_height measures it, with one square root: the root
+  // of the smallest square is the smallest root.
+  float nearest = std::numeric_limits<float>::infinity();
+  for (int k = 0; k < 8; ++k) {
+    if (!(cell.off_road & (1u << k))) continue;
+    const float fi = i + static_cast<float>(neighbour_di[k]);
+    const float fj = j + static_cast<float>(neighbour_dj[k]);
+    const float dx = std::max({cx - (fi + 1.0f), fi - cx, 0.0f});
+    const float dz = std::max({cz - (fj + 1.0f), fj - cz, 0.0f});
+    nearest = std::min(nearest, dx * dx + dz * dz);
+  }
+  const float road = std::min(1.5f, std::sqrt(nearest));
+  const float f = std::clamp(road / 0.3f, 0.0f, 1.0f);
+  const float shoulder = f * f * (3.0f - 2.0f * f);
+  // Inside the play rectangle a road cell has no hills, no edge fall and no sunken block.
+  return play_height - 0.12f * shoulder;
+}
+
+float HeightLookup::at(float x, float z) const {
+  const TerrainShape& shape = *shape_;
+  if (!(std::abs(x) <= shape.half_width && std::abs(z) <= shape.half_depth)) return terrain_height(shape, x, z);
+  const float cx = (x + shape.half_width) / shape.cell_size;
+  const float cz = (z + shape.half_depth) / shape.cell_size;
+  const float i = std::floor(cx);
+  const float j = std::floor(cz);
+  if (!(i >= 0.0f && j >= 0.0f && i < static_cast<float>(shape.width) && j < static_cast<float>(shape.depth)))
+    return terrain_height(shape, x, z);
+  const std::size_t at = static_cast<std::size_t>(i) * shape.depth + static_cast<std::size_t>(j);
+  if (at >= cells_.size()) return terrain_height(shape, x, z);
+  const Cell& cell = cells_[at];
+  switch (cell.ground) {
+    case Ground::Flat: return cell.height;
+    case Ground::RoadEdge: return road_edge_height(cell, cx, cz, i, j);
+    case Ground::Full: break;
+  }
+  return terrain_height(shape, x, z);
+}
+
+}  // namespace kestrune::visuals::terrain
