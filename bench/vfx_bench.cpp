@@ -1,6 +1,7 @@
 // A heavy effects frame: 6,000 live particles (half additive, half blended and sorted), 40 trails
 // and 20 beams, ticked and turned into the two effect meshes, over flat ground and over the
-// largest campaign level's ground; and its parts alone. Target: the heavy frame under 1.5 ms.
+// largest campaign level's ground; and its parts alone, and a field of ground sprites that
+// follow the terrain. Target: the heavy frame under 1.5 ms.
 #include "shipped_game.hpp"
 #include "input/main_camera.hpp"
 #include "kr_sim/config/load.hpp"
@@ -11,6 +12,7 @@
 #include "visuals/vfx/mod/build_assets.hpp"
 #include "visuals/vfx/mod/build_meshes.hpp"
 #include "visuals/vfx/mod/integrate.hpp"
+#include "visuals/vfx/mod/particle_quad.hpp"
 #include "visuals/vfx/mod/tick.hpp"
 
 #include "engine/app/app.hpp"
@@ -23,6 +25,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -144,6 +147,44 @@ void BM_FillBuffers(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(additive.positions.size() + blended.positions.size());
 }
 BENCHMARK(BM_FillBuffers)->Unit(benchmark::kMicrosecond);
+
+// 1,000 ground sprites on the largest campaign level, most on its road as the battle's pools,
+// splats and rings lie, each following the ground's height.
+void BM_GroundQuadsOnCampaignGround(benchmark::State& state) {
+  const kestrune::visuals::terrain::TerrainShape ground = largest_campaign_ground();
+  std::vector<glm::vec3> road, field;
+  for (std::size_t x = 0; x < ground.width; ++x) {
+    for (std::size_t z = 0; z < ground.depth; ++z) {
+      const glm::vec3 centre((static_cast<float>(x) + 0.5f) * ground.cell_size - ground.half_width, 0.3f,
+                             (static_cast<float>(z) + 0.5f) * ground.cell_size - ground.half_depth);
+      (ground.path_mask[x * ground.depth + z] == 1 ? road : field).push_back(centre);
+    }
+  }
+  Vfx vfx;
+  for (int i = 0; i < 1000; ++i) {
+    VfxParticle p;
+    p.kind = ParticleKind::Ground;
+    p.cell = i % 10 == 0 ? ring_cell : 9;
+    const std::vector<glm::vec3>& cells = i % 4 == 0 ? field : road;
+    const float jitter = static_cast<float>(i % 17) / 17.0f - 0.5f;
+    p.position = cells[static_cast<std::size_t>(i * 7) % cells.size()] +
+                 glm::vec3(jitter * ground.cell_size, 0.0f, -0.6f * jitter * ground.cell_size);
+    p.size = 0.4f + static_cast<float>(i % 5) * 0.3f;
+    p.end_size = p.size;
+    p.rotation = static_cast<float>(i) * 0.37f;
+    p.lifetime = 1.0f;
+    p.ramp = ColorRamp{glm::vec4(1.0f), glm::vec4(1.0f), glm::vec4(1.0f), 0.5f};
+    (i % 2 == 0 ? vfx.additive_sprites : vfx.blended_sprites).push_back(p);
+  }
+  VfxMeshScratch scratch;
+  for (auto _ : state) {
+    fill_vfx_buffers(vfx, {1, 0, 0}, {0, 1, 0}, {0, 8, 14}, &ground, scratch);
+    benchmark::DoNotOptimize(scratch.additive.positions.data());
+  }
+  state.counters["vertices"] =
+      static_cast<double>(scratch.additive.positions.size() + scratch.blended.positions.size());
+}
+BENCHMARK(BM_GroundQuadsOnCampaignGround)->Unit(benchmark::kMicrosecond);
 
 // A burst of 50 into a full pool: 50 of the oldest make room.
 void BM_BurstIntoFullPool(benchmark::State& state) {
