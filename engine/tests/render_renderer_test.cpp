@@ -169,6 +169,48 @@ TEST_F(RenderFixture, VertexColoursMultiplyAndRewrittenMeshesReupload) {
   expect_rgba_near(draw(f).at(80, 45), {255, 188, 255, 255});
 }
 
+// As the effect meshes are, every frame: more vertices, then fewer, each list at its new place.
+TEST_F(RenderFixture, AMeshRewrittenLargerOrSmallerShowsItsNewVertices) {
+  Frame f = basic_frame({0, 0, 3});
+  f.camera.tonemapping = Tonemapping::None;
+  f.camera.clear_color = Color::linear(0.0f, 0.0f, 0.0f);
+  // Unit squares centred at x, each in one colour.
+  auto squares = [](std::initializer_list<std::pair<float, glm::vec4>> list) {
+    Mesh m;
+    for (const auto& [x, color] : list) {
+      const auto first = static_cast<std::uint32_t>(m.positions.size());
+      for (glm::vec2 c : {glm::vec2(-0.5f, -0.5f), {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}) {
+        m.positions.emplace_back(x + c.x, c.y, 0.0f);
+        m.normals.emplace_back(0.0f, 0.0f, 1.0f);
+        m.uv0.emplace_back(c + 0.5f);
+        m.colors.push_back(color);
+      }
+      for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(first + i);
+    }
+    return m;
+  };
+  const glm::vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
+  const Handle<Mesh> mesh = assets.meshes.add(squares({{-1.0f, red}}));
+  f.draws.push_back({mesh, material(Color::white(), true), glm::mat4(1.0f)});
+  const glm::vec2 viewport(160, 90);
+  const glm::vec2 left = *world_to_viewport(f.camera, viewport, {-1, 0, 0});
+  const glm::vec2 right = *world_to_viewport(f.camera, viewport, {1, 0, 0});
+  auto at = [](const Pixels& p, glm::vec2 px) {
+    return p.at(static_cast<std::uint32_t>(px.x), static_cast<std::uint32_t>(px.y));
+  };
+  Pixels p = draw(f);
+  expect_rgba_near(at(p, left), {255, 0, 0, 255});
+  expect_rgba_near(at(p, right), {0, 0, 0, 255});
+  *assets.meshes.get_mut(mesh) = squares({{-1.0f, green}, {1.0f, blue}, {0.0f, red}});
+  p = draw(f, 160, 90, "rewritten_larger");
+  expect_rgba_near(at(p, left), {0, 255, 0, 255});
+  expect_rgba_near(at(p, right), {0, 0, 255, 255});
+  *assets.meshes.get_mut(mesh) = squares({{1.0f, green}});
+  p = draw(f);
+  expect_rgba_near(at(p, left), {0, 0, 0, 255});
+  expect_rgba_near(at(p, right), {0, 255, 0, 255});
+}
+
 TEST_F(RenderFixture, BlendedAndAdditiveDrawsComposeBackToFront) {
   Frame f = basic_frame({0, 0, 5});
   f.camera.tonemapping = Tonemapping::None;

@@ -99,17 +99,20 @@ bool upload_mesh(const Mesh& mesh, GpuMesh& gpu, std::string& error) {
       {location::weights, mesh.weights.data(), mesh.weights.size() * 16, 4, GL_FLOAT, false},
   };
   std::size_t total = 0;
-  for (const Stream& s : streams) total += s.bytes;
-  std::vector<std::uint8_t> bytes(total);
-  std::size_t offset = 0;
-  if (!gpu.vao) glCreateVertexArrays(1, &gpu.vao);
-  std::vector<std::size_t> offsets;
-  for (const Stream& s : streams) {
-    if (s.bytes) std::memcpy(bytes.data() + offset, s.data, s.bytes);
-    offsets.push_back(offset);
-    offset += s.bytes;
+  std::size_t offsets[std::size(streams)];
+  for (std::size_t k = 0; k < std::size(streams); ++k) {
+    offsets[k] = total;
+    total += streams[k].bytes;
   }
-  gpu.vertices.upload(bytes.data(), bytes.size());
+  if (!gpu.vao) glCreateVertexArrays(1, &gpu.vao);
+  // Each list straight into its place: meshes rewritten every frame are large, and a staging
+  // copy would cost an allocation and two passes over them.
+  gpu.vertices.upload(nullptr, total);
+  for (std::size_t k = 0; k < std::size(streams); ++k) {
+    if (streams[k].bytes)
+      glNamedBufferSubData(gpu.vertices.id(), static_cast<GLintptr>(offsets[k]),
+                           static_cast<GLsizeiptr>(streams[k].bytes), streams[k].data);
+  }
   for (std::size_t k = 0; k < std::size(streams); ++k) {
     const Stream& s = streams[k];
     if (s.bytes == 0) {
