@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
 #include "audio/music_tracks.hpp"
 #include "audio/sfx_library.hpp"
 #include "engine/assets/server.hpp"
@@ -27,8 +32,9 @@ std::shared_ptr<const kr_sim::config::GameConfig> fixture_config() {
 }
 
 // The whole game without a window or a GPU, saving nowhere.
-std::unique_ptr<App> headless_game(save::SaveData save) {
+std::unique_ptr<App> headless_game(save::SaveData save, engine::ecs::ErrorHandler errors = {}) {
   auto app = std::make_unique<App>();
+  if (errors) app->set_error_handler(std::move(errors));
   AssembleOptions options;
   options.surface = Surface::Headless;
   options.save_target = save::SaveTarget{std::nullopt, false};
@@ -98,6 +104,23 @@ TEST(Assemble, ALevelPlaysAtTheFixedStepOnlyInGameplay) {
   for (int i = 0; i < 120; ++i) app->update();
   EXPECT_GT(world.resource<kr_sim::sim::Sim>()->elapsed, 1.9f);
   EXPECT_TRUE(world.resource<state::WaveStatus>()->wave_active);
+}
+
+// Two parameters of one system that can reach one component of one entity would hand out a
+// reference that is read while written; every system of the game, in every state, must have none.
+TEST(Assemble, NoSystemReachesAComponentThroughTwoParameters) {
+  std::vector<std::string> aliased;
+  auto app = headless_game({}, [&](const engine::ecs::ErrorReport& report) {
+    if (report.message.find(" by two ") != std::string_view::npos)
+      aliased.push_back(fmt::format("{}: {}", report.source, report.message));
+  });
+  app->update();
+  for (const GameState s : {GameState::Gameplay, GameState::Paused, GameState::Gameplay, GameState::Victory,
+                            GameState::MainMenu, GameState::Gameplay, GameState::GameOver, GameState::MainMenu}) {
+    app->world().resource_mut<NextState<GameState>>()->set(s);
+    for (int i = 0; i < 3; ++i) app->update();
+  }
+  EXPECT_EQ(aliased, std::vector<std::string>{});
 }
 
 TEST(Assemble, TheMenuMusicPlaysAndAVictorySoundsItsStinger) {

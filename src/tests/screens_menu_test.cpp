@@ -84,6 +84,19 @@ TEST_F(MenuGame, RootsFollowTheStateThePageAndTheSettings) {
   }
 }
 
+// A root carrying two markers follows the rule of the first in the markers' order.
+TEST_F(MenuGame, ARootWithTwoMarkersFollowsTheFirst) {
+  engine::ui::Node hidden;
+  hidden.display = Display::None;
+  const Entity both = world().spawn(hidden, MainMenuRoot{}, hud::HudRoot{});
+  const auto display = [&] { return world().get<engine::ui::Node>(both)->display; };
+  screen(MenuPage::Main, false);
+  frame();
+  EXPECT_EQ(display(), Display::Flex);  // the HUD's rule would hide it in the menu
+  enter(GameState::Gameplay);
+  EXPECT_EQ(display(), Display::None);  // and show it in a level
+}
+
 TEST_F(MenuGame, CreditsNameTheFontsAndEveryIcon) {
   const std::string text = credits_text();
   EXPECT_NE(text.find("Cinzel and Inter"), std::string::npos);

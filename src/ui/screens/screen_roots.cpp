@@ -1,5 +1,8 @@
 #include "ui/screens/screen_roots.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace kestrune::ui::screens {
 
 using namespace engine::prelude;
@@ -7,12 +10,17 @@ using state::GameState;
 
 namespace {
 
+// Called in the markers' order; a root that carries two follows the first.
 template <class Marker>
-void display(const RootsWith<Marker>& roots, bool shown) {
+void display(const Query<engine::ui::Node&>& nodes, const RootsWith<Marker>& roots, bool shown,
+             std::vector<Entity>& done) {
   const auto wanted = shown ? engine::ui::Display::Flex : engine::ui::Display::None;
-  roots.for_each([wanted](Mut<engine::ui::Node> node) {
-    if (node.get().display != wanted) node->display = wanted;
-  });
+  for (Entity root : roots) {
+    if (std::find(done.begin(), done.end(), root) != done.end()) continue;
+    done.push_back(root);
+    Mut<engine::ui::Node> node = nodes.get(root);
+    if (node && node.get().display != wanted) node->display = wanted;
+  }
 }
 
 }  // namespace
@@ -22,13 +30,14 @@ void show_screen_roots(Res<State<GameState>> state, Res<UiScreen> screen, Screen
   const GameState s = state->get();
   const bool menu = s == GameState::MainMenu;
   const bool settings = screen->settings_open;
-  display(roots.main_menu, menu && screen->menu == MenuPage::Main && !settings);
-  display(roots.level_select, menu && screen->menu == MenuPage::LevelSelect && !settings);
-  display(roots.credits, menu && screen->menu == MenuPage::Credits);
-  display(roots.settings, settings);
-  display(roots.pause, s == GameState::Paused && !settings);
-  display(roots.results, s == GameState::GameOver || s == GameState::Victory);
-  display(roots.hud, !menu);
+  std::vector<Entity> done;
+  display(roots.nodes, roots.main_menu, menu && screen->menu == MenuPage::Main && !settings, done);
+  display(roots.nodes, roots.level_select, menu && screen->menu == MenuPage::LevelSelect && !settings, done);
+  display(roots.nodes, roots.credits, menu && screen->menu == MenuPage::Credits, done);
+  display(roots.nodes, roots.settings, settings, done);
+  display(roots.nodes, roots.pause, s == GameState::Paused && !settings, done);
+  display(roots.nodes, roots.results, s == GameState::GameOver || s == GameState::Victory, done);
+  display(roots.nodes, roots.hud, !menu, done);
 }
 
 }  // namespace kestrune::ui::screens

@@ -11,9 +11,12 @@
 namespace kestrune::ui::screens {
 
 template <class Marker>
-using RootsWith = engine::prelude::Query<engine::ui::Node&, engine::prelude::With<Marker>>;
+using RootsWith = engine::prelude::Query<engine::prelude::Entity, engine::prelude::With<Marker>>;
 
+// One query writes the nodes and the markers only name them: an entity may carry two markers,
+// and two writing queries would then hand out its node twice.
 struct ScreenRoots {
+  engine::prelude::Query<engine::ui::Node&> nodes;
   RootsWith<MainMenuRoot> main_menu;
   RootsWith<LevelSelectRoot> level_select;
   RootsWith<CreditsRoot> credits;
@@ -32,7 +35,8 @@ void show_screen_roots(engine::prelude::Res<engine::prelude::State<state::GameSt
 template <>
 struct engine::ecs::SystemParam<kestrune::ui::screens::ScreenRoots>
     : engine::ecs::ParamBundle<
-          kestrune::ui::screens::ScreenRoots, kestrune::ui::screens::RootsWith<kestrune::ui::screens::MainMenuRoot>,
+          kestrune::ui::screens::ScreenRoots, engine::prelude::Query<engine::ui::Node&>,
+          kestrune::ui::screens::RootsWith<kestrune::ui::screens::MainMenuRoot>,
           kestrune::ui::screens::RootsWith<kestrune::ui::screens::LevelSelectRoot>,
           kestrune::ui::screens::RootsWith<kestrune::ui::screens::CreditsRoot>,
           kestrune::ui::screens::RootsWith<kestrune::ui::screens::SettingsRoot>,

@@ -85,7 +85,7 @@ struct SystemParam<RemovedComponents<T>> {
     std::size_t cursor = 0;
   };
   static State init(World& w, SystemMeta& m) {
-    m.read_component(type_id<T>(), type_name<T>());
+    m.observe_component(type_id<T>());
     return State{&w.removals(type_id<T>()), 0};
   }
   static RemovedComponents<T> fetch(State& s, World&, SystemTicks) {

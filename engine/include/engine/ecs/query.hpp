@@ -75,7 +75,10 @@ struct QueryTerm<const T&> {
   using Item = const T&;
   using Column = const T*;  // the dense values, read at the dense index
   static Column column(Storage* s) { return s->values(); }
-  static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
+  static void declare(SystemMeta& m) {
+    m.read_component(type_id<T>(), type_name<T>());
+    m.require_component(type_id<T>());
+  }
   static bool test(const Column&, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
   static Item fetch(const Column& c, std::size_t i, Entity, SystemTicks) {
     if constexpr (Storage::is_marker)
@@ -96,7 +99,10 @@ struct QueryTerm<T&> {
     Storage* storage;
   };
   static Column column(Storage* s) { return {s->values(), s}; }
-  static void declare(SystemMeta& m) { m.write_component(type_id<T>(), type_name<T>()); }
+  static void declare(SystemMeta& m) {
+    m.write_component(type_id<T>(), type_name<T>());
+    m.require_component(type_id<T>());
+  }
   static bool test(const Column&, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
   static T* value(const Column& c, std::size_t i) {
     if constexpr (Storage::is_marker)
@@ -149,7 +155,7 @@ struct QueryTerm<With<T>> {
   using Component = T;
   using Storage = ComponentStorage<T>;
   static constexpr bool required = true, probe = false, data = false;
-  static void declare(SystemMeta&) {}
+  static void declare(SystemMeta& m) { m.require_component(type_id<T>()); }
   using Column = Storage*;
   static Column column(Storage* s) { return s; }
   static bool test(const Column&, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
@@ -160,7 +166,7 @@ struct QueryTerm<Without<T>> {
   using Component = T;
   using Storage = ComponentStorage<T>;
   static constexpr bool required = false, probe = true, data = false;
-  static void declare(SystemMeta&) {}
+  static void declare(SystemMeta& m) { m.exclude_component(type_id<T>()); }
   using Column = Storage*;
   static Column column(Storage* s) { return s; }
   static bool test(const Column&, std::uint32_t i, SystemTicks) { return i == SparseSet::npos; }
@@ -175,7 +181,10 @@ struct TickTerm {
   using Component = T;
   using Storage = ComponentStorage<T>;
   static constexpr bool required = true, probe = false, data = false;
-  static void declare(SystemMeta& m) { m.read_component(type_id<T>(), type_name<T>()); }
+  static void declare(SystemMeta& m) {
+    m.observe_component(type_id<T>());
+    m.require_component(type_id<T>());
+  }
   using Column = const Storage*;
   static Column column(Storage* s) { return s; }
   static bool test(const Column& c, std::uint32_t i, SystemTicks t) {
@@ -269,7 +278,11 @@ class QueryState {
 
   explicit QueryState(World& w) : world_(&w), storages_{detail::resolve_storage<Terms>(w)...} {}
 
-  static void declare(SystemMeta& m) { (detail::QueryTerm<Terms>::declare(m), ...); }
+  static void declare(SystemMeta& m) {
+    m.begin_query();
+    (detail::QueryTerm<Terms>::declare(m), ...);
+    m.end_query();
+  }
 
   Storages& storages() { return storages_; }
   World& world() { return *world_; }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine::ecs {
 
@@ -21,15 +22,57 @@ struct SystemMeta {
   Access access;
   std::string conflict;  // first access clash found, reported when the system is set up
 
-  void read_component(TypeId t, std::string_view type) { note(access.read_component(t), type); }
-  void write_component(TypeId t, std::string_view type) { note(access.write_component(t), type); }
+  void read_component(TypeId t, std::string_view type) {
+    access.read_component(t);
+    current().read(t, type);
+    if (!query_open_) check_last();
+  }
+  void write_component(TypeId t, std::string_view type) {
+    access.write_component(t);
+    current().write(t, type);
+    if (!query_open_) check_last();
+  }
+  // Reads only what is known about a component (its change ticks, its removals), never a value,
+  // so it orders the system but aliases nothing.
+  void observe_component(TypeId t) { access.read_component(t); }
   void read_resource(TypeId t, std::string_view type) { note(access.read_resource(t), type); }
   void write_resource(TypeId t, std::string_view type) { note(access.write_resource(t), type); }
 
+  // A query declares its terms between these: its filters are known only once all are seen, and
+  // two queries no entity can match both (one needs a component the other excludes) never alias.
+  void begin_query() {
+    params_.emplace_back();
+    query_open_ = true;
+  }
+  void require_component(TypeId t) { params_.back().require(t); }
+  void exclude_component(TypeId t) { params_.back().exclude(t); }
+  void end_query() {
+    query_open_ = false;
+    check_last();
+  }
+
  private:
+  ParamAccess& current() {
+    if (!query_open_) params_.emplace_back();
+    return params_.back();
+  }
+  // The newest parameter against itself and every earlier one.
+  void check_last() {
+    const ParamAccess& last = params_.back();
+    if (const std::string_view own = last.self_clash(); !own.empty() && conflict.empty())
+      conflict = std::string(own) + " is both written and used by two terms of one query";
+    for (std::size_t i = 0; i + 1 < params_.size(); ++i) {
+      const std::string_view clash = last.clash_with(params_[i]);
+      note(clash.empty(), clash);
+    }
+  }
   void note(bool ok, std::string_view type) {
     if (!ok && conflict.empty()) conflict = std::string(type) + " is both read and written by two parameters";
   }
+
+  std::vector<ParamAccess> params_;
+  bool query_open_ = false;
+  bool query_started_ = false;
 };
 
 template <class P>
