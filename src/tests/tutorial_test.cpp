@@ -43,14 +43,16 @@ class TutorialWorld : public ::testing::Test {
     world.spawn(hud::BuildCard{"catapult"}, engine::ui::Outline{2, 2, engine::render::Color::transparent()});
     start_wave = world.spawn(hud::StartWaveButton{});
     run = engine::ecs::make_system(run_tutorial);
+    show = engine::ecs::make_system(show_tutorial_panel);
     pulse = engine::ecs::make_system(pulse_tutorial_highlight);
     run->initialize(world);
+    show->initialize(world);
     pulse->initialize(world);
   }
   void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
       world.resource_mut<engine::time::RealTime>()->update_by(engine::time::seconds(dt));
-      for (auto* s : {run.get(), pulse.get()}) {
+      for (auto* s : {run.get(), show.get(), pulse.get()}) {
         s->run(world);
         s->apply_deferred(world);
       }
@@ -91,7 +93,7 @@ class TutorialWorld : public ::testing::Test {
   World world;
   Entity camera, arbalest_card, start_wave;
   Entity extra_camera = Entity::placeholder();
-  std::unique_ptr<engine::ecs::System> run, pulse;
+  std::unique_ptr<engine::ecs::System> run, show, pulse;
 };
 
 TEST_F(TutorialWorld, TheFirstStepEndsWithAPanAZoomOrNineSecondsButNotATurn) {
@@ -315,6 +317,27 @@ TEST_F(TutorialWorld, SkippingTakesThePanelAndTheHighlightAway) {
   EXPECT_EQ(current(), not_running);
 }
 
+
+// The pause menu and the settings lie below the panel's stacking order, so it hides while paused
+// and comes back on the same step, its timer having run on.
+TEST_F(TutorialWorld, ThePanelHidesWhilePausedAndKeepsItsStep) {
+  const auto shown = [&] {
+    QueryState<const engine::ui::Node&, With<TutorialPanel>> q(world);
+    std::vector<engine::ui::Display> out;
+    for (const auto& node : q.query(world)) out.push_back(node.display);
+    return out;
+  };
+  step();
+  ASSERT_EQ(shown(), std::vector{engine::ui::Display::Flex});
+  res<State<GameState>>() = State<GameState>(GameState::Paused);
+  wait(9.1f);
+  EXPECT_EQ(shown(), std::vector{engine::ui::Display::None});
+  EXPECT_EQ(current(), 1);  // the nine seconds of the first step ran on under the pause
+  res<State<GameState>>() = State<GameState>(GameState::Gameplay);
+  step();
+  EXPECT_EQ(shown(), std::vector{engine::ui::Display::Flex});
+  EXPECT_EQ(current(), 1);
+}
 
 // --- the whole game, played by pointer and keys on a new save ---
 

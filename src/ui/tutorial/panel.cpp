@@ -71,4 +71,11 @@ void despawn_tutorial_panel(Commands& commands, const Query<Entity, With<Tutoria
   clear_tutorial_highlights(commands, highlights, outlines);
 }
 
+void show_tutorial_panel(Res<State<state::GameState>> game_state, Query<engine::ui::Node&, With<TutorialPanel>> panels) {
+  const auto wanted = game_state->get() == state::GameState::Paused ? engine::ui::Display::None : engine::ui::Display::Flex;
+  panels.for_each([wanted](Mut<engine::ui::Node> node) {
+    if (node.get().display != wanted) node->display = wanted;
+  });
+}
+
 }  // namespace kestrune::ui::tutorial

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/prelude.hpp"
+#include "engine/ui/node.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/text.hpp"
 #include "input/main_camera.hpp"
@@ -94,5 +95,10 @@ void run_tutorial(engine::prelude::Res<engine::time::RealTime> time, engine::pre
 void pulse_tutorial_highlight(
     engine::prelude::Res<engine::time::RealTime> time,
     engine::prelude::Query<engine::ui::Outline&, engine::prelude::With<hud::TutorialHighlight>> outlines);
+
+// Every frame: the panel is hidden while the game is paused, so it never lies over the pause
+// menu or the settings; it stays, with its step and timer.
+void show_tutorial_panel(engine::prelude::Res<engine::prelude::State<state::GameState>> game_state,
+                         engine::prelude::Query<engine::ui::Node&, engine::prelude::With<TutorialPanel>> panels);
 
 }  // namespace kestrune::ui::tutorial
