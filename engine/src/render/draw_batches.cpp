@@ -237,6 +237,11 @@ void sort_by_state(std::vector<Entry>& entries) {
   first_of.clear();
   for (std::uint32_t k = 0; k < entries.size(); ++k) {
     assert((k == 0 || entries[k - 1].item < entries[k].item) && "entries arrive in draw order");
+    // Draws spawned together often follow each other: no look-up for the next of a run.
+    if (k > 0 && same_group(entries[k - 1], entries[k])) {
+      group_of[k] = group_of[k - 1];
+      continue;
+    }
     const auto [found, fresh] =
         group_of_key.try_emplace(group_key(entries[k]), static_cast<std::uint32_t>(first_of.size()));
     if (fresh) first_of.push_back(k);
@@ -374,6 +379,11 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     return a.bias < b.bias;
   });
 
+  // A draw's instance in its own place, made once for every pass that draws it.
+  thread_local std::vector<gl::InstanceGpu> own_instance;
+  thread_local std::vector<std::uint8_t> has_instance;
+  own_instance.resize(frame.draws.size());
+  has_instance.assign(frame.draws.size(), 0);
   // Emits the entries as instances, folding their places into `hash` when one is given (the
   // same pass reads them anyway).
   auto emit = [&](const std::vector<Entry>& entries, std::vector<DrawGroup>& groups, bool merge,
@@ -386,9 +396,18 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
         groups.push_back({item.mesh, item.material, e.mirrored,
                           static_cast<std::uint32_t>(out.instances.size()), 0, e.skinned, e.masked});
       }
-      const glm::mat4& world = shadow && item.shadow_world ? *item.shadow_world : item.world;
+      const bool own_place = !(shadow && item.shadow_world);
+      const glm::mat4& world = own_place ? item.world : *item.shadow_world;
       if (hash) *hash = hash_caster(*hash, e, world);
-      out.instances.push_back(make_instance(item, world, palettes[e.item]));
+      if (!own_place) {
+        out.instances.push_back(make_instance(item, world, palettes[e.item]));
+      } else {
+        if (!has_instance[e.item]) {
+          own_instance[e.item] = make_instance(item, world, palettes[e.item]);
+          has_instance[e.item] = 1;
+        }
+        out.instances.push_back(own_instance[e.item]);
+      }
       out.instance_items.push_back(e.item);
       ++groups.back().instance_count;
     }
