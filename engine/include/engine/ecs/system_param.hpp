@@ -72,7 +72,6 @@ struct SystemMeta {
 
   std::vector<ParamAccess> params_;
   bool query_open_ = false;
-  bool query_started_ = false;
 };
 
 template <class P>
