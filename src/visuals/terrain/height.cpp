@@ -18,6 +18,11 @@ float blocked_sink(const TerrainShape& shape) {
   return shape.blocked_relief < 3 ? relief_depth[shape.blocked_relief] : 0.0f;
 }
 
+float road_shoulder_drop(float road) {
+  const float f = std::clamp(road / 0.3f, 0.0f, 1.0f);
+  return 0.12f * (f * f * (3.0f - 2.0f * f));
+}
+
 float distance_outside(const TerrainShape& shape, float x, float z) {
   const float ox = std::max(std::abs(x) - shape.half_width, 0.0f);
   const float oz = std::max(std::abs(z) - shape.half_depth, 0.0f);
@@ -51,12 +56,10 @@ float terrain_height(const TerrainShape& shape, float x, float z) {
     hills = (n * 0.9f + 0.35f) * ramp * ramp;
     if (!shape.path_ends.empty()) hills *= path_end_flattening(shape, x, z);
   }
-  const float f = std::clamp(road / 0.3f, 0.0f, 1.0f);
-  const float shoulder = f * f * (3.0f - 2.0f * f);
   const float e = std::clamp((out - 7.5f) / 1.2f, 0.0f, 1.0f);
   const float sink = blocked_sink(shape);
   const float b = sink != 0.0f ? blocked_depth(shape, x, z) : 0.0f;
-  return play_height - 0.12f * shoulder + 1.6f * hills - sink * b - 3.0f * e * e;
+  return play_height - road_shoulder_drop(road) + 1.6f * hills - sink * b - 3.0f * e * e;
 }
 
 }  // namespace kestrune::visuals::terrain

@@ -13,6 +13,9 @@ inline constexpr float play_height = 0.3f;
 // Pure, allocates nothing.
 float terrain_height(const TerrainShape& shape, float x, float z);
 
+// How far the road's shoulder lowers the ground at `road` cells from the nearest off-road cell.
+float road_shoulder_drop(float road);
+
 // How deep blocked cells sink at the full depth of blocked_depth; 0 when they stay flat.
 float blocked_sink(const TerrainShape& shape);
 

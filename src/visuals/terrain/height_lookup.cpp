@@ -72,17 +72,11 @@ float HeightLookup::road_edge_height(const Cell& cell, float cx, float cz, float
   float nearest = std::numeric_limits<float>::infinity();
   for (int k = 0; k < 8; ++k) {
     if (!(cell.off_road & (1u << k))) continue;
-    const float fi = i + static_cast<float>(neighbour_di[k]);
-    const float fj = j + static_cast<float>(neighbour_dj[k]);
-    const float dx = std::max({cx - (fi + 1.0f), fi - cx, 0.0f});
-    const float dz = std::max({cz - (fj + 1.0f), fj - cz, 0.0f});
-    nearest = std::min(nearest, dx * dx + dz * dz);
+    nearest = std::min(nearest, cell_distance_squared(cx, cz, i + static_cast<float>(neighbour_di[k]),
+                                                      j + static_cast<float>(neighbour_dj[k])));
   }
-  const float road = std::min(1.5f, std::sqrt(nearest));
-  const float f = std::clamp(road / 0.3f, 0.0f, 1.0f);
-  const float shoulder = f * f * (3.0f - 2.0f * f);
   // Inside the play rectangle a road cell has no hills, no edge fall and no sunken block.
-  return play_height - 0.12f * shoulder;
+  return play_height - road_shoulder_drop(std::min(1.5f, std::sqrt(nearest)));
 }
 
 float HeightLookup::at(float x, float z) const {

@@ -48,11 +48,7 @@ float edge_distance(const TerrainShape& shape, const std::vector<std::uint8_t>& 
     for (std::int64_t nj = j - 1; nj <= j + 1; ++nj) {
       if (ni == i && nj == j) continue;
       if (in_mask(shape, mask, ni, nj)) continue;
-      const float fi = static_cast<float>(ni);
-      const float fj = static_cast<float>(nj);
-      const float dx = std::max({cx - (fi + 1.0f), fi - cx, 0.0f});
-      const float dz = std::max({cz - (fj + 1.0f), fj - cz, 0.0f});
-      best = std::min(best, std::sqrt(dx * dx + dz * dz));
+      best = std::min(best, std::sqrt(cell_distance_squared(cx, cz, static_cast<float>(ni), static_cast<float>(nj))));
     }
   }
   return best;
@@ -97,6 +93,12 @@ float blocked_depth(const TerrainShape& shape, float x, float z) {
   }
   const float t = std::clamp((d + rim) / softness, 0.0f, 1.0f);
   return t * t * (3.0f - 2.0f * t);
+}
+
+float cell_distance_squared(float cx, float cz, float fi, float fj) {
+  const float dx = std::max({cx - (fi + 1.0f), fi - cx, 0.0f});
+  const float dz = std::max({cz - (fj + 1.0f), fj - cz, 0.0f});
+  return dx * dx + dz * dz;
 }
 
 bool in_mask(const TerrainShape& shape, const std::vector<std::uint8_t>& mask, std::int64_t i, std::int64_t j) {

@@ -35,6 +35,9 @@ TerrainShape build_terrain_shape(const map::MapGrid& grid, std::uint8_t blocked_
 // Whether cell (i, j) is set in `mask` (one of the shape's masks); cells off the grid are not.
 bool in_mask(const TerrainShape& shape, const std::vector<std::uint8_t>& mask, std::int64_t i, std::int64_t j);
 
+// Squared distance, in cell units, from (cx, cz) to the cell whose corner is (fi, fj); 0 inside it.
+float cell_distance_squared(float cx, float cz, float fi, float fj);
+
 // How deep the point (cx, cz), in cell coordinates, lies inside the road: 0 outside it, at most
 // 1.5 cells.
 float mask_distance(const TerrainShape& shape, float cx, float cz);
