@@ -113,5 +113,35 @@ TEST_F(UiPluginTest, InteractionFollowsTheCursorWithChangeDetection) {
   EXPECT_FALSE(world().resource<UiPointer>()->over_ui);
 }
 
+// On a slow machine a quick second click can be let go and pressed again between two frames; each
+// press must still reach the systems that watch for a change.
+TEST_F(UiPluginTest, EveryPressOverAButtonIsSeenAsAChangeEvenWithinOneFrame) {
+  const Entity button = world().spawn(absolute_box(50, 50, 100, 40), Interaction::None, FocusPolicy::Block);
+  input().cursor_position = glm::vec2(60, 60);
+  frame();
+  frame();
+  auto changes = [&] { return world().resource<InteractionChanges>()->count; };
+  struct Step {
+    const char* what;
+    bool release, press;
+    Interaction expected;
+    int new_changes;
+  };
+  const Step steps[] = {
+      {"first press", false, true, Interaction::Pressed, 1},
+      {"held", false, false, Interaction::Pressed, 0},
+      {"let go and pressed again in one frame", true, true, Interaction::Pressed, 1},
+      {"let go", true, false, Interaction::Hovered, 1},
+  };
+  for (const Step& s : steps) {
+    const int before = changes();
+    if (s.release) input().mouse_buttons.release(input::MouseButton::Left);
+    if (s.press) input().mouse_buttons.press(input::MouseButton::Left);
+    frame();
+    EXPECT_EQ(interaction(button), s.expected) << s.what;
+    EXPECT_EQ(changes() - before, s.new_changes) << s.what;
+  }
+}
+
 }  // namespace
 }  // namespace engine::ui

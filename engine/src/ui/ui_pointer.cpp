@@ -25,7 +25,10 @@ void update_pointer(ecs::ResMut<UiContext> context, std::optional<ecs::Res<input
     const UiTree::Id id = context->node(e);
     const bool hovered = id != UiTree::none &&
                          std::find(picked.hovered.begin(), picked.hovered.end(), id) != picked.hovered.end();
-    interaction.set_if_neq(next_interaction(interaction.get(), hovered, state));
+    const Interaction next = next_interaction(interaction.get(), hovered, state);
+    // Let go and pressed again within one slow frame: the node stays Pressed, yet it is a new click.
+    const bool pressed_again = hovered && state.just_pressed && next == Interaction::Pressed;
+    if (!interaction.set_if_neq(next) && pressed_again) interaction.set_changed();
   }
   for (auto [e, position] : relative) {
     const UiTree::Id id = context->node(e);
