@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace engine::input;
 
 TEST(InputButtons, PressedJustPressedAndJustReleased) {
@@ -27,6 +29,49 @@ TEST(InputButtons, PressedJustPressedAndJustReleased) {
   keys.reset_all();
   EXPECT_FALSE(keys.pressed(KeyCode::AltLeft));
   EXPECT_FALSE(keys.just_released(KeyCode::AltLeft));
+}
+
+// Frames are a few hundred milliseconds on a slow machine: a quick double click or a tapped key
+// pressed twice must not become one press.
+TEST(InputButtons, PressesBeyondOneClickAFrameComeInTheNextFrames) {
+  struct Frame {
+    const char* events;  // d = down, u = up, in the order they arrived
+    bool just_pressed, held, just_released;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Frame> frames;
+  };
+  const Case cases[] = {
+      {"one click", {{"du", true, false, true}, {"", false, false, false}}},
+      {"a double click in one frame", {{"dudu", true, false, true}, {"", true, false, true}, {"", false, false, false}}},
+      {"a triple click in one frame",
+       {{"dududu", true, false, true}, {"", true, false, true}, {"", true, false, true}, {"", false, false, false}}},
+      {"the second click's press only", {{"dud", true, false, true}, {"", true, true, false}, {"u", false, false, true}}},
+      {"let go and pressed again", {{"d", true, true, false}, {"ud", true, true, true}, {"", false, true, false}}},
+      {"held back events keep their order",
+       {{"dudu", true, false, true}, {"d", true, false, true}, {"", true, true, false}}},
+  };
+  for (const Case& c : cases) {
+    ButtonInput<MouseButton> buttons;
+    for (std::size_t f = 0; f < c.frames.size(); ++f) {
+      const Frame& frame = c.frames[f];
+      if (f > 0) buttons.clear_just();
+      for (const char* e = frame.events; *e; ++e)
+        *e == 'd' ? buttons.press(MouseButton::Left) : buttons.release(MouseButton::Left);
+      EXPECT_EQ(buttons.just_pressed(MouseButton::Left), frame.just_pressed) << c.what << ", frame " << f;
+      EXPECT_EQ(buttons.pressed(MouseButton::Left), frame.held) << c.what << ", frame " << f;
+      EXPECT_EQ(buttons.just_released(MouseButton::Left), frame.just_released) << c.what << ", frame " << f;
+    }
+  }
+  ButtonInput<MouseButton> lost_focus;
+  lost_focus.press(MouseButton::Left);
+  lost_focus.release(MouseButton::Left);
+  lost_focus.press(MouseButton::Left);
+  lost_focus.reset_all();  // nothing held back outlives a lost focus
+  lost_focus.clear_just();
+  EXPECT_FALSE(lost_focus.just_pressed(MouseButton::Left));
+  EXPECT_FALSE(lost_focus.pressed(MouseButton::Left));
 }
 
 TEST(InputSdl, ScancodesMapToOurKeys) {

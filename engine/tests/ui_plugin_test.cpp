@@ -124,19 +124,27 @@ TEST_F(UiPluginTest, EveryPressOverAButtonIsSeenAsAChangeEvenWithinOneFrame) {
   struct Step {
     const char* what;
     bool release, press;
+    int clicks;  // whole clicks, down and up, after those
     Interaction expected;
     int new_changes;
   };
   const Step steps[] = {
-      {"first press", false, true, Interaction::Pressed, 1},
-      {"held", false, false, Interaction::Pressed, 0},
-      {"let go and pressed again in one frame", true, true, Interaction::Pressed, 1},
-      {"let go", true, false, Interaction::Hovered, 1},
+      {"first press", false, true, 0, Interaction::Pressed, 1},
+      {"held", false, false, 0, Interaction::Pressed, 0},
+      {"let go and pressed again in one frame", true, true, 0, Interaction::Pressed, 1},
+      {"let go", true, false, 0, Interaction::Hovered, 1},
+      {"two clicks in one frame: the first", false, false, 2, Interaction::Pressed, 1},
+      {"the second, a frame late", false, false, 0, Interaction::Pressed, 1},
+      {"after the two clicks", false, false, 0, Interaction::Hovered, 1},
   };
   for (const Step& s : steps) {
     const int before = changes();
     if (s.release) input().mouse_buttons.release(input::MouseButton::Left);
     if (s.press) input().mouse_buttons.press(input::MouseButton::Left);
+    for (int click = 0; click < s.clicks; ++click) {
+      input().mouse_buttons.press(input::MouseButton::Left);
+      input().mouse_buttons.release(input::MouseButton::Left);
+    }
     frame();
     EXPECT_EQ(interaction(button), s.expected) << s.what;
     EXPECT_EQ(changes() - before, s.new_changes) << s.what;

@@ -2,9 +2,11 @@
 // Keyboard, mouse and gesture state for one frame, filled from the window's events.
 #include <glm/vec2.hpp>
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace engine::input {
@@ -90,10 +92,12 @@ template <typename T>
 class ButtonInput {
  public:
   void press(T b) {
+    if (held_back(b, true)) return;
     if (!held_.test(index(b))) pressed_.set(index(b));
     held_.set(index(b));
   }
   void release(T b) {
+    if (held_back(b, false)) return;
     if (held_.test(index(b))) released_.set(index(b));
     held_.reset(index(b));
   }
@@ -105,21 +109,34 @@ class ButtonInput {
       if (pressed(b)) return true;
     return false;
   }
-  // Ends the frame: what was pressed or released is no longer "just".
+  // Ends the frame: what was pressed or released is no longer "just". Events held back from the
+  // frame that ended happen now.
   void clear_just() {
     pressed_.reset();
     released_.reset();
+    const std::vector<std::pair<T, bool>> later = std::exchange(later_, {});
+    for (auto [b, down] : later) down ? press(b) : release(b);
   }
   // Releases everything without reporting it (focus lost).
   void reset_all() {
     held_.reset();
+    later_.clear();
     clear_just();
   }
 
  private:
   static constexpr std::size_t count = static_cast<std::size_t>(T::Count);
   static std::size_t index(T b) { return static_cast<std::size_t>(b); }
+  // A button already pressed and let go within this frame keeps its next events for the next one,
+  // so two quick clicks in one slow frame are still two clicks.
+  bool held_back(T b, bool down) {
+    const bool busy = (pressed_.test(index(b)) && released_.test(index(b))) ||
+                      std::any_of(later_.begin(), later_.end(), [b](const auto& e) { return e.first == b; });
+    if (busy) later_.emplace_back(b, down);
+    return busy;
+  }
   std::bitset<count> held_, pressed_, released_;
+  std::vector<std::pair<T, bool>> later_;
 };
 
 enum class ScrollUnit : std::uint8_t { Line, Pixel };
