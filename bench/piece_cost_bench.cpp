@@ -4,6 +4,8 @@
 // with unshared vertices and with no faces culled. Shows whether copies, triangles or vertices set
 // the cost on this driver.
 //   piece_cost_bench [--pieces N] [--frames N]
+#include "sphere_mesh.hpp"
+
 #include "engine/mesh/ops.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -22,26 +24,11 @@ using namespace engine::render;
 
 namespace {
 
-// A closed blob of `rings` by `segments` quads, about the size of a pebble.
+// A closed blob of `rings` by `segments` quads, about the size of a pebble, coloured, without uv.
 Mesh blob(int rings, int segments) {
-  Mesh m;
-  for (int r = 0; r <= rings; ++r) {
-    const float phi = static_cast<float>(r) / static_cast<float>(rings) * std::numbers::pi_v<float>;
-    for (int s = 0; s <= segments; ++s) {
-      const float theta = static_cast<float>(s) / static_cast<float>(segments) * 2.0f * std::numbers::pi_v<float>;
-      const glm::vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
-      m.positions.push_back(n * 0.12f);
-      m.normals.push_back(n);
-      m.colors.push_back({0.5f, 0.45f, 0.4f, 1.0f});
-    }
-  }
-  const auto row = static_cast<std::uint32_t>(segments + 1);
-  for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(rings); ++r) {
-    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-      const std::uint32_t a = r * row + s, b = a + row;
-      m.indices.insert(m.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
-    }
-  }
+  Mesh m = bench::lat_long_sphere(rings, segments, 0.12f);
+  m.uv0.clear();
+  m.colors.assign(m.positions.size(), {0.5f, 0.45f, 0.4f, 1.0f});
   return m;
 }
 

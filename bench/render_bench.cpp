@@ -7,6 +7,8 @@
 // and without the light tiles culled by depth, in the same run, in alternating blocks. --empty
 // times a frame without draws or lights against a raw clear of an image of the same size and a
 // finish, in alternating blocks.
+#include "sphere_mesh.hpp"
+
 #include "engine/render/renderer.hpp"
 
 #include <epoxy/gl.h>
@@ -30,27 +32,7 @@ using namespace engine::render;
 namespace {
 
 // A UV sphere squashed by `squash`, `rings` by `segments`.
-Mesh sphere(int rings, int segments, float squash) {
-  Mesh m;
-  for (int r = 0; r <= rings; ++r) {
-    const float v = static_cast<float>(r) / rings, phi = v * std::numbers::pi_v<float>;
-    for (int s = 0; s <= segments; ++s) {
-      const float u = static_cast<float>(s) / segments, theta = u * 2.0f * std::numbers::pi_v<float>;
-      const glm::vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
-      m.positions.push_back(glm::vec3(n.x, n.y * squash, n.z) * 0.5f);
-      m.normals.push_back(glm::normalize(glm::vec3(n.x, n.y / squash, n.z)));
-      m.uv0.push_back({u, v});
-    }
-  }
-  const auto row = static_cast<std::uint32_t>(segments + 1);
-  for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(rings); ++r) {
-    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-      const std::uint32_t a = r * row + s, b = a + row;
-      m.indices.insert(m.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
-    }
-  }
-  return m;
-}
+Mesh sphere(int rings, int segments, float squash) { return bench::lat_long_sphere(rings, segments, 0.5f, squash); }
 
 Mesh ground(float half) {
   Mesh m;
