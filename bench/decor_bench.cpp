@@ -179,9 +179,9 @@ double process_cpu_ms() {
 }
 
 // --frames N: a battlefield at the high graphics preset at 1280 x 720, decorated and bare in
-// alternating blocks;
-// --png FILE writes the last decorated frame.
-int compare_frames(int frames, const std::string& png) {
+// alternating blocks; --png FILE writes the last decorated frame; --theme NAME dresses it in
+// another theme than "verdant".
+int compare_frames(int frames, const std::string& png, const std::string& theme) {
   const Level& level = largest_level();
   engine::app::App app;
   app.add_plugins(engine::app::HeadlessPlugins{},
@@ -193,7 +193,6 @@ int compare_frames(int frames, const std::string& png) {
   app.insert_resource(engine::time::TimeUpdateStrategy::manual_duration(engine::time::seconds(1.0 / 60)));
   app.add_systems(engine::app::Update, visuals::ambient_life::wind_sway);
   const auto stores = *engine::render::find_render_stores(app.world());
-  const std::string theme = "verdant";
   const auto palette = visuals::theme_palette(theme);
   const auto shape = visuals::terrain::build_terrain_shape(level.grid, palette.blocked_relief);
   engine::render::StandardMaterial ground;
@@ -298,11 +297,13 @@ int compare_frames(int frames, const std::string& png) {
 int main(int argc, char** argv) {
   int frames = 0;
   std::string png;
+  std::string theme = "verdant";
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(16, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--png") == 0) png = argv[i + 1];
+    if (std::strcmp(argv[i], "--theme") == 0) theme = argv[i + 1];
   }
-  if (frames > 0) return compare_frames(frames, png);
+  if (frames > 0) return compare_frames(frames, png, theme);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -35,7 +35,7 @@ constexpr const char* moss = "#4E6B34";
 // The kinds of a theme and blocked-cell style other than 2, their meshes added to `meshes`.
 std::vector<BlockedKind> blocked_kinds(std::string_view theme, std::uint8_t style, Color rock, MeshStore& meshes) {
   auto kind = [&](Mesh mesh, float weight, bool floating = false) {
-    return BlockedKind{meshes.add(std::move(mesh)), floating, weight};
+    return BlockedKind{add_opaque_piece(meshes, std::move(mesh)), floating, weight};
   };
   const bool liquid = style == 1;
   if (theme == "hell" && liquid) {

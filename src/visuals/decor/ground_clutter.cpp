@@ -80,7 +80,7 @@ void spawn_ground_clutter(engine::ecs::Commands& commands, MeshStore& meshes, Ma
                           std::uint64_t level, const save::GameSettings& settings) {
   constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
   const ClutterColors& colors = clutter_colors(theme);
-  const auto pebbles = meshes.add(pebble_cluster_mesh(config::parse_hex_color(colors.pebble)));
+  const auto pebbles = add_opaque_piece(meshes, pebble_cluster_mesh(config::parse_hex_color(colors.pebble)));
   // The tufts carry both windings of every blade, so culling back faces still shows them from
   // both sides; unculled, every blade face is set up and rasterised twice (and every pebble's far
   // side once), which the software rasteriser pays for per triangle.
@@ -95,9 +95,9 @@ void spawn_ground_clutter(engine::ecs::Commands& commands, MeshStore& meshes, Ma
   if (colors.tufts) {
     const Color root = colors.root ? config::parse_hex_color(colors.root) : palette.ground_dark_color;
     const Color tip = colors.tip ? config::parse_hex_color(colors.tip) : palette.ground_patch_color;
-    for (std::uint32_t seed = 0; seed < 3; ++seed) tufts.push_back(meshes.add(flora::blade_tuft_mesh(root, tip, seed)));
+    for (std::uint32_t seed = 0; seed < 3; ++seed) tufts.push_back(add_opaque_piece(meshes, flora::blade_tuft_mesh(root, tip, seed)));
   }
-  const auto accent = meshes.add(theme == "swamp" ? mushroom_cluster_mesh() : spire_cluster_mesh());
+  const auto accent = add_opaque_piece(meshes, theme == "swamp" ? mushroom_cluster_mesh() : spire_cluster_mesh());
 
   const float step = settings.high_graphics ? 1.05f : 1.6f;
   const float hw = shape.half_width;

@@ -1,5 +1,7 @@
 #pragma once
 // What the three decoration passes share: the spawn stores, weighted choices and yaw turns.
+#include "visuals/meshgen/enclosed_faces.hpp"
+
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/render/material.hpp"
@@ -25,6 +27,13 @@ namespace kestrune::visuals::decor {
 
 using MeshStore = engine::assets::Assets<engine::render::Mesh>;
 using MaterialStore = engine::assets::Assets<engine::render::StandardMaterial>;
+
+// An opaque piece's mesh as it is drawn: the triangles sunk inside another closed part of it
+// (foliage lobes inside the crown, branch ends) are dropped, as no view ever shows them.
+inline engine::assets::Handle<engine::render::Mesh> add_opaque_piece(MeshStore& meshes, engine::render::Mesh mesh) {
+  meshgen::remove_enclosed_triangles(mesh);
+  return meshes.add(std::move(mesh));
+}
 
 // A turn by `yaw` radians about +Y.
 inline glm::quat yaw_rotation(float yaw) { return glm::quat(std::cos(yaw / 2.0f), 0.0f, std::sin(yaw / 2.0f), 0.0f); }

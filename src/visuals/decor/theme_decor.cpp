@@ -184,7 +184,7 @@ std::vector<DecorKind> theme_decor_kinds(std::string_view theme, MeshStore& mesh
   for (const KindSpec& spec : *specs) {
     DecorKind kind{{}, spec.scale_min, spec.scale_max, spec.sway, spec.weight, spec.glow, spec.nature, spec.floating};
     const std::uint32_t variants = composite(spec.piece) ? 1 : 3;
-    for (std::uint32_t v = 0; v < variants; ++v) kind.meshes.push_back(meshes.add(build_piece(spec, spec.first_seed + v)));
+    for (std::uint32_t v = 0; v < variants; ++v) kind.meshes.push_back(add_opaque_piece(meshes, build_piece(spec, spec.first_seed + v)));
     kinds.push_back(std::move(kind));
   }
   return kinds;
