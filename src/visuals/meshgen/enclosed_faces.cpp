@@ -112,62 +112,143 @@ Crossing ray_crossing(const Ray& ray, const glm::dvec3& origin, const Tri& trian
   const Tri u{ray.local(triangle[0]), ray.local(triangle[1]), ray.local(triangle[2])};
   const auto cross2 = [](double ay, double az, double by, double bz) { return ay * bz - az * by; };
   const double area = cross2(u[1].y - u[0].y, u[1].z - u[0].z, u[2].y - u[0].y, u[2].z - u[0].z);
+  // Each edge's signed distance from the ray, compared squared: in front of every edge by more than
+  // the tolerance is a crossing, behind one by more is none, anything else is in doubt.
+  const double side = area >= 0.0 ? 1.0 : -1.0;
   double e[3];
-  double inside_min = 1e300;
+  bool near_edge = false;
   for (int i = 0; i < 3; ++i) {
     const glm::dvec3& a = u[i];
     const glm::dvec3& b = u[(i + 1) % 3];
-    const double length = std::hypot(b.y - a.y, b.z - a.z);
-    e[i] = cross2(b.y - a.y, b.z - a.z, o.y - a.y, o.z - a.z);
-    const double distance = length > 0.0 ? e[i] / length : 0.0;
-    inside_min = std::min(inside_min, area >= 0.0 ? distance : -distance);
+    const double dy = b.y - a.y, dz = b.z - a.z;
+    e[i] = cross2(dy, dz, o.y - a.y, o.z - a.z);
+    const double band = tolerance * tolerance * (dy * dy + dz * dz);
+    const bool within = e[i] * e[i] <= band;
+    if (!within && side * e[i] < 0.0) return Crossing::none;
+    near_edge = near_edge || within;
   }
-  // Seen edge-on, or the ray passes within the tolerance of an edge: the count cannot be trusted.
-  if (std::fabs(area) < 1e-12) return inside_min < -tolerance ? Crossing::none : Crossing::unsure;
-  if (inside_min < -tolerance) return Crossing::none;
-  if (inside_min <= tolerance) return Crossing::unsure;
+  // Seen edge-on, or passing by an edge: the count cannot be trusted.
+  if (near_edge || std::fabs(area) < 1e-12) return Crossing::unsure;
   const double x = (e[1] * u[0].x + e[2] * u[1].x + e[0] * u[2].x) / area;
   if (x > o.x + margin) return Crossing::once;
   if (x < o.x - margin) return Crossing::none;
   return Crossing::unsure;
 }
 
+// The triangles of a part bucketed by the cells of a uniform grid over its box, so a query looks
+// only at the triangles near it.
+class Grid {
+ public:
+  void build(const Box& box, const std::vector<std::uint32_t>& triangles, const std::vector<Box>& boxes,
+             double pad) {
+    n_ = std::clamp(static_cast<int>(std::cbrt(static_cast<double>(triangles.size()) / 2.0)), 1, 8);
+    lo_ = box.lo - pad;
+    const glm::dvec3 size = box.hi - box.lo + 2.0 * pad;
+    for (int a = 0; a < 3; ++a) scale_[a] = size[a] > 0.0 ? n_ / size[a] : 0.0;
+    start_.assign(static_cast<std::size_t>(n_ * n_ * n_) + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::uint32_t t : triangles) {
+        const Box grown{boxes[t].lo - pad, boxes[t].hi + pad};
+        each_cell(grown, [&](std::size_t c) {
+          if (pass == 0) {
+            ++start_[c + 1];
+          } else {
+            items_[fill_[c]++] = t;
+          }
+        });
+      }
+      if (pass == 0) {
+        for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+        items_.resize(start_.back());
+        fill_.assign(start_.begin(), start_.end() - 1);
+      }
+    }
+  }
+
+  // Calls `f` once for every triangle bucketed in a cell that `box` touches.
+  template <typename F>
+  void visit(const Box& box, std::vector<std::uint32_t>& stamp, std::uint32_t& query, F f) const {
+    ++query;
+    each_cell(box, [&](std::size_t c) {
+      for (std::uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
+        const std::uint32_t t = items_[i];
+        if (stamp[t] == query) continue;
+        stamp[t] = query;
+        f(t);
+      }
+    });
+  }
+
+ private:
+  int index(double x, int a) const {
+    return std::clamp(static_cast<int>(std::floor((x - lo_[a]) * scale_[a])), 0, n_ - 1);
+  }
+
+  template <typename F>
+  void each_cell(const Box& box, F f) const {
+    const int x0 = index(box.lo.x, 0), x1 = index(box.hi.x, 0), y0 = index(box.lo.y, 1),
+              y1 = index(box.hi.y, 1);
+    const int z0 = index(box.lo.z, 2), z1 = index(box.hi.z, 2);
+    for (int z = z0; z <= z1; ++z) {
+      for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) f(static_cast<std::size_t>((z * n_ + y) * n_ + x));
+      }
+    }
+  }
+
+  int n_ = 1;
+  glm::dvec3 lo_{0.0}, scale_{0.0};
+  std::vector<std::uint32_t> start_, items_, fill_;
+};
+
 struct Part {
   std::vector<std::uint32_t> triangles;
   Box box{glm::dvec3(1e300), glm::dvec3(-1e300)};
   bool closed = false;
+  Grid grid;
 };
 
-// No point of `t` comes within `margin` of the surface of `part`.
-bool clear_of(const Tri& t, const Box& tbox, const Part& part, const std::vector<Tri>& tris,
-              const std::vector<Box>& boxes, double margin) {
-  for (std::uint32_t k : part.triangles) {
-    if (boxes_overlap(tbox, boxes[k], margin) && !apart(t, tris[k], margin)) return false;
-  }
-  return true;
+// What the tests against one mesh share.
+struct Scene {
+  const std::vector<Tri>& tris;
+  const std::vector<Box>& boxes;
+  double margin;
+  std::vector<std::uint32_t> stamp;
+  std::uint32_t query = 0;
+};
+
+// No point of `t` comes within the margin of the surface of `part`.
+bool clear_of(const Tri& t, const Box& tbox, const Part& part, Scene& scene) {
+  bool clear = true;
+  const Box grown{tbox.lo - scene.margin, tbox.hi + scene.margin};
+  part.grid.visit(grown, scene.stamp, scene.query, [&](std::uint32_t k) {
+    clear = clear &&
+            !(boxes_overlap(tbox, scene.boxes[k], scene.margin) && !apart(t, scene.tris[k], scene.margin));
+  });
+  return clear;
 }
 
 // `o` lies in the solid bounded by `part`, by the parity of a ray's crossings; a ray that grazes
 // an edge gives way to the next, and when all are in doubt the answer is no.
-bool point_inside(const glm::dvec3& o, const Part& part, const std::vector<Tri>& tris,
-                  const std::vector<Box>& boxes, double margin) {
+bool point_inside(const glm::dvec3& o, const Part& part, Scene& scene) {
+  constexpr double slack = 1e-6;
   for (const Ray ray : {Ray{0, 1.0}, Ray{1, 1.0}, Ray{2, 1.0}, Ray{0, -1.0}, Ray{1, -1.0}, Ray{2, -1.0}}) {
-    bool inside = false, sure = true;
-    for (std::uint32_t k : part.triangles) {
-      const Box& box = boxes[k];
-      const int a = ray.axis, b = (a + 1) % 3, c = (a + 2) % 3;
-      const bool ahead = ray.sign > 0.0 ? box.hi[a] >= o[a] : box.lo[a] <= o[a];
-      if (!ahead || box.lo[b] > o[b] + 1e-6 || box.hi[b] < o[b] - 1e-6 || box.lo[c] > o[c] + 1e-6 ||
-          box.hi[c] < o[c] - 1e-6) {
-        continue;
-      }
-      const Crossing crossing = ray_crossing(ray, o, tris[k], margin);
-      if (crossing == Crossing::unsure) {
-        sure = false;
-        break;
-      }
-      if (crossing == Crossing::once) inside = !inside;
+    const int a = ray.axis;
+    // The ray's path through the part's box, as a thin box for the grid.
+    Box path{o - slack, o + slack};
+    if (ray.sign > 0.0) {
+      path.hi[a] = std::max(part.box.hi[a], o[a]);
+    } else {
+      path.lo[a] = std::min(part.box.lo[a], o[a]);
     }
+    bool inside = false, sure = true;
+    part.grid.visit(path, scene.stamp, scene.query, [&](std::uint32_t k) {
+      const Box& box = scene.boxes[k];
+      if (!sure || !boxes_overlap(path, box, 0.0)) return;
+      const Crossing crossing = ray_crossing(ray, o, scene.tris[k], scene.margin);
+      if (crossing == Crossing::unsure) sure = false;
+      if (crossing == Crossing::once) inside = !inside;
+    });
     if (sure) return inside;
   }
   return false;
@@ -225,16 +306,19 @@ std::size_t remove_enclosed_triangles(engine::render::Mesh& mesh, float margin) 
     p.closed = std::all_of(edges.begin(), edges.end(), [](const auto& e) { return e.second % 2 == 0; });
   }
   const double m = margin;
+  Scene scene{tris, boxes, m, std::vector<std::uint32_t>(count, 0), 0};
   std::vector<std::uint32_t> closed;
   for (std::uint32_t p = 0; p < parts.size(); ++p) {
-    if (parts[p].closed) closed.push_back(p);
+    if (!parts[p].closed) continue;
+    closed.push_back(p);
+    parts[p].grid.build(parts[p].box, parts[p].triangles, boxes, m + 1e-5);
   }
   // Whether a position lies inside a closed part, worked out once: -1 not yet known.
   std::vector<std::int8_t> inside(mesh.positions.size() * closed.size(), -1);
   const auto corner_inside = [&](std::size_t t, int i, std::size_t c) {
     std::int8_t& known = inside[corner(t, i) * closed.size() + c];
     if (known < 0)
-      known = point_inside(tris[t][static_cast<std::size_t>(i)], parts[closed[c]], tris, boxes, m) ? 1 : 0;
+      known = point_inside(tris[t][static_cast<std::size_t>(i)], parts[closed[c]], scene) ? 1 : 0;
     return known == 1;
   };
   std::vector<std::uint32_t> kept_indices;
@@ -246,8 +330,7 @@ std::size_t remove_enclosed_triangles(engine::render::Mesh& mesh, float margin) 
       const Part& part = parts[closed[c]];
       // Clear of the surface, a triangle is wholly inside or wholly outside, as its corners say.
       hidden = closed[c] != part_of[t] && box_inside(boxes[t], part.box, m) && corner_inside(t, 0, c) &&
-               corner_inside(t, 1, c) && corner_inside(t, 2, c) &&
-               clear_of(tris[t], boxes[t], part, tris, boxes, m);
+               corner_inside(t, 1, c) && corner_inside(t, 2, c) && clear_of(tris[t], boxes[t], part, scene);
     }
     if (hidden) {
       ++removed;
