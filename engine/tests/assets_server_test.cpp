@@ -124,6 +124,22 @@ TEST_F(AssetServerTest, LastStrongHandleFreesTheAsset) {
   EXPECT_EQ(texts->get(id), nullptr);
 }
 
+// A borrowed handle names the asset as its strong handle does, but neither it nor its copies
+// keep the asset alive.
+TEST_F(AssetServerTest, ABorrowedHandleNamesTheAssetWithoutKeepingItAlive) {
+  auto h = texts->add(Text{"drawn"});
+  const AssetId id = h.id();
+  std::vector<Handle<Text>> borrowed(3, h.borrow());
+  EXPECT_EQ(borrowed[0], h);
+  EXPECT_EQ(borrowed[1].id(), id);
+  EXPECT_TRUE(borrowed[2].valid());
+  EXPECT_EQ(h.use_count(), 1);
+  EXPECT_FALSE(Handle<Text>().borrow().valid());
+  h = {};
+  texts->update();
+  EXPECT_FALSE(texts->contains(id));
+}
+
 TEST_F(AssetServerTest, StoreReportsAddedModifiedRemovedInOrder) {
   auto h = texts->add(Text{"made in code"});
   texts->get_mut(h)->body = "changed";

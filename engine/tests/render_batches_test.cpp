@@ -83,7 +83,7 @@ TEST(RenderBatches, GroupsByMeshMaterialAndWindingAndCulls) {
   for (const DrawGroup& g : out.opaque) {
     if (g.mirrored)
       mirrored += g.instance_count;
-    else if (g.mesh.id().index == 0 && std::get<Handle<StandardMaterial>>(g.material).id().index == 0)
+    else if (g.mesh.index == 0 && g.material.id.index == 0)
       plain = g.instance_count;
   }
   EXPECT_EQ(plain, 6u);
@@ -264,7 +264,7 @@ TEST(RenderBatches, BlendedDrawsShareAGroupOnlyWhereNoOverlapChangesOrder) {
     build_batches(s.frame, s.view, s.view_projection, {}, source, out);
     std::vector<Group> groups;
     for (const DrawGroup& g : out.transparent) {
-      Group group{std::get<Handle<StandardMaterial>>(g.material).id().index, {}};
+      Group group{g.material.id.index, {}};
       for (std::uint32_t k = 0; k < g.instance_count; ++k)
         group.z.push_back(out.instances[g.first_instance + k].model[3].z);
       groups.push_back(group);

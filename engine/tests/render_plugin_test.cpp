@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace engine;
 using namespace engine::render;
 using transform::Transform;
@@ -63,6 +65,46 @@ TEST_F(RenderPluginFixture, DrawsVisibleMeshEntitiesInstanced) {
   app.world().insert(e, Visibility::hidden);
   app.update();
   EXPECT_EQ(centre(), glm::ivec4(0, 0, 0, 255));
+}
+
+// The draw list is made anew from the entities every frame: what changed since the last one is
+// drawn as it now is, and the list holds on to no asset of its own.
+TEST_F(RenderPluginFixture, EachFrameDrawsTheEntitiesAsTheyAreNow) {
+  const RenderStores assets = *find_render_stores(app.world());
+  StandardMaterial m;
+  m.unlit = true;
+  m.base_color = Color::linear(0, 1, 0);
+  auto green = assets.materials.add(m);
+  const assets::AssetId green_id = green.id();
+  Mesh off_centre = render_test::cube_mesh(0.3f);
+  for (glm::vec3& p : off_centre.positions) p.x += 1.5f;
+  const auto e = app.world().spawn(Mesh3d{cube}, MeshMaterial3d{red}, Transform::from_xyz(0, 0, 0));
+  app.update();
+  ASSERT_EQ(centre(), glm::ivec4(255, 0, 0, 255));
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    glm::ivec4 centre;
+  };
+  const Step steps[] = {
+      {"a new material", [&] { app.world().insert(e, MeshMaterial3d{green}); }, {0, 255, 0, 255}},
+      {"the material changed in its store",
+       [&] { assets.materials.get_mut(green)->base_color = Color::linear(0, 0, 1); }, {0, 0, 255, 255}},
+      {"a new mesh", [&] { app.world().insert(e, Mesh3d{assets.meshes.add(off_centre)}); }, {0, 0, 0, 255}},
+      {"back to the first mesh", [&] { app.world().insert(e, Mesh3d{cube}); }, {0, 0, 255, 255}},
+      {"moved away", [&] { app.world().get_mut<Transform>(e)->translation.x = 3.0f; }, {0, 0, 0, 255}},
+      {"moved back", [&] { app.world().get_mut<Transform>(e)->translation.x = 0.0f; }, {0, 0, 255, 255}},
+      {"despawned", [&] { app.world().despawn(e); }, {0, 0, 0, 255}},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    app.update();
+    EXPECT_EQ(centre(), step.centre) << step.what;
+  }
+  green = {};
+  app.update();
+  app.update();
+  EXPECT_FALSE(assets.materials.contains(green_id)) << "its last entity is gone, so is the material";
 }
 
 // The interface goes over the last camera of the frame only: with the scene drawn into an image

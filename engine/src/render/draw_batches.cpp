@@ -33,6 +33,10 @@ bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& wo
   return true;
 }
 
+MaterialId material_id(const MaterialRef& material) {
+  return {material.index(), std::visit([](const auto& h) { return h.id(); }, material)};
+}
+
 namespace {
 
 // Corner i (0 to 7) of a box.
@@ -393,7 +397,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       const Entry& e = entries[k];
       const DrawItem& item = frame.draws[e.item];
       if (!merge || groups.empty() || k == 0 || !same_group(entries[k - 1], e)) {
-        groups.push_back({item.mesh, item.material, e.mirrored,
+        groups.push_back({item.mesh.id(), material_id(item.material), e.mirrored,
                           static_cast<std::uint32_t>(out.instances.size()), 0, e.skinned, e.masked});
       }
       const bool own_place = !(shadow && item.shadow_world);

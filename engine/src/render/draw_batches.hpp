@@ -34,9 +34,18 @@ class BatchSource {
   virtual std::optional<MaterialTraits> material(const MaterialRef& material) const = 0;
 };
 
+// A material by its store (the MaterialRef alternative) and its id there.
+struct MaterialId {
+  std::size_t kind = 0;
+  assets::AssetId id;
+  bool operator==(const MaterialId&) const = default;
+};
+MaterialId material_id(const MaterialRef& material);
+
+// Groups outlive the frame whose draws they came from, so they name their assets by id.
 struct DrawGroup {
-  Handle<Mesh> mesh;
-  MaterialRef material;
+  assets::AssetId mesh;
+  MaterialId material;
   // Negative determinant: the winding flips.
   bool mirrored = false;
   std::uint32_t first_instance = 0;

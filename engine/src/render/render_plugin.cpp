@@ -119,11 +119,13 @@ void render_frame(
     scratch->marked.push_back(entity.index);
   }
   frame.draws = std::move(scratch->draws);
+  // The components hold the assets until this system ends, so the draws borrow their handles:
+  // no shared count is touched per draw.
   for (auto [entity, mesh, material, global, visibility, no_cast, no_receive, no_cull, joints, shadow] : draws) {
     if (visibility && !visibility->get()) continue;
     DrawItem& item =
-        frame.draws.emplace_back(DrawItem{mesh.mesh, material.material, global.matrix, no_cast == nullptr,
-                                          no_receive == nullptr, no_cull == nullptr});
+        frame.draws.emplace_back(DrawItem{mesh.mesh.borrow(), borrow(material.material), global.matrix,
+                                          no_cast == nullptr, no_receive == nullptr, no_cull == nullptr});
     if (joints) item.joint_matrices = joints->matrices;
     if (shadow) item.shadow_world = shadow->world;
     item.moved = entity.index < moved.size() && moved[entity.index];
@@ -204,7 +206,7 @@ void render_frame(
   }
   if (!views.empty() && !gpu.context->offscreen()) gpu.context->present();
   stats.bypass_change_detection().last = total;
-  // The handles go now, as they would with the frame; the memory stays for the next one.
+  // The borrowed handles go with this frame; the memory stays for the next one.
   frame.draws.clear();
   scratch->draws = std::move(frame.draws);
 }

@@ -65,6 +65,13 @@ class Handle {
   bool valid() const { return cell_ != nullptr; }
   explicit operator bool() const { return valid(); }
   WeakHandle<T> downgrade() const;
+  // The same asset without a reference: copying or dropping it touches no shared count. It is
+  // valid only while a strong handle to the asset lives (a frame's draw list read from
+  // components that hold theirs), and counts as no strong handle.
+  Handle borrow() const {
+    using Cell = detail::HandleProvider::Cell;
+    return Handle(std::shared_ptr<const Cell>(std::shared_ptr<const Cell>(), cell_.get()));
+  }
   // Strong handles alive for this asset (diagnostics and tests).
   long use_count() const { return cell_.use_count(); }
 

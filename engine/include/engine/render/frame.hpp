@@ -20,6 +20,11 @@ namespace engine::render {
 
 using MaterialRef = std::variant<Handle<StandardMaterial>, Handle<ExtensionMaterial>>;
 
+// The same material without a reference (see Handle::borrow).
+inline MaterialRef borrow(const MaterialRef& material) {
+  return std::visit([](const auto& h) { return MaterialRef(h.borrow()); }, material);
+}
+
 // The stores a frame's handles refer to; the renderer uploads what changed in them before it
 // draws. In the app they are the Assets<T> resources the asset server also loads into.
 struct RenderStores {
@@ -41,6 +46,7 @@ struct RenderAssets {
   RenderStores stores() { return {meshes, images, materials, extension_materials, shaders}; }
 };
 
+// Its handles may be borrowed (Handle::borrow) when strong ones outlive the render() call.
 struct DrawItem {
   Handle<Mesh> mesh;
   MaterialRef material;

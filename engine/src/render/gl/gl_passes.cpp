@@ -170,7 +170,7 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
 }
 
 std::uint64_t GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
-  const GpuMesh& mesh = meshes_.at(group.mesh.id());
+  const GpuMesh& mesh = meshes_.at(group.mesh);
   glBindVertexArray(mesh.vao);
   glVertexArrayVertexBuffer(mesh.vao, location::instance_model, instance_buffer_.id(), 0,
                             sizeof(InstanceGpu));
@@ -348,12 +348,8 @@ void GlRenderer::main_pass(const Frame& frame, FrameStats& stats) {
   GLuint current_program = 0;
   const GpuMaterial* current_material = nullptr;
   auto prepare = [&](const DrawGroup& g) -> bool {
-    const GpuMaterial* m = nullptr;
-    if (auto h = std::get_if<Handle<StandardMaterial>>(&g.material)) {
-      m = &materials_.at(h->id());
-    } else {
-      m = &extension_materials_.at(std::get<Handle<ExtensionMaterial>>(g.material).id());
-    }
+    const GpuMaterial* m =
+        &(g.material.kind == 0 ? materials_ : extension_materials_).at(g.material.id);
     const GLuint program = program_for(*m, g.skinned);
     if (program != current_program) {
       glUseProgram(program);
@@ -417,8 +413,8 @@ void GlRenderer::draw_prepass_geometry(GLuint rigid, GLuint skinned, GLint first
   glBindBufferBase(GL_UNIFORM_BUFFER, binding::view, view_buffer_.id());
   GLuint current = 0;
   for (const DrawGroup& g : batches_.opaque) {
-    const auto traits = material(g.material);
-    if (!traits || traits->alpha_mode != AlphaMode::Opaque) continue;
+    const GpuMaterial* m = gpu_material(g.material);
+    if (!m || m->base.alpha_mode != AlphaMode::Opaque) continue;
     const GLuint program = g.skinned ? skinned : rigid;
     if (program != current) glUseProgram(current = program);
     glUniform1ui(first_instance_location, g.first_instance);

@@ -148,13 +148,12 @@ GLuint GlRenderer::depth_program(bool skinned, bool masked) {
   return program.id();
 }
 
-const GpuMaterial* GlRenderer::gpu_material(const MaterialRef& ref) const {
-  if (auto h = std::get_if<Handle<StandardMaterial>>(&ref)) {
-    auto it = materials_.find(h->id());
-    return it == materials_.end() ? nullptr : &it->second;
-  }
-  auto it = extension_materials_.find(std::get<Handle<ExtensionMaterial>>(ref).id());
-  return it == extension_materials_.end() ? nullptr : &it->second;
+const GpuMaterial* GlRenderer::gpu_material(const MaterialRef& ref) const { return gpu_material(material_id(ref)); }
+
+const GpuMaterial* GlRenderer::gpu_material(MaterialId material) const {
+  const auto& store = material.kind == 0 ? materials_ : extension_materials_;
+  auto it = store.find(material.id);
+  return it == store.end() ? nullptr : &it->second;
 }
 
 std::optional<MaterialTraits> GlRenderer::material(const MaterialRef& ref) const {

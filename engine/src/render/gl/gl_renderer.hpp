@@ -93,6 +93,7 @@ class GlRenderer final : public BatchSource {
   // The shadow pass's program, compiled on first use.
   GLuint depth_program(bool skinned, bool masked);
   const GpuMaterial* gpu_material(const MaterialRef& material) const;
+  const GpuMaterial* gpu_material(MaterialId material) const;
   std::uint32_t variant_of(const GpuMaterial& m) const;
   GLuint compile_variant(const GpuMaterial* extension, std::uint32_t variant) const;
 
