@@ -200,3 +200,135 @@ TEST(VisibilityPropagation, WhatChangedSinceTheLastFrameIsResolvedAnew) {
     EXPECT_EQ(w.get<InheritedVisibility>(s.grandchild)->get(), row.grandchild_visible);
   }
 }
+
+namespace {
+
+// What a pass from scratch gives: the parent chain walked up for each entity on its own.
+glm::mat4 fresh_matrix(const World& w, Entity e) {
+  const glm::mat4 local = w.get<Transform>(e)->compute_matrix();
+  const auto* p = w.get<engine::hierarchy::Parent>(e);
+  return p && w.has<Transform>(p->entity) ? fresh_matrix(w, p->entity) * local : local;
+}
+bool fresh_visible(const World& w, Entity e) {
+  const Visibility own = *w.get<Visibility>(e);
+  if (own != Visibility::inherited) return own == Visibility::visible;
+  const auto* p = w.get<engine::hierarchy::Parent>(e);
+  return p && w.has<Visibility>(p->entity) ? fresh_visible(w, p->entity) : true;
+}
+
+struct Bare {};
+
+// Small deterministic generator, so a failing history can be replayed.
+struct Steps {
+  std::uint32_t state;
+  std::uint32_t next(std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  }
+};
+
+}  // namespace
+
+// Long histories of the changes a game makes between frames, several at once: after every frame
+// each world transform and each resolved visibility must be what a pass from scratch gives.
+TEST(TransformPropagation, EveryFrameOfAChangingHierarchyMatchesAPassFromScratch) {
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    engine::app::App app;
+    app.add_plugins(engine::app::HeadlessPlugins{});
+    World& w = app.world();
+    w.set_error_handler([](const ErrorReport&) {});  // refused cycles are part of the history
+    Steps rng{seed};
+    std::vector<Entity> pool;
+    auto pick = [&] { return pool[rng.next(static_cast<std::uint32_t>(pool.size()))]; };
+    auto some_transform = [&] {
+      return Transform::from_xyz(static_cast<float>(rng.next(7)), 1, 0)
+          .with_rotation(glm::angleAxis(0.3f * static_cast<float>(rng.next(9)), glm::vec3(0, 1, 0)))
+          .with_scale(glm::vec3(1.0f + 0.5f * static_cast<float>(rng.next(3))));
+    };
+    auto some_visibility = [&] { return static_cast<Visibility>(rng.next(3)); };
+    for (int i = 0; i < 30; ++i) pool.push_back(w.spawn(some_transform(), some_visibility()));
+    for (int frame = 0; frame < 120; ++frame) {
+      SCOPED_TRACE(testing::Message() << "frame " << frame);
+      const std::uint32_t changes = 1 + rng.next(6);
+      for (std::uint32_t c = 0; c < changes; ++c) {
+        std::erase_if(pool, [&](Entity e) { return !w.contains(e); });
+        if (pool.size() < 4) pool.push_back(w.spawn(some_transform(), some_visibility()));
+        const Entity e = pick();
+        // Most frames only move, add and drop whole branches, as a battle does; the rest change
+        // the hierarchy under placed entities.
+        constexpr std::uint32_t common[] = {0, 1, 5, 6, 7};
+        const std::uint32_t roll = rng.next(32);
+        switch (roll < 12 ? roll : common[roll % 5]) {
+          case 0: pool.push_back(w.spawn(some_transform(), some_visibility())); break;
+          case 1: {  // a new child under a placed entity
+            const Entity child = w.spawn(some_transform(), some_visibility());
+            set_parent(w, child, e);
+            pool.push_back(child);
+            break;
+          }
+          case 2: set_parent(w, e, pick()); break;  // re-parented, or refused as a cycle
+          case 3: engine::hierarchy::remove_parent(w, e); break;
+          case 4: w.despawn(e); break;  // a middle node leaves its children behind
+          case 5: engine::hierarchy::despawn_recursive(w, e); break;
+          case 6:
+            if (auto t = w.get_mut<Transform>(e)) *t = some_transform();
+            break;
+          case 7:
+            if (auto v = w.get_mut<Visibility>(e)) *v = some_visibility();
+            break;
+          case 8:  // a node loses its own placement for a while
+            if (rng.next(2)) w.remove<Transform>(e); else w.remove<Visibility>(e);
+            break;
+          case 9:  // and gets it back, with whatever hangs below it
+            if (!w.has<Transform>(e)) w.insert(e, some_transform());
+            if (!w.has<Visibility>(e)) w.insert(e, some_visibility());
+            break;
+          case 10: w.remove<GlobalTransform>(e); break;
+          case 11: {  // a parent that joins the hierarchy after its children
+            const Entity bare = w.spawn(Bare{});
+            set_parent(w, e, bare);
+            w.insert(bare, some_transform());
+            w.insert(bare, some_visibility());
+            pool.push_back(bare);
+            break;
+          }
+        }
+      }
+      app.update();
+      for (Entity e : pool) {
+        if (!w.contains(e)) continue;
+        if (w.has<Transform>(e)) {
+          ASSERT_TRUE(w.has<GlobalTransform>(e));
+          ASSERT_EQ(w.get<GlobalTransform>(e)->matrix, fresh_matrix(w, e));
+        }
+        if (w.has<Visibility>(e)) {
+          ASSERT_TRUE(w.has<InheritedVisibility>(e));
+          ASSERT_EQ(w.get<InheritedVisibility>(e)->get(), fresh_visible(w, e));
+        }
+      }
+    }
+  }
+}
+
+// Many entities placed before a branch leave at once; the branch still follows its root after.
+TEST(TransformPropagation, ABranchFollowsItsRootAfterManyEntitiesBeforeItLeave) {
+  engine::app::App app;
+  app.add_plugins(engine::app::HeadlessPlugins{});
+  World& w = app.world();
+  std::vector<Entity> early;
+  for (int i = 0; i < 40; ++i) early.push_back(w.spawn(Transform::from_xyz(static_cast<float>(i), 0, 0)));
+  const Entity root = w.spawn(Transform::from_xyz(0, 0, 5));
+  const Entity child = w.spawn(Transform::from_xyz(0, 1, 0));
+  const Entity grandchild = w.spawn(Transform::from_xyz(1, 0, 0));
+  set_parent(w, child, root);
+  set_parent(w, grandchild, child);
+  app.update();
+  for (Entity e : early) w.despawn(e);
+  app.update();
+  for (float x : {3.0f, 7.0f}) {
+    w.get_mut<Transform>(root)->translation.x = x;
+    app.update();
+    expect_near(w.get<GlobalTransform>(grandchild)->translation(), {x + 1, 1, 5});
+  }
+}

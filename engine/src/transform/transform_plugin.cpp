@@ -18,8 +18,25 @@ using hierarchy::Parent;
 
 namespace {
 
-// What the last pass of one propagation saw: the tick it ran at and how far it read each
-// removal log. Kept in the world, one per propagated component.
+constexpr std::uint32_t none = 0xffffffffu;
+
+// One entity in the kept order. The dense indices are where the entity sat when last seen and
+// are checked before use, so storage reshuffles only cost a look-up.
+struct Slot {
+  Entity entity;
+  std::uint32_t parent = none;  // the parent's slot, none for a root
+  std::uint32_t own = 0;
+  std::uint32_t out = 0;
+};
+
+// What a slot's entity was at the end of a pass, and `must_place` for one that the next pass
+// places whatever its ticks say.
+constexpr std::uint8_t still = 0, placed = 1, gone = 2, must_place = 3;
+
+// Kept between passes of one propagation, one per propagated component: every entity with
+// `Own` in an order where parents come before their children, so a pass is one walk in order
+// instead of a search up and down the hierarchy. New entities are appended; the order is built
+// anew when the hierarchy changes under entities already in it.
 template <class Own>
 struct Propagation {
   bool ran = false;
@@ -27,8 +44,14 @@ struct Propagation {
   std::size_t parent_removals = 0;
   std::size_t own_removals = 0;
   std::size_t out_removals = 0;
-  std::vector<std::uint8_t> dirty;  // by entity index; all clear between passes
-  std::vector<Entity> marked;
+  std::vector<Slot> order;
+  std::vector<std::uint8_t> state;     // by slot
+  std::vector<std::uint32_t> slot_of;  // by entity index; valid where the slot names the entity
+  std::size_t gone = 0;
+  // Scratch, kept to spare the allocations.
+  std::vector<std::pair<Entity, std::uint32_t>> stack;
+  std::vector<Entity> chain;
+  std::vector<std::uint32_t> lost_out;
 };
 
 // Reads the log's unread entries; false when some were dropped unread.
@@ -41,9 +64,9 @@ bool read_removals(const ecs::Messages<Entity>& log, std::size_t& cursor, F&& f)
 
 // Resolves `Own` into `Out` down the hierarchy: an entity's value is `compute(own, above)`, where
 // `above` is its parent's value, or `root` when the parent has no `Own`. A pass places anew, with
-// their subtrees, only the entities that may be out of date: whose `Own` or Parent changed since
-// the last pass, that lost their parent or their `Out`, or whose parent lost its `Own`. The
-// first pass, and one after a removal log dropped entries unread, places everything.
+// their subtrees, only the entities that may be out of date: whose `Own` changed since the last
+// pass, that are new, that lost their `Out`, or all of them when the hierarchy changed under the
+// kept order (and on the first pass, or after a removal log dropped entries unread).
 template <class Own, class Out, class Value, class Compute>
 void propagate(World& world, Value Out::*field, const Value& root, Compute compute) {
   auto& owns = world.storage<Own>();
@@ -51,91 +74,172 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
   auto& parents = world.storage<Parent>();
   auto& children = world.storage<Children>();
   const ecs::Tick tick = world.change_tick();
-  auto& state = world.init_resource<Propagation<Own>>();
+  auto& st = world.init_resource<Propagation<Own>>();
+  auto& order = st.order;
+  auto& state = st.state;
 
-  auto write = [&](Entity e, const Value& value) {
-    Out next{};
-    next.*field = value;
-    const std::uint32_t i = outs.index_of(e);
-    if (i == ecs::SparseSet::npos) {
-      outs.insert(e, std::move(next), tick);
-    } else if (!(outs.value(i) == next)) {
-      outs.value(i) = std::move(next);
-      outs.set_changed(i, tick);
-    }
-  };
-  thread_local std::vector<std::pair<Entity, Value>> stack;
-  auto place_subtree = [&](Entity top, const Value& above_top) {
-    stack.emplace_back(top, above_top);
-    while (!stack.empty()) {
-      auto [e, above] = stack.back();
-      stack.pop_back();
-      const Own* own = owns.get(e);
-      if (!own) continue;
-      const Value value = compute(*own, above);
-      write(e, value);
-      if (const Children* c = children.get(e))
-        for (Entity child : *c) stack.emplace_back(child, value);
-    }
-  };
-  // The parent an entity's value derives from, if it has one.
   auto own_parent = [&](Entity e) -> std::optional<Entity> {
     const Parent* p = parents.get(e);
     if (p && owns.contains(p->entity)) return p->entity;
     return std::nullopt;
   };
-
-  auto& dirty = state.dirty;
-  auto mark = [&](Entity e) {
-    if (e.index >= dirty.size()) dirty.resize(std::size_t{e.index} + 1, 0);
-    if (!dirty[e.index]) state.marked.push_back(e);
-    dirty[e.index] = 1;
+  auto slot_of = [&](Entity e) -> std::uint32_t {
+    if (e.index >= st.slot_of.size()) return none;
+    const std::uint32_t s = st.slot_of[e.index];
+    return s < order.size() && order[s].entity == e ? s : none;
   };
-  auto mark_if_own = [&](Entity e) {
-    if (owns.contains(e)) mark(e);
+  auto add_slot = [&](Entity e, std::uint32_t parent) {
+    if (e.index >= st.slot_of.size()) st.slot_of.resize(std::size_t{e.index} + 1, none);
+    st.slot_of[e.index] = static_cast<std::uint32_t>(order.size());
+    order.push_back({e, parent, owns.index_of(e), 0});
+    state.push_back(must_place);
   };
-  const bool parents_read =
-      read_removals(world.removals(ecs::type_id<Parent>()), state.parent_removals, mark_if_own);
-  const bool owns_read =
-      read_removals(world.removals(ecs::type_id<Own>()), state.own_removals, [&](Entity e) {
-        if (const Children* c = children.get(e))
-          for (Entity child : *c) mark(child);
-      });
-  const bool outs_read = read_removals(world.removals(ecs::type_id<Out>()), state.out_removals, mark_if_own);
-  const bool everything = !state.ran || !parents_read || !owns_read || !outs_read;
-  const ecs::Tick since = state.seen;
-  state.ran = true;
-  state.seen = tick;
+  // Whether the slot still sits below the parent the hierarchy now gives it.
+  auto parent_holds = [&](std::uint32_t s) {
+    const auto p = own_parent(order[s].entity);
+    return order[s].parent == (p ? slot_of(*p) : none);
+  };
 
-  if (everything) {
+  bool rebuild = !st.ran;
+  auto check_parent = [&](Entity e) {
+    if (!world.contains(e)) return;
+    const std::uint32_t s = slot_of(e);
+    if (s != none && !parent_holds(s)) rebuild = true;
+  };
+  const bool parents_read = read_removals(world.removals(ecs::type_id<Parent>()), st.parent_removals, check_parent);
+  // An entity alive without `Own` leaves its children as roots: rare enough to build anew.
+  const bool owns_read = read_removals(world.removals(ecs::type_id<Own>()), st.own_removals, [&](Entity e) {
+    if (world.contains(e) && slot_of(e) != none) rebuild = true;
+  });
+  auto& lost_out = st.lost_out;
+  lost_out.clear();
+  const bool outs_read = read_removals(world.removals(ecs::type_id<Out>()), st.out_removals, [&](Entity e) {
+    if (const std::uint32_t s = slot_of(e); s != none) lost_out.push_back(s);
+  });
+  rebuild = rebuild || !parents_read || !owns_read || !outs_read;
+  const ecs::Tick since = st.seen;
+  st.ran = true;
+  st.seen = tick;
+  // Changed at or after the tick of the last pass (its own writes are to `Out` only).
+  auto newer = [&](ecs::Tick t) { return ecs::is_newer(t, since - 1, tick); };
+
+  if (!rebuild) {
+    const auto placed_below = parents.entities();
+    for (std::uint32_t i = 0; i < placed_below.size() && !rebuild; ++i)
+      if (newer(parents.changed_tick(i))) check_parent(placed_below[i]);
+  }
+  bool any_changed = !lost_out.empty();
+  if (!rebuild) {
+    // New entities go to the end, each after its ancestors; one that becomes the parent of an
+    // entity already in the order changes the order.
     const auto all = owns.entities();
-    for (std::size_t r = 0; r < all.size(); ++r)
-      if (!own_parent(all[r])) place_subtree(all[r], root);
-  } else {
-    // Changed at or after the tick of the last pass (its own writes are to `Out` only).
-    auto newer = [&](ecs::Tick t) { return ecs::is_newer(t, since - 1, tick); };
-    const auto changed = owns.entities();
-    for (std::uint32_t i = 0; i < changed.size(); ++i)
-      if (newer(owns.changed_tick(i))) mark(changed[i]);
-    const auto placed = parents.entities();
-    for (std::uint32_t i = 0; i < placed.size(); ++i)
-      if (newer(parents.changed_tick(i))) mark_if_own(placed[i]);
-    // A marked entity below a marked ancestor is placed with that ancestor's subtree; the others
-    // below their parent's value as it stands.
-    for (std::size_t k = 0; k < state.marked.size(); ++k) {
-      const Entity e = state.marked[k];
-      if (!owns.contains(e)) continue;
-      bool covered = false;
-      for (auto up = own_parent(e); up && !covered; up = own_parent(*up))
-        covered = up->index < dirty.size() && dirty[up->index];
-      if (covered) continue;
-      const std::optional<Entity> parent = own_parent(e);
-      const Out* above = parent ? outs.get(*parent) : nullptr;
-      place_subtree(e, above ? above->*field : root);
+    const ecs::Tick* added = owns.added_ticks();
+    for (std::uint32_t i = 0; i < all.size() && !rebuild; ++i) {
+      if (!newer(owns.changed_tick(i))) continue;
+      any_changed = true;
+      if (!newer(added[i]) || slot_of(all[i]) != none) continue;
+      auto& chain = st.chain;
+      chain.clear();
+      for (std::optional<Entity> at = all[i]; at && slot_of(*at) == none; at = own_parent(*at)) chain.push_back(*at);
+      for (auto it = chain.rbegin(); it != chain.rend() && !rebuild; ++it) {
+        if (const Children* c = children.get(*it))
+          for (Entity child : *c) rebuild = rebuild || slot_of(child) != none;
+        const auto p = own_parent(*it);
+        add_slot(*it, p ? slot_of(*p) : none);
+      }
     }
   }
-  for (Entity e : state.marked) dirty[e.index] = 0;
-  state.marked.clear();
+  if (rebuild) {
+    order.clear();
+    state.clear();
+    st.gone = 0;
+    auto& stack = st.stack;
+    for (Entity top : owns.entities()) {
+      if (own_parent(top)) continue;
+      stack.assign(1, {top, none});
+      while (!stack.empty()) {
+        const auto [e, parent] = stack.back();
+        stack.pop_back();
+        const auto s = static_cast<std::uint32_t>(order.size());
+        add_slot(e, parent);
+        if (const Children* c = children.get(e))
+          for (Entity child : *c)
+            if (owns.contains(child)) stack.emplace_back(child, s);
+      }
+    }
+    any_changed = true;
+  }
+  if (!rebuild)
+    for (std::uint32_t s : lost_out) state[s] = must_place;
+  if (!any_changed) return;
+
+  auto index_in = [](const ecs::SparseSet& set, std::uint32_t& cached, Entity e) {
+    const auto dense = set.entities();
+    if (cached >= dense.size() || dense[cached] != e) cached = set.index_of(e);
+    return cached;
+  };
+  bool broken = false;
+  for (std::uint32_t s = 0; s < order.size(); ++s) {
+    Slot& slot = order[s];
+    const std::uint8_t was = state[s];
+    if (was == gone) continue;
+    const std::uint32_t oi = index_in(owns, slot.own, slot.entity);
+    if (oi == ecs::SparseSet::npos) {
+      state[s] = gone;
+      ++st.gone;
+      continue;
+    }
+    const std::uint8_t above = slot.parent == none ? still : state[slot.parent];
+    if (above == gone) broken = true;  // a live entity below a lost one: the checks above missed a change
+    if (was != must_place && above != placed && !newer(owns.changed_tick(oi))) {
+      state[s] = still;
+      continue;
+    }
+    state[s] = placed;
+    Out next{};
+    if (slot.parent == none) {
+      next.*field = compute(owns.value(oi), root);
+    } else {
+      Slot& up = order[slot.parent];
+      const std::uint32_t ui = index_in(outs, up.out, up.entity);
+      if (ui == ecs::SparseSet::npos) {
+        broken = true;
+        continue;
+      }
+      next.*field = compute(owns.value(oi), outs.value(ui).*field);
+    }
+    const std::uint32_t wi = index_in(outs, slot.out, slot.entity);
+    if (wi == ecs::SparseSet::npos) {
+      outs.insert(slot.entity, std::move(next), tick);
+      slot.out = outs.index_of(slot.entity);
+    } else if (!(outs.value(wi) == next)) {
+      outs.value(wi) = std::move(next);
+      outs.set_changed(wi, tick);
+    }
+  }
+  if (broken) {
+    st.ran = false;
+    propagate<Own, Out, Value, Compute>(world, field, root, compute);
+    return;
+  }
+  // Drop the lost entities once they are a quarter of the order; parents stay before children.
+  if (st.gone * 4 > order.size()) {
+    std::vector<std::uint32_t> moved(order.size(), none);
+    std::uint32_t kept = 0;
+    for (std::uint32_t s = 0; s < order.size(); ++s) {
+      if (state[s] == gone) continue;
+      moved[s] = kept;
+      Slot slot = order[s];
+      if (slot.parent != none) slot.parent = moved[slot.parent];
+      order[kept] = slot;
+      state[kept] = state[s];
+      st.slot_of[slot.entity.index] = kept;
+      ++kept;
+    }
+    order.resize(kept);
+    state.resize(kept);
+    st.gone = 0;
+  }
 }
 
 }  // namespace
