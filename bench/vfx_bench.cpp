@@ -186,6 +186,18 @@ void BM_GroundQuadsOnCampaignGround(benchmark::State& state) {
 }
 BENCHMARK(BM_GroundQuadsOnCampaignGround)->Unit(benchmark::kMicrosecond);
 
+// The ground heights of the largest level read into the lookup, as a level's first effects frame does.
+void BM_HeightLookupAssign(benchmark::State& state) {
+  const kestrune::visuals::terrain::TerrainShape ground = largest_campaign_ground();
+  kestrune::visuals::terrain::HeightLookup lookup;
+  for (auto _ : state) {
+    lookup.assign(ground);
+    benchmark::DoNotOptimize(&lookup);
+  }
+  state.counters["cells"] = static_cast<double>(ground.width * ground.depth);
+}
+BENCHMARK(BM_HeightLookupAssign)->Unit(benchmark::kMicrosecond);
+
 // A burst of 50 into a full pool: 50 of the oldest make room.
 void BM_BurstIntoFullPool(benchmark::State& state) {
   Vfx vfx = heavy_vfx();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,44 @@ TEST(HeightLookup, WideRoadsSunkenCellsAndOddPointsMatchTerrainHeight) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (auto [x, z] : {std::pair{nan, 0.0f}, {0.0f, nan}, {inf, 0.0f}, {-inf, 1.0f}, {1e30f, -1e30f}}) {
       EXPECT_TRUE(same_bits(lookup.at(x, z), terrain_height(shape, x, z))) << x << ", " << z;
+    }
+  }
+}
+
+// Fixture cells are 2 units, the rectangle spans x in [-12, 12] and z in [-10, 10]; road rows 3
+// to 5 lie at z in [-4, 2], the blocked block at x in [2, 8], z in [4, 10].
+TEST(HeightLookup, FlatOverAnswersOnlyForBoxesOverGroundOfOneHeight) {
+  const TerrainShape shape = fixture(2);
+  HeightLookup lookup;
+  lookup.assign(shape);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    float x0, z0, x1, z1;
+    bool flat;
+  };
+  const Case cases[] = {
+      {"inside one field cell", -9.5f, -9.5f, -8.5f, -8.5f, true},
+      {"across four field cells", -10.5f, -8.5f, -7.5f, -5.5f, true},
+      {"on the road's middle row", -5.0f, -1.5f, -3.0f, -0.5f, true},
+      {"field cells beside the road", -9.5f, -6.5f, -8.5f, -4.01f, true},
+      {"from the field onto the road", -9.5f, -7.0f, -8.5f, -3.0f, false},
+      {"a road edge row", -5.0f, -3.5f, -3.0f, -2.5f, false},
+      {"from the road's middle row to near its far side", -5.0f, -1.5f, -3.0f, 1.8f, false},
+      {"over a sunken cell", 2.5f, 4.5f, 3.5f, 5.5f, false},
+      {"reaching past the rectangle", 11.0f, -9.0f, 12.5f, -8.0f, false},
+      {"wider than a few cells", -11.0f, -9.5f, 0.0f, -8.5f, false},
+      {"not a number", nan, -9.5f, -8.5f, -8.5f, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<float> got = lookup.flat_over(c.x0, c.z0, c.x1, c.z1);
+    EXPECT_EQ(got.has_value(), c.flat) << c.what;
+    if (!got) continue;
+    // Every point of the box, its borders and the floats just inside them, has that height.
+    for (float x : {c.x0, std::nextafter(c.x0, 1e9f), (c.x0 + c.x1) / 2, std::nextafter(c.x1, -1e9f), c.x1}) {
+      for (float z : {c.z0, std::nextafter(c.z0, 1e9f), (c.z0 + c.z1) / 2, std::nextafter(c.z1, -1e9f), c.z1}) {
+        EXPECT_TRUE(same_bits(*got, terrain_height(shape, x, z))) << c.what << " at " << x << ", " << z;
+      }
     }
   }
 }

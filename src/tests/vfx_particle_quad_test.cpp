@@ -1,12 +1,15 @@
 #include "visuals/vfx/mod/particle_quad.hpp"
 
+#include "map/map_grid.hpp"
 #include "visuals/terrain/height.hpp"
 
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -184,6 +187,49 @@ TEST(VfxParticleQuad, GroundRingMapsItsRadiiOntoTheRingCell) {
   }
   // The last angle repeats the first for the texture seam.
   EXPECT_NEAR(glm::distance(b.positions[48 * 4], b.positions[0]), 0.0f, 1e-5f);
+}
+
+// Ground grids over fields, a road three rows wide and sunken cells: each vertex stands where
+// the ground is at its own point, whether one look-up served the whole grid or not.
+TEST(VfxParticleQuad, GroundGridVerticesStandOnTheGroundAtTheirOwnPoints) {
+  kestrune::map::MapGrid grid;
+  grid.width = 12;
+  grid.depth = 10;
+  grid.cell_size = 2.0f;
+  grid.cells.assign(12, std::vector<std::uint8_t>(10, 0));
+  for (auto& column : grid.cells) column[3] = column[4] = column[5] = 1;
+  for (std::size_t x = 7; x <= 9; ++x)
+    for (std::size_t z = 7; z <= 9; ++z) grid.cells[x][z] = 4;
+  grid.paths = {{{-11.0f, 0.3f, -1.0f}, {11.0f, 0.3f, -1.0f}}};
+  const TerrainShape terrain = kestrune::visuals::terrain::build_terrain_shape(grid, 2);
+  struct Case {
+    const char* what;
+    glm::vec2 at;
+    float height, size, rotation;
+  };
+  const Case cases[] = {
+      {"in one field cell", {-9.0f, -9.0f}, 0.3f, 1.0f, 0.0f},
+      {"over four field cells, turned", {-8.0f, -8.0f}, 0.3f, 2.5f, 0.7f},
+      {"on the road's middle row", {-4.0f, -1.0f}, 0.18f, 1.2f, 0.3f},
+      {"across the road's edge", {-4.0f, -4.0f}, 0.25f, 1.5f, 0.0f},
+      {"from the road's middle row to near its far side", {-4.0f, 0.5f}, 0.2f, 2.6f, 0.0f},
+      {"on the field beside the road, turned", {-9.0f, -5.0f}, 0.3f, 1.9f, 0.785f},
+      {"beside a sunken block", {1.6f, 6.0f}, 0.3f, 1.5f, 0.0f},
+      {"half off the rectangle", {11.5f, -9.0f}, 0.3f, 2.0f, 0.2f},
+      {"a large pool", {-6.0f, 0.0f}, 0.2f, 3.0f, 1.1f},
+  };
+  for (const Case& c : cases) {
+    VfxParticle p = particle(ParticleKind::Ground, c.size, c.size, 0);
+    p.position = {c.at.x, c.height, c.at.y};
+    p.rotation = c.rotation;
+    p.cell = 9;
+    const VfxMeshBuffers b = push(p, &terrain);
+    ASSERT_GT(b.positions.size(), 4u) << c.what;
+    for (const glm::vec3& v : b.positions) {
+      const float ground = std::max(kestrune::visuals::terrain::terrain_height(terrain, v.x, v.z), 0.16f) + 0.04f;
+      ASSERT_EQ(v.y, ground) << c.what << " at " << v.x << ", " << v.z;
+    }
+  }
 }
 
 }  // namespace

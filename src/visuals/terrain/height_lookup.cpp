@@ -1,6 +1,7 @@
 #include "visuals/terrain/height_lookup.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -79,24 +80,22 @@ float HeightLookup::road_edge_height(const Cell& cell, float cx, float cz, float
   return play_height - road_shoulder_drop(std::min(1.5f, std::sqrt(nearest)));
 }
 
-float HeightLookup::at(float x, float z) const {
-  const TerrainShape& shape = *shape_;
-  if (!(std::abs(x) <= shape.half_width && std::abs(z) <= shape.half_depth)) return terrain_height(shape, x, z);
-  const float cx = (x + shape.half_width) / shape.cell_size;
-  const float cz = (z + shape.half_depth) / shape.cell_size;
-  const float i = std::floor(cx);
-  const float j = std::floor(cz);
-  if (!(i >= 0.0f && j >= 0.0f && i < static_cast<float>(shape.width) && j < static_cast<float>(shape.depth)))
-    return terrain_height(shape, x, z);
-  const std::size_t at = static_cast<std::size_t>(i) * shape.depth + static_cast<std::size_t>(j);
-  if (at >= cells_.size()) return terrain_height(shape, x, z);
-  const Cell& cell = cells_[at];
-  switch (cell.ground) {
-    case Ground::Flat: return cell.height;
-    case Ground::RoadEdge: return road_edge_height(cell, cx, cz, i, j);
-    case Ground::Full: break;
+std::optional<float> HeightLookup::flat_over(float x0, float z0, float x1, float z1) const {
+  // Cell coordinates only grow with x and z, so the corners' cells bound every point's.
+  float cx = 0.0f, cz = 0.0f, i0 = 0.0f, j0 = 0.0f, i1 = 0.0f, j1 = 0.0f;
+  if (!locate(x0, z0, cx, cz, i0, j0) || !locate(x1, z1, cx, cz, i1, j1)) return std::nullopt;
+  constexpr float most_cells = 4.0f;
+  if (i1 - i0 >= most_cells || j1 - j0 >= most_cells) return std::nullopt;
+  const Cell& first = cells_[index_of(i0, j0)];
+  if (first.ground != Ground::Flat) return std::nullopt;
+  for (float i = i0; i <= i1; i += 1.0f) {
+    for (float j = j0; j <= j1; j += 1.0f) {
+      const Cell& cell = cells_[index_of(i, j)];
+      if (cell.ground != Ground::Flat || std::bit_cast<std::uint32_t>(cell.height) != std::bit_cast<std::uint32_t>(first.height))
+        return std::nullopt;
+    }
   }
-  return terrain_height(shape, x, z);
+  return first.height;
 }
 
 }  // namespace kestrune::visuals::terrain

@@ -1,9 +1,12 @@
 #pragma once
 // terrain_height of one level, cheap where nearly every look-up lands: each cell knows whether
 // its ground is flat, and a road cell which of its neighbours the shoulder is measured against.
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "visuals/terrain/height.hpp"
 #include "visuals/terrain/shape.hpp"
 
 namespace kestrune::visuals::terrain {
@@ -15,8 +18,20 @@ class HeightLookup {
   void assign(const TerrainShape& shape);
 
   // terrain_height(shape, x, z) of the assigned shape, the same value bit for bit. Needs an
-  // assign first.
-  float at(float x, float z) const;
+  // assign first. Inline: effects ask it for every vertex that lies on the ground.
+  float at(float x, float z) const {
+    const Cell* cell = nullptr;
+    float cx = 0.0f, cz = 0.0f, i = 0.0f, j = 0.0f;
+    if (locate(x, z, cx, cz, i, j)) cell = &cells_[index_of(i, j)];
+    if (cell && cell->ground == Ground::Flat) return cell->height;
+    if (cell && cell->ground == Ground::RoadEdge) return road_edge_height(*cell, cx, cz, i, j);
+    return terrain_height(*shape_, x, z);
+  }
+
+  // The height shared by every point of the box [x0, x1] x [z0, z1] when the box lies over flat
+  // cells of one height, so at() gives it bit for bit anywhere inside; nothing otherwise (also
+  // for a box of more than a few cells). Needs an assign first.
+  std::optional<float> flat_over(float x0, float z0, float x1, float z1) const;
 
  private:
   enum class Ground : std::uint8_t { Flat, RoadEdge, Full };
@@ -29,6 +44,21 @@ class HeightLookup {
     // RoadEdge: bit k set when neighbour k lies off the road and may be the nearest such.
     std::uint8_t off_road = 0;
   };
+  // The cell coordinates of (x, z) and its cell's corner; false outside the cells.
+  bool locate(float x, float z, float& cx, float& cz, float& i, float& j) const {
+    const TerrainShape& shape = *shape_;
+    if (!(std::abs(x) <= shape.half_width && std::abs(z) <= shape.half_depth)) return false;
+    cx = (x + shape.half_width) / shape.cell_size;
+    cz = (z + shape.half_depth) / shape.cell_size;
+    i = std::floor(cx);
+    j = std::floor(cz);
+    if (!(i >= 0.0f && j >= 0.0f && i < static_cast<float>(shape.width) && j < static_cast<float>(shape.depth)))
+      return false;
+    return index_of(i, j) < cells_.size();
+  }
+  std::size_t index_of(float i, float j) const {
+    return static_cast<std::size_t>(i) * shape_->depth + static_cast<std::size_t>(j);
+  }
   static void measure_road_edge(const TerrainShape& shape, std::int64_t i, std::int64_t j, Cell& cell);
   float road_edge_height(const Cell& cell, float cx, float cz, float i, float j) const;
 

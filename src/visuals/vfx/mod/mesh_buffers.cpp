@@ -6,7 +6,6 @@ namespace kestrune::visuals::vfx {
 
 namespace {
 
-constexpr glm::vec3 effect_normal{0.0f, 1.0f, 0.0f};
 constexpr float cell_span = 0.2f;
 constexpr float half_texel = 1.0f / 2560.0f;
 constexpr float cell_far_edge = 0.19960938f;
@@ -21,28 +20,15 @@ void VfxMeshBuffers::clear() {
   indices.clear();
 }
 
-std::uint32_t VfxMeshBuffers::vertex(glm::vec3 position, glm::vec2 uv, glm::vec4 color) {
-  const std::uint32_t index = vertex_count();
-  positions.push_back(position);
-  normals.push_back(effect_normal);
-  uvs.push_back(uv);
-  colors.push_back(color);
-  return index;
-}
-
-void VfxMeshBuffers::quad_indices(std::uint32_t i) { triangle_pair(i, i + 1, i + 2, i + 3); }
-
-void VfxMeshBuffers::triangle_pair(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-  // Written through a pointer: a list insert per quad costs more than the quad itself.
-  const std::size_t at = indices.size();
-  indices.resize(at + 6);
-  std::uint32_t* out = indices.data() + at;
-  out[0] = a;
-  out[1] = b;
-  out[2] = c;
-  out[3] = a;
-  out[4] = c;
-  out[5] = d;
+void VfxMeshBuffers::quad(const std::array<glm::vec3, 4>& corners, const std::array<glm::vec2, 4>& corner_uvs,
+                          glm::vec4 color) {
+  const std::uint32_t i = vertex_count();
+  // Element by element: a range insert of four calls memmove.
+  for (const glm::vec3& p : corners) positions.push_back(p);
+  for (int k = 0; k < 4; ++k) normals.push_back(effect_normal);
+  for (const glm::vec2& uv : corner_uvs) uvs.push_back(uv);
+  for (int k = 0; k < 4; ++k) colors.push_back(color);
+  quad_indices(i);
 }
 
 CellRect atlas_cell_rect(std::uint8_t cell) {
@@ -55,11 +41,7 @@ CellRect atlas_cell_rect(std::uint8_t cell) {
 void push_atlas_quad(VfxMeshBuffers& buffers, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
                      glm::vec4 color) {
   const CellRect r = atlas_cell_rect(cell);
-  const std::uint32_t i = buffers.vertex(corners[0], {r.left, r.top}, color);
-  buffers.vertex(corners[1], {r.right, r.top}, color);
-  buffers.vertex(corners[2], {r.right, r.bottom}, color);
-  buffers.vertex(corners[3], {r.left, r.bottom}, color);
-  buffers.quad_indices(i);
+  buffers.quad(corners, {glm::vec2{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, color);
 }
 
 engine::render::Mesh vfx_mesh_attributes() {

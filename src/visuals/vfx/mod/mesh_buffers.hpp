@@ -12,6 +12,8 @@
 
 namespace kestrune::visuals::vfx {
 
+inline constexpr glm::vec3 effect_normal{0.0f, 1.0f, 0.0f};
+
 struct VfxMeshBuffers {
   // World space.
   std::vector<glm::vec3> positions;
@@ -26,12 +28,32 @@ struct VfxMeshBuffers {
   // Empties the lists, keeping their storage.
   void clear();
   std::uint32_t vertex_count() const { return static_cast<std::uint32_t>(positions.size()); }
-  // Appends one effect vertex and returns its index.
-  std::uint32_t vertex(glm::vec3 position, glm::vec2 uv, glm::vec4 color);
+  // Appends one effect vertex and returns its index. Inline: thousands are written a frame.
+  std::uint32_t vertex(glm::vec3 position, glm::vec2 uv, glm::vec4 color) {
+    const std::uint32_t index = vertex_count();
+    positions.push_back(position);
+    normals.push_back(effect_normal);
+    uvs.push_back(uv);
+    colors.push_back(color);
+    return index;
+  }
+  // Appends four vertices of one colour and the quad's two triangles (0, 1, 2), (0, 2, 3).
+  void quad(const std::array<glm::vec3, 4>& corners, const std::array<glm::vec2, 4>& corner_uvs, glm::vec4 color);
   // Appends the two triangles (i, i+1, i+2), (i, i+2, i+3).
-  void quad_indices(std::uint32_t i);
+  void quad_indices(std::uint32_t i) { triangle_pair(i, i + 1, i + 2, i + 3); }
   // Appends the two triangles (a, b, c), (a, c, d).
-  void triangle_pair(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);
+  void triangle_pair(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    // Written through a pointer: a list insert per quad costs more than the quad itself.
+    const std::size_t at = indices.size();
+    indices.resize(at + 6);
+    std::uint32_t* out = indices.data() + at;
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+    out[3] = a;
+    out[4] = c;
+    out[5] = d;
+  }
 };
 
 // The UV rectangle of an atlas cell, half a texel inside its border.

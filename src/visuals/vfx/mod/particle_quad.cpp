@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kestrune::visuals::vfx {
 
@@ -87,13 +88,25 @@ void push_ground_grid(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 U, glm:
   std::uint32_t n = ceil_count(2.0f * h / 0.22f, 14);
   if (n == 0) n = 1;
   const CellRect r = atlas_cell_rect(p.cell);
+  const auto point = [&](float F, float E) { return p.position + U * (2.0f * F - 1.0f) + V * (2.0f * E - 1.0f); };
+  // Every point lies within its corners' box: over ground of one height, one look-up serves all.
+  std::optional<float> flat;
+  {
+    const glm::vec3 c[4] = {point(0.0f, 0.0f), point(1.0f, 0.0f), point(0.0f, 1.0f), point(1.0f, 1.0f)};
+    const auto [x0, x1] = std::minmax({c[0].x, c[1].x, c[2].x, c[3].x});
+    const auto [z0, z1] = std::minmax({c[0].z, c[1].z, c[2].z, c[3].z});
+    flat = terrain.flat_over(x0, z0, x1, z1);
+  }
+  const float flat_y = flat ? std::max(*flat, ground_floor) + ground_lift : 0.0f;
+  float columns[15];
+  for (std::uint32_t f = 0; f <= n; ++f) columns[f] = static_cast<float>(f) / static_cast<float>(n);
   const std::uint32_t first = b.vertex_count();
   for (std::uint32_t e = 0; e <= n; ++e) {
     const float E = static_cast<float>(e) / static_cast<float>(n);
     for (std::uint32_t f = 0; f <= n; ++f) {
-      const float F = static_cast<float>(f) / static_cast<float>(n);
-      glm::vec3 at = p.position + U * (2.0f * F - 1.0f) + V * (2.0f * E - 1.0f);
-      at.y = ground_at(terrain, at.x, at.z);
+      const float F = columns[f];
+      glm::vec3 at = point(F, E);
+      at.y = flat ? flat_y : ground_at(terrain, at.x, at.z);
       b.vertex(at, {r.left + F * (r.right - r.left), r.top + E * (r.bottom - r.top)}, color);
     }
   }
@@ -128,16 +141,6 @@ void push_ground(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec4 col
 }
 
 }  // namespace
-
-glm::vec4 ramp_color(const ColorRamp& ramp, float t) {
-  if (ramp.middle_at > t) return glm::mix(ramp.start, ramp.middle, t / std::max(ramp.middle_at, 1e-4f));
-  return glm::mix(ramp.middle, ramp.end, (t - ramp.middle_at) / std::max(1.0f - ramp.middle_at, 1e-4f));
-}
-
-float particle_size(float size, float end_size, float t) {
-  const float f = size < end_size ? 1.0f - (1.0f - t) * (1.0f - t) : t;
-  return size + f * (end_size - size);
-}
 
 void push_particle_quad(VfxMeshBuffers& buffers, const VfxParticle& particle, glm::vec3 right, glm::vec3 up,
                         glm::vec3 camera, const terrain::HeightLookup* terrain) {

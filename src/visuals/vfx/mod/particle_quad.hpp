@@ -6,15 +6,24 @@
 #include "visuals/vfx/mod/records.hpp"
 #include "visuals/vfx/mod/trail.hpp"
 
+#include <glm/common.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+
+#include <algorithm>
 
 namespace kestrune::visuals::vfx {
 
 // The ramp's colour at normalised age t (0 to 1).
-glm::vec4 ramp_color(const ColorRamp& ramp, float t);
+inline glm::vec4 ramp_color(const ColorRamp& ramp, float t) {
+  if (ramp.middle_at > t) return glm::mix(ramp.start, ramp.middle, t / std::max(ramp.middle_at, 1e-4f));
+  return glm::mix(ramp.middle, ramp.end, (t - ramp.middle_at) / std::max(1.0f - ramp.middle_at, 1e-4f));
+}
 // The quad edge length at normalised age t: growing quads ease out, shrinking ones are linear.
-float particle_size(float size, float end_size, float t);
+inline float particle_size(float size, float end_size, float t) {
+  const float f = size < end_size ? 1.0f - (1.0f - t) * (1.0f - t) : t;
+  return size + f * (end_size - size);
+}
 
 // The atlas cell drawn as a terrain-following ring.
 inline constexpr std::uint8_t ring_cell = 17;

@@ -43,11 +43,8 @@ void push_beam_quad(VfxMeshBuffers& b, const VfxBeam& beam, glm::vec3 camera) {
   const glm::vec3 d = normalize_or(beam.end - beam.start, {1.0f, 0.0f, 0.0f});
   const glm::vec3 view = normalize_or(camera - (beam.start + beam.end) / 2.0f, {0.0f, 1.0f, 0.0f});
   const glm::vec3 e = normalize_or(glm::cross(d, view), {0.0f, 1.0f, 0.0f}) * (beam.width / 2.0f);
-  const std::uint32_t i = b.vertex(beam.start - e, strip_bottom, beam.color);
-  b.vertex(beam.start + e, strip_top, beam.color);
-  b.vertex(beam.end + e, strip_top, beam.color);
-  b.vertex(beam.end - e, strip_bottom, beam.color);
-  b.quad_indices(i);
+  b.quad({beam.start - e, beam.start + e, beam.end + e, beam.end - e},
+         {strip_bottom, strip_top, strip_top, strip_bottom}, beam.color);
 }
 
 void push_trail_ribbon(VfxMeshBuffers& b, const Trail& trail, glm::vec3 camera) {
