@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace engine::ui {
 namespace {
 
@@ -77,6 +80,73 @@ TEST_F(UiPluginTest, NodesAreLaidOutAndTheirBoxesReadable) {
   despawn_recursive(world(), panel);
   frame();
   EXPECT_EQ(world().resource<UiContext>()->node(label), UiTree::none);
+}
+
+// Layout copies are written only for nodes whose place changed: whatever moves a node, its
+// ComputedNode must still be the tree's, and the ones that did not move keep theirs.
+TEST_F(UiPluginTest, EveryNodesCopyFollowsWhateverMovedIt) {
+  Node row = absolute_box(10, 10, 0, 40);
+  row.width = Val::percent(50);
+  const Entity panel = world().spawn(row);
+  const Entity label = world().spawn(Node{}, Text{"Gold"}, TextFont{{}, 20});
+  Node square;
+  square.width = Val::px(30);
+  square.height = Val::px(30);
+  const Entity gap = world().spawn(square);
+  const Entity after = world().spawn(square);
+  const Entity other = world().spawn(absolute_box(500, 500, 20, 20));
+  for (Entity child : {label, gap, after}) set_parent(world(), child, panel);
+  frame();
+  const auto copy = [&](Entity e) { return *world().get<ComputedNode>(e); };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::function<bool(const ComputedNode& before, const ComputedNode& now)> after_moved;
+  };
+  const Step steps[] = {
+      {"a longer text", [&] { world().get_mut<Text>(label)->value = "Gold 12345"; },
+       [](const ComputedNode& b, const ComputedNode& n) { return n.min.x > b.min.x; }},
+      {"a shorter text", [&] { world().get_mut<Text>(label)->value = "G"; },
+       [](const ComputedNode& b, const ComputedNode& n) { return n.min.x < b.min.x; }},
+      {"a sibling hidden", [&] { world().get_mut<Node>(gap)->display = Display::None; },
+       [](const ComputedNode& b, const ComputedNode& n) { return n.min.x < b.min.x; }},
+      {"the sibling shown", [&] { world().get_mut<Node>(gap)->display = Display::Flex; },
+       [](const ComputedNode& b, const ComputedNode& n) { return n.min.x > b.min.x; }},
+      {"the panel hidden", [&] { world().get_mut<Node>(panel)->display = Display::None; },
+       [](const ComputedNode&, const ComputedNode& n) { return !n.visible; }},
+      {"the panel shown", [&] { world().get_mut<Node>(panel)->display = Display::Flex; },
+       [](const ComputedNode&, const ComputedNode& n) { return n.visible; }},
+      {"a wider window", [&] { world().resource_mut<UiTarget>()->physical_size = {1600, 600}; },
+       [](const ComputedNode& b, const ComputedNode& n) { return n.min == b.min; }},
+      {"a larger scale factor", [&] { world().resource_mut<UiTarget>()->scale_factor = 2; },
+       [](const ComputedNode& b, const ComputedNode& n) { return n.min.x > b.min.x && n.size == 2.0f * b.size; }},
+      {"the global scale", [&] { world().insert_resource(UiScale{0.5f}); },
+       [](const ComputedNode& b, const ComputedNode& n) { return n.size == 0.5f * b.size; }},
+      {"a sibling despawned", [&] { despawn_recursive(world(), gap); },
+       [](const ComputedNode& b, const ComputedNode& n) { return n.min.x < b.min.x; }},
+  };
+  for (const Step& step : steps) {
+    const ComputedNode before = copy(after);
+    const ComputedNode other_before = copy(other);
+    const ComputedNode panel_before = copy(panel);
+    step.change();
+    frame();
+    EXPECT_TRUE(step.after_moved(before, copy(after))) << step.what;
+    if (std::string(step.what) == "a wider window") {
+      EXPECT_GT(copy(panel).size.x, panel_before.size.x);
+    }
+    if (world().get<ComputedNode>(gap)) {
+      const UiContext& ui = *world().resource<UiContext>();
+      EXPECT_TRUE(copy(gap) == ui.tree().computed(ui.node(gap))) << step.what;
+    }
+    const UiContext& ui = *world().resource<UiContext>();
+    for (Entity e : {panel, label, after, other}) {
+      EXPECT_TRUE(copy(e) == ui.tree().computed(ui.node(e))) << step.what;
+    }
+    if (std::string(step.what).find("scale") == std::string::npos) {
+      EXPECT_TRUE(copy(other) == other_before) << step.what;
+    }
+  }
 }
 
 TEST_F(UiPluginTest, InteractionFollowsTheCursorWithChangeDetection) {

@@ -20,6 +20,8 @@ struct UiTree::Entry {
   bool shape_stale = true;
   std::uint64_t sequence = 0;
   bool alive = false;
+  // False until the node's ComputedNode is listed as changed once.
+  bool published = false;
 };
 
 UiTree::UiTree(text::FontLibrary& fonts) : fonts_(fonts) {}
@@ -106,6 +108,15 @@ void UiTree::clear_text(Id id) {
 NodeLook& UiTree::look(Id id) { return entries_[id].look; }
 const NodeLook& UiTree::look(Id id) const { return entries_[id].look; }
 const ComputedNode& UiTree::computed(Id id) const { return entries_[id].computed; }
+
+void UiTree::republish(Id id) { entries_[id].published = false; }
+
+void UiTree::note_change(Id id, const ComputedNode& before) {
+  Entry& e = entries_[id];
+  if (e.published && e.computed == before) return;
+  e.published = true;
+  changed_.push_back(id);
+}
 const TextContent* UiTree::text(Id id) const { return entries_[id].text ? &*entries_[id].text : nullptr; }
 
 const text::TextLayout* UiTree::text_layout(Id id) const {
@@ -122,6 +133,7 @@ void UiTree::update(glm::vec2 viewport, float scale) {
     }
   }
   contexts_.clear();
+  changed_.clear();
   layout_computations_ = 0;
   for (Id id = 0; id < entries_.size(); ++id) {
     if (!entries_[id].alive) continue;
@@ -149,6 +161,7 @@ void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::
                    glm::vec4 clip, bool visible) {
   Entry& e = entries_[id];
   ComputedNode& c = e.computed;
+  const ComputedNode before = c;
   const Node& style = layout_.style(id);
   const LayoutBox& box = layout_.layout(id);
   c.inverse_scale_factor = scale_ > 0 ? 1.0f / scale_ : 1.0f;
@@ -160,6 +173,7 @@ void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::
   c.visible = visible && !e.look.hidden && style.display != Display::None;
   if (style.display == Display::None) {
     // Nothing below a hidden branch is shown; its boxes are already zero.
+    note_change(id, before);
     for (Id child : layout_.children(id))
       place(child, parent_origin, parent_scale, parent_offset, clip, false);
     return;
@@ -201,6 +215,7 @@ void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::
       e.glyphs_valid = true;
     }
   }
+  note_change(id, before);
   for (Id child : layout_.children(id))
     place(child, raw_min - c.scroll, scale, offset, child_clip, c.visible);
 }

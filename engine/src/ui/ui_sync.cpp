@@ -23,6 +23,8 @@ void track_nodes(ecs::Query<Entity, const Node&, ecs::Added<Node>> added,
   for (auto [e, node] : added) {
     const UiTree::Id id = ui.attach(e);
     ui.tree().set_style(id, node);
+    // The copy starts blank, so the next layout writes it even if the node's place is unchanged.
+    ui.tree().republish(id);
     commands.entity(e).insert(ComputedNode{});
   }
 }
@@ -104,12 +106,16 @@ void sync_texts(
 }
 
 void layout_nodes(ecs::ResMut<UiContext> context, ecs::Res<UiScale> scale, ecs::Res<UiTarget> target,
-                  ecs::Query<Entity, ComputedNode&> computed) {
+                  ecs::Query<ComputedNode&> computed) {
   UiContext& ui = *context;
   ui.tree().update(glm::vec2(target->physical_size), scale->value * target->scale_factor);
-  for (auto [e, node] : computed) {
-    const UiTree::Id id = ui.node(e);
-    if (id != UiTree::none) node.set_if_neq(ui.tree().computed(id));
+  // Most frames move a few nodes; the others' copies are already right.
+  for (const UiTree::Id id : ui.tree().changed()) {
+    if (const auto node = computed.get(ui.entity(id))) {
+      node.set_if_neq(ui.tree().computed(id));
+    } else {
+      ui.tree().republish(id);
+    }
   }
 }
 

@@ -28,7 +28,7 @@ void sync_texts(
     ecs::RemovedComponents<Text> removed, std::optional<ecs::Res<assets::Assets<assets::FontBytes>>> fonts,
     std::optional<ecs::Res<assets::AssetServer>> server, ecs::ResMut<UiContext> context);
 void layout_nodes(ecs::ResMut<UiContext> context, ecs::Res<UiScale> scale, ecs::Res<UiTarget> target,
-                  ecs::Query<ecs::Entity, ComputedNode&> computed);
+                  ecs::Query<ComputedNode&> computed);
 void update_pointer(ecs::ResMut<UiContext> context, std::optional<ecs::Res<input::InputState>> input,
                     ecs::Query<ecs::Entity, Interaction&> interactions,
                     ecs::Query<ecs::Entity, RelativeCursorPosition&> relative,

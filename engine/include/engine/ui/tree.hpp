@@ -93,6 +93,12 @@ class UiTree {
   void update(glm::vec2 viewport, float scale);
 
   const ComputedNode& computed(Id id) const;
+  // The nodes whose ComputedNode the last update changed, and new nodes: only they need their
+  // copies written.
+  std::span<const Id> changed() const { return changed_; }
+  // Lists the node among the changed ones of the next update whatever it computes (its copy was
+  // reset or could not be written).
+  void republish(Id id);
   const Node& style(Id id) const { return layout_.style(id); }
   std::span<const Id> children(Id id) const { return layout_.children(id); }
   Id parent(Id id) const { return layout_.parent(id); }
@@ -111,6 +117,7 @@ class UiTree {
   void place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::vec2 parent_offset, glm::vec4 clip,
              bool visible);
   void order(Id id);
+  void note_change(Id id, const ComputedNode& before);
   // Marks the text to be shaped again; `shaped` shapes it when it is next needed.
   void shape(Id id);
   const text::ShapedText& shaped(Id id);
@@ -119,6 +126,7 @@ class UiTree {
   LayoutTree layout_;
   std::vector<Entry> entries_;
   std::vector<Id> draw_order_;
+  std::vector<Id> changed_;
   std::vector<std::pair<Id, std::uint64_t>> contexts_;
   std::uint64_t next_sequence_ = 0;
   float scale_ = 1;
