@@ -1,5 +1,7 @@
 #include "engine/app/app.hpp"
 
+#include "app/heap_policy.hpp"
+
 #include "engine/log.hpp"
 
 #include <fmt/format.h>
@@ -22,6 +24,7 @@ void update_messages(World& world) {
 }  // namespace
 
 App::App() : world_(std::make_unique<World>()) {
+  detail::keep_freed_heap();
   frame_order_ = {First, PreUpdate, StateTransition, RunFixedMainLoop, Update, PostUpdate, Last};
   world_->schedules().get_or_create(Startup);
   for (const auto& label : frame_order_) world_->schedules().get_or_create(label);

@@ -20,7 +20,7 @@ void append(std::vector<T>& to, const std::vector<T>& from) {
 }
 
 template <typename T>
-void unshare(std::vector<T>& attribute, const std::vector<std::uint32_t>& indices) {
+void unshare(std::vector<T>& attribute, std::span<const std::uint32_t> indices) {
   if (attribute.empty()) return;
   std::vector<T> out;
   out.reserve(indices.size());
@@ -62,8 +62,12 @@ void duplicate_vertices(render::Mesh& mesh) {
     for (std::uint32_t i = 0; i < mesh.indices.size(); ++i) mesh.indices[i] = i;
     return;
   }
-  each_attribute(mesh, mesh, [&](auto& attribute, const auto&) { unshare(attribute, mesh.indices); });
+  gather_vertices(mesh, mesh.indices);
   for (std::uint32_t i = 0; i < mesh.indices.size(); ++i) mesh.indices[i] = i;
+}
+
+void gather_vertices(render::Mesh& mesh, std::span<const std::uint32_t> order) {
+  each_attribute(mesh, mesh, [&](auto& attribute, const auto&) { unshare(attribute, order); });
 }
 
 std::optional<std::string> compute_flat_normals(render::Mesh& mesh) {

@@ -1,5 +1,7 @@
 #include "visuals/meshgen/enclosed_faces.hpp"
 
+#include "engine/mesh/ops.hpp"
+
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
@@ -254,15 +256,6 @@ bool point_inside(const glm::dvec3& o, const Part& part, Scene& scene) {
   return false;
 }
 
-template <typename T>
-void keep_vertices(std::vector<T>& attribute, const std::vector<std::uint32_t>& kept) {
-  if (attribute.empty()) return;
-  std::vector<T> out;
-  out.reserve(kept.size());
-  for (std::uint32_t v : kept) out.push_back(attribute[v]);
-  attribute = std::move(out);
-}
-
 }  // namespace
 
 std::size_t remove_enclosed_triangles(engine::render::Mesh& mesh, float margin) {
@@ -352,13 +345,7 @@ std::size_t remove_enclosed_triangles(engine::render::Mesh& mesh, float margin) 
   }
   for (std::uint32_t& i : kept_indices) i = remap[i];
   mesh.indices = std::move(kept_indices);
-  keep_vertices(mesh.positions, kept);
-  keep_vertices(mesh.normals, kept);
-  keep_vertices(mesh.uv0, kept);
-  keep_vertices(mesh.colors, kept);
-  keep_vertices(mesh.tangents, kept);
-  keep_vertices(mesh.joints, kept);
-  keep_vertices(mesh.weights, kept);
+  engine::mesh::gather_vertices(mesh, kept);
   return removed;
 }
 

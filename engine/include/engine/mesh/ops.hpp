@@ -5,7 +5,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace engine::mesh {
@@ -16,6 +18,10 @@ std::optional<std::string> merge(render::Mesh& into, const render::Mesh& other);
 
 // Gives every triangle corner a vertex of its own (indices become 0, 1, 2, ...).
 void duplicate_vertices(render::Mesh& mesh);
+
+// Replaces every vertex attribute the mesh has by its entries at `order`, in that order (an entry
+// may repeat or be left out). The indices stay as they are: renumbering them is the caller's.
+void gather_vertices(render::Mesh& mesh, std::span<const std::uint32_t> order);
 
 // One face normal per triangle on its three vertices; needs unshared vertices (see
 // `duplicate_vertices`). A degenerate face gets (0, 1, 0).
