@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <map>
 
 using namespace engine::render;
@@ -166,6 +167,52 @@ TEST(RenderBatches, SkinnedDrawsShareAGroupAndEachPointsAtItsPalette) {
   }
   EXPECT_EQ(palettes, (std::vector<glm::vec2>{{0, 2}, {2, 3}}));
   EXPECT_EQ(out.opaque.size(), 3u);
+}
+
+// The main pass draws each draw in its own place; the shadow passes where its shadow is cast
+// from: a ShadowTransform's placement when it has one, whether or not the main pass sees it.
+TEST(RenderBatches, EachPassDrawsADrawFromTheRightPlace) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Opaque}};
+  Scene s;
+  const auto shifted = [](glm::vec3 at) { return glm::translate(glm::mat4(1.0f), at + glm::vec3(0.25f, 0, 0)); };
+  s.add(0, 0, {-2, 0, 0});
+  s.add(0, 0, {0, 0, 0});
+  s.frame.draws.back().shadow_world = shifted({0, 0, 0});
+  s.add(0, 0, {2, 0, 0});
+  s.frame.draws.back().casts_shadows = false;
+  s.frame.draws.back().receives_shadows = false;
+  s.add(0, 0, {0, 0, 50});  // behind the camera: its shadow only
+  s.frame.draws.back().shadow_world = shifted({0, 0, 50});
+  s.add(0, 0, {0, 2, 0});
+  s.frame.draws.back().shadow_world = shifted({0, 2, 0});
+  s.frame.draws.back().moved = true;
+  const glm::mat4 cascade = glm::orthoRH_ZO(-100.f, 100.f, -100.f, 100.f, 0.f, 200.f) *
+                            glm::lookAt(glm::vec3(0, 100, 0), glm::vec3(0), glm::vec3(0, 0, 1));
+  const glm::mat4 cascades[] = {cascade};
+  DrawBatches out;
+  build_batches(s.frame, s.view, s.view_projection, cascades, source, out);
+  const auto places = [&](const std::vector<DrawGroup>& groups, bool shadow) {
+    std::vector<std::uint32_t> items;
+    for (const DrawGroup& g : groups) {
+      for (std::uint32_t k = g.first_instance; k < g.first_instance + g.instance_count; ++k) {
+        const DrawItem& item = s.frame.draws[out.instance_items[k]];
+        const glm::mat4 expected = shadow ? item.shadow_world.value_or(item.world) : item.world;
+        EXPECT_EQ(out.instances[k].model, expected) << "draw " << out.instance_items[k];
+        EXPECT_EQ(out.instances[k].normal[0].w, item.receives_shadows ? 1.0f : 0.0f);
+        items.push_back(out.instance_items[k]);
+      }
+    }
+    std::sort(items.begin(), items.end());
+    return items;
+  };
+  using Items = std::vector<std::uint32_t>;
+  EXPECT_EQ(places(out.opaque, false), (Items{0, 1, 2, 4}));
+  Items casters = places(out.shadow[0], true);
+  const Items moving = places(out.shadow_moving[0], true);
+  casters.insert(casters.end(), moving.begin(), moving.end());
+  std::sort(casters.begin(), casters.end());
+  EXPECT_EQ(casters, (Items{0, 1, 3, 4}));
 }
 
 TEST(RenderBatches, TransparentDrawsRunBackToFrontAndCastNoShadow) {

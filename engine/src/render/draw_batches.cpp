@@ -96,6 +96,7 @@ struct Entry {
   bool mirrored;
   bool skinned;
   bool masked;
+  bool shadow_place;  // drawn from the item's ShadowTransform, not its own place
   float depth;  // transparent sorting
   float bias;
   std::uint32_t item;
@@ -290,11 +291,14 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   for (std::size_t c = 0; c < cascade_count; ++c) cascade_planes[c] = frustum_planes(cascades[c]);
   thread_local std::vector<Entry> opaque, transparent;
   thread_local std::array<std::vector<Entry>, gl::max_cascades> casters, moving_casters;
-  thread_local std::vector<Palette> palettes;
+  // Each draw's instances are made while its item is at hand: in its own place, and where it casts
+  // its shadow from when that differs. Made once for every pass that draws them.
+  thread_local std::vector<gl::InstanceGpu> own_instance, shadow_instance;
   thread_local std::vector<ScreenRect> rects;  // of blended draws, by draw
   const glm::mat4& drawn = drawn_view_projection ? *drawn_view_projection : view_projection;
   out.joints.clear();
-  palettes.assign(frame.draws.size(), Palette{});
+  own_instance.resize(frame.draws.size());
+  shadow_instance.resize(frame.draws.size());
   rects.resize(frame.draws.size());
   opaque.clear();
   transparent.clear();
@@ -324,12 +328,13 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     }
     const bool mirrored = glm::determinant(glm::mat3(item.world)) < 0.0f;
     const bool skinned = !item.joint_matrices.empty() && mesh.skinned;
+    Palette palette;
     if (skinned) {
       const auto joints = item.joint_matrices.first(std::min(item.joint_matrices.size(), max_joints));
-      palettes[i] = {static_cast<std::uint32_t>(out.joints.size()),
-                     static_cast<std::uint32_t>(joints.size())};
+      palette = {static_cast<std::uint32_t>(out.joints.size()), static_cast<std::uint32_t>(joints.size())};
       out.joints.insert(out.joints.end(), joints.begin(), joints.end());
     }
+    bool own_made = false;
     const bool blended = traits->alpha_mode == AlphaMode::Blend || traits->alpha_mode == AlphaMode::Add;
     const bool masked = traits->alpha_mode == AlphaMode::Mask;
     if (item.casts_shadows && !blended) {
@@ -337,12 +342,19 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       const std::size_t caster_material = masked ? material_key(item.material) : 0;
       // A shadow cast from its own placement moves only when that placement does.
       const bool moving = skinned || (!item.shadow_world && (item.moved || item.previous_world.has_value()));
-      const glm::mat4& caster_world = item.shadow_world ? *item.shadow_world : item.world;
+      const bool shadow_place = item.shadow_world.has_value();
+      const glm::mat4& caster_world = shadow_place ? *item.shadow_world : item.world;
+      bool cast = false;
       for (std::size_t c = 0; c < cascade_count; ++c) {
         if (!item.frustum_cull || aabb_in_frustum(cascade_planes[c], caster_world, *bounds)) {
           (moving ? moving_casters : casters)[c].push_back(
-              {0, caster_material, mesh_key(item.mesh), false, skinned, masked, 0.0f, 0.0f, i});
+              {0, caster_material, mesh_key(item.mesh), false, skinned, masked, shadow_place, 0.0f, 0.0f, i});
+          cast = true;
         }
+      }
+      if (cast) {
+        (shadow_place ? shadow_instance : own_instance)[i] = make_instance(item, caster_world, palette);
+        own_made = !shadow_place;
       }
     }
     if (item.frustum_cull && !aabb_in_frustum(planes, item.world, *bounds)) {
@@ -355,9 +367,11 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
             mirrored,
             skinned,
             masked,
+            false,
             0.0f,
             traits->depth_bias,
             i};
+    if (!own_made) own_instance[i] = make_instance(item, item.world, palette);
     if (blended) {
       const glm::vec3 centre = glm::vec3(item.world * glm::vec4((bounds->min + bounds->max) * 0.5f, 1.0f));
       e.depth = -(view * glm::vec4(centre, 1.0f)).z;
@@ -383,40 +397,26 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     return a.bias < b.bias;
   });
 
-  // A draw's instance in its own place, made once for every pass that draws it.
-  thread_local std::vector<gl::InstanceGpu> own_instance;
-  thread_local std::vector<std::uint8_t> has_instance;
-  own_instance.resize(frame.draws.size());
-  has_instance.assign(frame.draws.size(), 0);
   // Emits the entries as instances, folding their places into `hash` when one is given (the
   // same pass reads them anyway).
-  auto emit = [&](const std::vector<Entry>& entries, std::vector<DrawGroup>& groups, bool merge,
-                  bool shadow = false, std::uint64_t* hash = nullptr) {
+  auto emit = [&](const std::vector<Entry>& entries, std::vector<DrawGroup>& groups,
+                  std::uint64_t* hash = nullptr) {
     if (hash) *hash = entries.size();
     for (std::size_t k = 0; k < entries.size(); ++k) {
       const Entry& e = entries[k];
-      const DrawItem& item = frame.draws[e.item];
-      if (!merge || groups.empty() || k == 0 || !same_group(entries[k - 1], e)) {
+      if (groups.empty() || k == 0 || !same_group(entries[k - 1], e)) {
+        const DrawItem& item = frame.draws[e.item];
         groups.push_back({item.mesh.id(), material_id(item.material), e.mirrored,
                           static_cast<std::uint32_t>(out.instances.size()), 0, e.skinned, e.masked});
       }
-      const bool own_place = !(shadow && item.shadow_world);
-      const glm::mat4& world = own_place ? item.world : *item.shadow_world;
-      if (hash) *hash = hash_caster(*hash, e, world);
-      if (!own_place) {
-        out.instances.push_back(make_instance(item, world, palettes[e.item]));
-      } else {
-        if (!has_instance[e.item]) {
-          own_instance[e.item] = make_instance(item, world, palettes[e.item]);
-          has_instance[e.item] = 1;
-        }
-        out.instances.push_back(own_instance[e.item]);
-      }
+      const gl::InstanceGpu& instance = (e.shadow_place ? shadow_instance : own_instance)[e.item];
+      if (hash) *hash = hash_caster(*hash, e, instance.model);
+      out.instances.push_back(instance);
       out.instance_items.push_back(e.item);
       ++groups.back().instance_count;
     }
   };
-  emit(opaque, out.opaque, true);
+  emit(opaque, out.opaque);
   // Blended groups in the order of their first members, each group's draws back to front.
   thread_local std::vector<std::uint32_t> group_of, group_first, group_next;
   thread_local std::vector<Entry> blended;
@@ -426,10 +426,10 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   for (std::size_t g = 1; g < group_next.size(); ++g) group_next[g] += group_next[g - 1];
   blended.resize(transparent.size());
   for (std::size_t k = 0; k < transparent.size(); ++k) blended[group_next[group_of[k]]++] = transparent[k];
-  emit(blended, out.transparent, true);
+  emit(blended, out.transparent);
   for (std::size_t c = 0; c < cascade_count; ++c) {
-    emit(casters[c], out.shadow[c], true, true, &out.shadow_still_hash[c]);
-    emit(moving_casters[c], out.shadow_moving[c], true, true);
+    emit(casters[c], out.shadow[c], &out.shadow_still_hash[c]);
+    emit(moving_casters[c], out.shadow_moving[c]);
   }
 }
 
