@@ -7,9 +7,10 @@
 // Targets on a software renderer with about 15 cores: our CPU time under 4 ms a frame; the
 // lowest preset at render scale 0.5 at or under 33 ms median.
 //   battle_bench [frames per case, default 300] [--only-1280] [--case Low[:0.5]] [--png DIR]
-//                [--breakdown]
+//                [--breakdown] [--systems]
 // --case runs one preset (and render scale) only; --png writes each case's last frame into DIR;
-// --breakdown lists the triangles of each kind of object in view and among the shadow casters.
+// --breakdown lists the triangles of each kind of object in view and among the shadow casters;
+// --systems lists the measured frames' time in each system, largest first.
 // It plays the source tree's files, or those below the folder named in OV_ASSET_ROOT.
 #include <time.h>
 
@@ -46,6 +47,7 @@
 #include "visuals/terrain/material.hpp"
 #include "visuals/vfx/mod/flash_debris.hpp"
 #include "engine/assets/server.hpp"
+#include "engine/ecs/system_times.hpp"
 #include "engine/hierarchy/hierarchy.hpp"
 #include "engine/input/input.hpp"
 #include "engine/log.hpp"
@@ -260,6 +262,31 @@ void print_breakdown(World& world, glm::uvec2 size) {
   }
 }
 
+// Every system's wall time a frame, largest first, down to 5 us. A system that runs a schedule
+// (the fixed update's runner) counts that schedule's systems too.
+void print_system_times(World& world, std::size_t frames) {
+  const auto times = world.remove_resource<engine::ecs::SystemTimes>();
+  if (!times) return;
+  std::vector<std::pair<std::string, engine::ecs::SystemTimes::Entry>> rows(times->by_system.begin(),
+                                                                            times->by_system.end());
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+  const double n = static_cast<double>(frames);
+  std::printf("  %10s %8s  system\n", "ms a frame", "runs");
+  double rest_ms = 0;
+  std::size_t rest = 0;
+  for (const auto& [name, entry] : rows) {
+    if (entry.ms / n < 0.005) {
+      rest_ms += entry.ms / n;
+      ++rest;
+      continue;
+    }
+    // Systems named by their signature are cut: the start says which one it is.
+    const std::string shown = name.size() > 110 ? name.substr(0, 107) + "..." : name;
+    std::printf("  %10.3f %8.1f  %s\n", entry.ms / n, static_cast<double>(entry.runs) / n, shown.c_str());
+  }
+  std::printf("  %10.3f %8s  %zu systems under 5 us each\n", rest_ms, "", rest);
+}
+
 struct Options {
   std::size_t frames = 300;
   bool only_720 = false;
@@ -267,6 +294,7 @@ struct Options {
   std::optional<float> scale;
   std::optional<std::filesystem::path> png_dir;
   bool breakdown = false;
+  bool systems = false;
 };
 
 Figures run(const std::shared_ptr<const kr_sim::config::GameConfig>& config, glm::uvec2 size, std::uint8_t preset,
@@ -307,6 +335,7 @@ Figures run(const std::shared_ptr<const kr_sim::config::GameConfig>& config, glm
   }
   std::vector<double> wall, ours;
   Figures out;
+  if (options.systems) game.world().insert_resource(engine::ecs::SystemTimes{});
   const double all_cpu_start = process_cpu_ms();
   for (std::size_t f = 0; f < options.frames; ++f) {
     keep_the_battle_up(*game.world().resource_mut<kr_sim::sim::Sim>(), 90 + f);
@@ -323,6 +352,7 @@ Figures run(const std::shared_ptr<const kr_sim::config::GameConfig>& config, glm
   }
   out.all_cpu_ms = (process_cpu_ms() - all_cpu_start) / static_cast<double>(options.frames);
   const auto& stats = game.world().resource<engine::render::RenderStats>()->last;
+  if (options.systems) print_system_times(game.world(), options.frames);
   if (options.breakdown) {
     std::printf("  triangles by pass: main %llu, shadow %llu, prepass %llu; draws %u, shadow draws %u\n",
                 static_cast<unsigned long long>(stats.main_vertices / 3),
@@ -372,6 +402,8 @@ int main(int argc, char** argv) {
       options.only_720 = true;
     } else if (std::strcmp(argv[i], "--breakdown") == 0) {
       options.breakdown = true;
+    } else if (std::strcmp(argv[i], "--systems") == 0) {
+      options.systems = true;
     } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
       options.png_dir = argv[++i];
       std::filesystem::create_directories(*options.png_dir);

@@ -1,5 +1,6 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_times.hpp"
 
 #include <gtest/gtest.h>
 
@@ -174,4 +175,34 @@ TEST(Schedule, RunningScheduleIsNotEnteredAgain) {
   EXPECT_FALSE(reentered);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("already running"), std::string::npos);
+}
+
+TEST(Schedule, SystemTimesCountEachSystemThatRanWhileTheResourceWasThere) {
+  App app;
+  app.insert_resource(Trace{});
+  app.insert_resource(Gate{false});
+  app.add_systems(Update, chain(system(a, "a"), system(b, "b").run_if(gate_open), system(c, "c")));
+  app.update();  // not timed
+  app.insert_resource(SystemTimes{});
+  app.update();
+  app.update();
+  const auto& by = app.world().resource<SystemTimes>()->by_system;
+  EXPECT_EQ(by.at("a").runs, 2u);
+  EXPECT_EQ(by.at("c").runs, 2u);
+  EXPECT_GE(by.at("a").ms, 0.0);
+  EXPECT_FALSE(by.contains("b"));  // its condition kept it from running
+}
+
+TEST(Schedule, ASystemThatTakesTheTimesAwayEndsTheTiming) {
+  App app;
+  app.insert_resource(Trace{});
+  app.add_systems(Update, chain(system(a, "a"), system([](World& w) { w.remove_resource<SystemTimes>(); }, "stop"),
+                                system(b, "b"), system([](World& w) { w.insert_resource(SystemTimes{}); }, "start"),
+                                system(c, "c")));
+  app.insert_resource(SystemTimes{});
+  app.update();
+  const auto& by = app.world().resource<SystemTimes>()->by_system;
+  EXPECT_EQ(app.world().resource<Trace>()->order, (V{"a", "b", "c"}));
+  EXPECT_EQ(by.size(), 1u);  // only what ran after the fresh one came
+  EXPECT_EQ(by.at("c").runs, 1u);
 }

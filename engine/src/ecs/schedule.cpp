@@ -1,8 +1,11 @@
 #include "engine/ecs/schedule.hpp"
 
+#include "engine/ecs/system_times.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <queue>
 
@@ -228,8 +231,16 @@ void Schedule::run(World& world) {
     Node& node = *nodes_[order_[i]];
     if (!conditions_hold(world, node)) continue;
     System& sys = *node.system;
+    const bool timed = world.find_resource<SystemTimes>() != nullptr;
+    const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     const auto out = sys.run(world);
     if (out.ran && sys.meta().access.deferred()) sys.apply_deferred(world);
+    // Looked up again: the system may have added or removed the resource.
+    if (auto* times = world.find_resource<SystemTimes>(); timed && times) {
+      auto& entry = times->by_system[sys.meta().name];
+      entry.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      ++entry.runs;
+    }
   }
   running_ = false;
 }
