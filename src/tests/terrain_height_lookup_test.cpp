@@ -16,6 +16,7 @@
 #include "kr_sim/config/load.hpp"
 #include "kr_sim/sim/sim.hpp"
 #include "map/map_grid.hpp"
+#include "road_grid_fixture.hpp"
 #include "visuals/mod/palette.hpp"
 #include "visuals/terrain/height.hpp"
 
@@ -78,20 +79,11 @@ TEST(HeightLookup, EveryCampaignLevelGivesTerrainHeightBitForBit) {
   }
 }
 
-// 12 x 10 cells of 2 units: a road three rows wide (rows 3 to 5) so some road cells have road
-// all around, a 3 x 3 blocked block, a lone blocked cell beside the road, and one cell marked
-// both road and blocked.
+// The road map, with a lone blocked cell beside the road and one cell marked both road and
+// blocked.
 TerrainShape fixture(std::uint8_t relief) {
-  map::MapGrid grid;
-  grid.width = 12;
-  grid.depth = 10;
-  grid.cell_size = 2.0f;
-  grid.cells.assign(12, std::vector<std::uint8_t>(10, 0));
-  for (auto& column : grid.cells) column[3] = column[4] = column[5] = 1;
-  for (std::size_t x = 7; x <= 9; ++x)
-    for (std::size_t z = 7; z <= 9; ++z) grid.cells[x][z] = 4;
+  map::MapGrid grid = tests::road_grid();
   grid.cells[2][6] = 4;
-  grid.paths = {{{-11.0f, 0.3f, -1.0f}, {11.0f, 0.3f, -1.0f}}};
   TerrainShape shape = build_terrain_shape(grid, relief);
   shape.blocked_mask[5 * 10 + 4] = 1;
   return shape;

@@ -5,26 +5,18 @@
 #include <cmath>
 
 #include "map/map_grid.hpp"
+#include "road_grid_fixture.hpp"
 
 namespace kestrune::visuals::terrain {
 namespace {
 
-// 12 x 10 cells of 2 units (half sizes 12 and 10): a road three rows wide (rows 3 to 5) across
-// the whole grid, a 3 x 3 blocked block against the far border (columns 7 to 9, rows 7 to 9) and
-// a lone blocked cell (2, 8). The path runs from (0, 4) to (11, 4).
+// The road map (half sizes 12 and 10; road rows 3 to 5, the block at columns 7 to 9, rows 7 to
+// 9) with its start (0, 4) and end (11, 4) marked and a lone blocked cell (2, 8).
 map::MapGrid fixture_grid() {
-  map::MapGrid grid;
-  grid.width = 12;
-  grid.depth = 10;
-  grid.cell_size = 2.0f;
-  grid.cells.assign(12, std::vector<std::uint8_t>(10, 0));
-  for (auto& column : grid.cells) column[3] = column[4] = column[5] = 1;
+  map::MapGrid grid = tests::road_grid();
   grid.cells[0][4] = 2;
   grid.cells[11][4] = 3;
-  for (std::size_t x = 7; x <= 9; ++x)
-    for (std::size_t z = 7; z <= 9; ++z) grid.cells[x][z] = 4;
   grid.cells[2][8] = 4;
-  grid.paths = {{{-11.0f, 0.3f, -1.0f}, {11.0f, 0.3f, -1.0f}}};
   grid.main_path = grid.paths[0];
   return grid;
 }

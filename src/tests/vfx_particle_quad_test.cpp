@@ -1,6 +1,6 @@
 #include "visuals/vfx/mod/particle_quad.hpp"
 
-#include "map/map_grid.hpp"
+#include "road_grid_fixture.hpp"
 #include "visuals/terrain/height.hpp"
 
 #include <gtest/gtest.h>
@@ -192,16 +192,7 @@ TEST(VfxParticleQuad, GroundRingMapsItsRadiiOntoTheRingCell) {
 // Ground grids over fields, a road three rows wide and sunken cells: each vertex stands where
 // the ground is at its own point, whether one look-up served the whole grid or not.
 TEST(VfxParticleQuad, GroundGridVerticesStandOnTheGroundAtTheirOwnPoints) {
-  kestrune::map::MapGrid grid;
-  grid.width = 12;
-  grid.depth = 10;
-  grid.cell_size = 2.0f;
-  grid.cells.assign(12, std::vector<std::uint8_t>(10, 0));
-  for (auto& column : grid.cells) column[3] = column[4] = column[5] = 1;
-  for (std::size_t x = 7; x <= 9; ++x)
-    for (std::size_t z = 7; z <= 9; ++z) grid.cells[x][z] = 4;
-  grid.paths = {{{-11.0f, 0.3f, -1.0f}, {11.0f, 0.3f, -1.0f}}};
-  const TerrainShape terrain = kestrune::visuals::terrain::build_terrain_shape(grid, 2);
+  const TerrainShape terrain = kestrune::visuals::terrain::build_terrain_shape(kestrune::tests::road_grid(), 2);
   struct Case {
     const char* what;
     glm::vec2 at;
