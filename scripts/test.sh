@@ -21,7 +21,11 @@ export ALSOFT_DRIVERS=null
 export EGL_PLATFORM=surfaceless
 # ctest runs many drawing tests at once; the software rasteriser would start a thread per core in each.
 export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+# GCC 12's leak checker records dynamic TLS blocks through __tls_get_addr, and its tracer can crash
+# at exit walking them after a drawing test (the GL driver loads libraries with TLS at run time).
+# Not recording them avoids that; the blocks are heap blocks reachable through each thread's TLS,
+# which is still scanned, so leaks are still found.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/engine/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # LeakSanitizer's own tracer can die at exit (seen under heavy load, with the driver's threads alive)
