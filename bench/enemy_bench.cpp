@@ -26,6 +26,7 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/scene/scene_plugin.hpp"
+#include "engine/transform/transform_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,8 @@ struct Battle {
   engine::app::App app;
   std::shared_ptr<const kr_sim::config::GameConfig> config;
   bool rendering = false;
+  // Between timed runs, caches are flushed as a frame's rendering flushes them in the game.
+  bool cold = false;
 
   explicit Battle(bool render) {
     using namespace engine;
@@ -129,8 +133,18 @@ struct Battle {
       vfx.blended_particles.clear();
       vfx.additive_sprites.clear();
       vfx.blended_sprites.clear();
+      if (cold) {
+        state.PauseTiming();
+        flush_caches();
+        state.ResumeTiming();
+      }
       schedule.run(world);
     }
+  }
+  static void flush_caches() {
+    static std::vector<std::uint64_t> junk(std::size_t{64} << 17);  // 64 MiB, past the last level
+    for (std::size_t i = 0; i < junk.size(); i += 8) junk[i] += i;
+    benchmark::DoNotOptimize(junk.data());
   }
 };
 
@@ -141,6 +155,28 @@ void BM_ViewsAndLooks200(benchmark::State& state) {
                  apply_enemy_variants, swap_phase_materials);
 }
 BENCHMARK(BM_ViewsAndLooks200)->Unit(benchmark::kMicrosecond);
+
+// The engine's posing of 200 walking rigs: the clips sampled onto the joints (with the caches
+// cold, as in the game, and warm)...
+void BM_AnimateTargets200(benchmark::State& state) {
+  Battle b(false);
+  b.cold = state.range(0) != 0;
+  b.spawn(200, walking_types);
+  b.time_systems(state, {}, engine::animation::animate_targets);
+  state.counters["targets"] =
+      static_cast<double>(b.app.world().find_storage<engine::animation::AnimationTarget>()->size());
+}
+BENCHMARK(BM_AnimateTargets200)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// ...and with the joints propagated and the skins' matrices made from them.
+void BM_AnimateAndSkin200(benchmark::State& state) {
+  Battle b(false);
+  b.cold = state.range(0) != 0;
+  b.spawn(200, walking_types);
+  b.time_systems(state, {}, engine::animation::animate_targets, engine::transform::propagate_transforms,
+                 engine::scene::update_joint_matrices);
+}
+BENCHMARK(BM_AnimateAndSkin200)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_Auras200(benchmark::State& state) {
   Battle b(false);

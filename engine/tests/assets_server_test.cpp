@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -172,6 +173,40 @@ TEST_F(AssetServerTest, MirrorFeedListsChangesOnceAndRemovalsApartFromTheNotices
   EXPECT_FALSE(texts->remove(a.id()));
   EXPECT_EQ(texts->take_removed(), (std::vector<AssetId>{a.id()}));
   EXPECT_EQ(texts->take_events().size(), 6u) << "the notices are kept for their own reader";
+}
+
+// Readers keep pointers into the values while the revision holds, so every way a value can be
+// replaced, written or freed must change it, and reading must not.
+TEST_F(AssetServerTest, RevisionChangesWithEveryWriteAndNeverOnAReadOrWithAnotherStore) {
+  auto a = texts->add(Text{"a"});
+  auto b = texts->add(Text{"b"});
+  struct Row {
+    const char* step;
+    std::function<void()> apply;
+    bool changes;
+  };
+  const Row rows[] = {
+      {"read", [&] { (void)texts->get(a); (void)texts->contains(b.id()); }, false},
+      {"stored anew", [&] { texts->insert(a.id(), Text{"a2"}); }, true},
+      {"handed out for writing", [&] { texts->get_mut(b); }, true},
+      {"written untracked", [&] { texts->get_untracked(b.id()); }, true},
+      {"nothing to free", [&] { texts->update(); }, false},
+      {"freed at once", [&] { texts->remove(a.id()); }, true},
+      {"freed with its last handle",
+       [&] {
+         b = {};
+         texts->update();
+       },
+       true},
+      {"missing ids asked for writing", [&] { texts->get_mut(a); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.step);
+    const auto before = texts->revision();
+    row.apply();
+    EXPECT_EQ(texts->revision() != before, row.changes);
+  }
+  EXPECT_NE(Assets<Text>().revision(), texts->revision()) << "a new store in this one's place";
 }
 
 TEST_F(AssetServerTest, LoadFinishingAfterHandleDroppedStoresNothing) {

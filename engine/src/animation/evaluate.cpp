@@ -1,5 +1,7 @@
 #include "engine/animation/evaluate.hpp"
 
+#include <optional>
+
 namespace engine::animation {
 
 void resolve_playing(const AnimationPlayer& player, const AnimationGraph& graph,
@@ -15,38 +17,63 @@ void resolve_playing(const AnimationPlayer& player, const AnimationGraph& graph,
   }
 }
 
-Pose evaluate(std::span<const PlayingClip> playing, TargetId target, const Pose& base) {
-  glm::vec3 t_sum{0.0f}, s_sum{0.0f};
-  glm::quat r_sum{0.0f, 0.0f, 0.0f, 0.0f};
-  std::optional<glm::quat> r_first;
-  float t_w = 0.0f, r_w = 0.0f, s_w = 0.0f;
-  for (const PlayingClip& p : playing) {
-    auto it = p.clip->curves.find(target);
-    if (it == p.clip->curves.end()) continue;
-    const float w = p.weight;
-    const float at = p.seek_time;
-    const TargetCurves& c = it->second;
+namespace {
+
+// The weighted sums of the clips that animate one target, in their playing order.
+class Blend {
+ public:
+  void add(const TargetCurves& c, float w, float at) {
     if (c.translation) {
-      t_sum += c.translation->sample(at) * w;
-      t_w += w;
+      t_sum_ += c.translation->sample(at) * w;
+      t_w_ += w;
     }
     if (c.scale) {
-      s_sum += c.scale->sample(at) * w;
-      s_w += w;
+      s_sum_ += c.scale->sample(at) * w;
+      s_w_ += w;
     }
     if (c.rotation) {
       glm::quat q = c.rotation->sample(at);
-      if (!r_first) r_first = q;
-      if (glm::dot(q, *r_first) < 0.0f) q = -q;  // same hemisphere, or the blend takes the long way
-      r_sum = r_sum + q * w;
-      r_w += w;
+      if (!r_first_) r_first_ = q;
+      if (glm::dot(q, *r_first_) < 0.0f) q = -q;  // same hemisphere, or the blend takes the long way
+      r_sum_ = r_sum_ + q * w;
+      r_w_ += w;
     }
   }
-  Pose out = base;
-  if (t_w > 0.0f) out.translation = t_sum / t_w;
-  if (s_w > 0.0f) out.scale = s_sum / s_w;
-  if (r_w > 0.0f) out.rotation = glm::normalize(r_sum);
-  return out;
+  Pose pose(const Pose& base) const {
+    Pose out = base;
+    if (t_w_ > 0.0f) out.translation = t_sum_ / t_w_;
+    if (s_w_ > 0.0f) out.scale = s_sum_ / s_w_;
+    if (r_w_ > 0.0f) out.rotation = glm::normalize(r_sum_);
+    return out;
+  }
+
+ private:
+  glm::vec3 t_sum_{0.0f}, s_sum_{0.0f};
+  glm::quat r_sum_{0.0f, 0.0f, 0.0f, 0.0f};
+  std::optional<glm::quat> r_first_;
+  float t_w_ = 0.0f, r_w_ = 0.0f, s_w_ = 0.0f;
+};
+
+}  // namespace
+
+const TargetCurves* find_curves(const AnimationClip& clip, TargetId target) {
+  const auto it = clip.curves.find(target);
+  return it == clip.curves.end() ? nullptr : &it->second;
+}
+
+Pose evaluate(std::span<const PlayingClip> playing, TargetId target, const Pose& base) {
+  Blend blend;
+  for (const PlayingClip& p : playing)
+    if (const TargetCurves* c = find_curves(*p.clip, target)) blend.add(*c, p.weight, p.seek_time);
+  return blend.pose(base);
+}
+
+Pose evaluate(std::span<const PlayingClip> playing, std::span<const TargetCurves* const> curves,
+              const Pose& base) {
+  Blend blend;
+  for (std::size_t i = 0; i < playing.size() && i < curves.size(); ++i)
+    if (curves[i]) blend.add(*curves[i], playing[i].weight, playing[i].seek_time);
+  return blend.pose(base);
 }
 
 Pose evaluate(const AnimationPlayer& player, const AnimationGraph& graph,

@@ -6,7 +6,9 @@
 #include "engine/transform/transform.hpp"
 #include "engine/transform/transform_plugin.hpp"
 
+#include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace engine::animation {
@@ -19,7 +21,50 @@ void AnimationPlugin::build(app::App& app) {
                                        .before(transform::TransformSystems::propagate));
 }
 
+namespace {
+
+// The curves each target has in the clips at the first playing places, kept between frames, as
+// finding them is a hash look-up per target and clip. An entry holds while the clip store's
+// revision does (no clip stored anew, changed or freed) and its dense place holds the same
+// target with the same id; a clip at a place replaces what the entry found for another.
+struct TargetCurvesCache {
+  static constexpr std::size_t places = 2;
+  struct Entry {
+    ecs::Entity target;
+    TargetId id = 0;
+    std::array<const AnimationClip*, places> clips{};
+    std::array<const TargetCurves*, places> curves{};
+  };
+  std::uint64_t clips_revision = 0;
+  std::vector<Entry> entries;  // by the targets' dense index
+};
+
+// The target's curves in each playing clip, into `out`; false when no clip animates it.
+bool find_target_curves(TargetCurvesCache::Entry& entry, ecs::Entity target, TargetId id,
+                        std::span<const PlayingClip> playing, std::vector<const TargetCurves*>& out) {
+  if (entry.target != target || entry.id != id) entry = TargetCurvesCache::Entry{target, id, {}, {}};
+  out.resize(playing.size());
+  bool any = false;
+  for (std::size_t i = 0; i < playing.size(); ++i) {
+    const AnimationClip* clip = playing[i].clip;
+    if (i >= TargetCurvesCache::places) {
+      out[i] = find_curves(*clip, id);
+    } else {
+      if (entry.clips[i] != clip) {
+        entry.clips[i] = clip;
+        entry.curves[i] = find_curves(*clip, id);
+      }
+      out[i] = entry.curves[i];
+    }
+    any |= out[i] != nullptr;
+  }
+  return any;
+}
+
+}  // namespace
+
 void animate_targets(ecs::World& world) {
+  auto& cache = world.init_resource<TargetCurvesCache>();
   const auto* clips = world.find_resource<assets::Assets<AnimationClip>>();
   const auto* graphs = world.find_resource<assets::Assets<AnimationGraph>>();
   const auto* time = world.find_resource<time::Time>();
@@ -44,7 +89,13 @@ void animate_targets(ecs::World& world) {
   // The targets of one player were spawned together and sit side by side, so its clips are
   // resolved once for the run of them.
   thread_local std::vector<PlayingClip> playing;
+  thread_local std::vector<const TargetCurves*> curves;
   std::optional<ecs::Entity> resolved_for;
+  if (cache.clips_revision != clips->revision()) {
+    cache.entries.clear();
+    cache.clips_revision = clips->revision();
+  }
+  cache.entries.resize(targets->size());
   const ecs::Tick tick = world.change_tick();
   for (std::uint32_t k = 0; k < targets->size(); ++k) {
     const AnimationTarget& target = targets->value(k);
@@ -57,10 +108,12 @@ void animate_targets(ecs::World& world) {
       if (player && graph) resolve_playing(*player, *graph, *clips, playing);
     }
     if (playing.empty()) continue;
-    const std::uint32_t i = transforms->index_of(targets->entities()[k]);
+    const ecs::Entity e = targets->entities()[k];
+    if (!find_target_curves(cache.entries[k], e, target.id, playing, curves)) continue;
+    const std::uint32_t i = transforms->index_of(e);
     if (i == ecs::SparseSet::npos) continue;
     transform::Transform& current = transforms->value(i);
-    const Pose pose = evaluate(playing, target.id, Pose{current.translation, current.rotation, current.scale});
+    const Pose pose = evaluate(playing, curves, Pose{current.translation, current.rotation, current.scale});
     const transform::Transform next{pose.translation, pose.rotation, pose.scale};
     if (current == next) continue;
     current = next;

@@ -27,6 +27,12 @@ struct PlayingClip {
 void resolve_playing(const AnimationPlayer& player, const AnimationGraph& graph,
                      const assets::Assets<AnimationClip>& clips, std::vector<PlayingClip>& out);
 Pose evaluate(std::span<const PlayingClip> playing, TargetId target, const Pose& base);
+// The same with the target's curves already found: `curves[i]` is what `playing[i]` holds for
+// it (null when that clip does not animate it).
+Pose evaluate(std::span<const PlayingClip> playing, std::span<const TargetCurves* const> curves,
+              const Pose& base);
+// The target's curves in the clip, or null.
+const TargetCurves* find_curves(const AnimationClip& clip, TargetId target);
 
 Pose evaluate(const AnimationPlayer& player, const AnimationGraph& graph,
               const assets::Assets<AnimationClip>& clips, TargetId target, const Pose& base);

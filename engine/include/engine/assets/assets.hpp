@@ -3,11 +3,21 @@
 // Used from one thread at a time (an ECS resource); handles may drop on any thread.
 #include "engine/assets/handle.hpp"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace engine::assets {
+
+namespace detail {
+// Revisions are unique across every store, so a store put in another's place never repeats one.
+inline std::uint64_t next_revision() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+}  // namespace detail
 
 enum class AssetEventKind { Added, Modified, Removed };
 
@@ -41,6 +51,7 @@ class Assets {
     const bool replaced = slot.value && slot.generation == id.generation;
     slot.generation = id.generation;
     slot.value = std::make_unique<T>(std::move(value));
+    revision_ = detail::next_revision();
     events_.push_back({replaced ? AssetEventKind::Modified : AssetEventKind::Added, id});
     mark_changed(slot, id);
   }
@@ -56,13 +67,18 @@ class Assets {
   T* get_mut(AssetId id) {
     T* value = const_cast<T*>(std::as_const(*this).get(id));
     if (!value) return nullptr;
+    revision_ = detail::next_revision();
     events_.push_back({AssetEventKind::Modified, id});
     mark_changed(slots_[id.index], id);
     return value;
   }
   T* get_mut(const Handle<T>& h) { return get_mut(h.id()); }
   // Writes that are no modification (the renderer dropping a CPU copy it has uploaded).
-  T* get_untracked(AssetId id) { return const_cast<T*>(std::as_const(*this).get(id)); }
+  T* get_untracked(AssetId id) {
+    T* value = const_cast<T*>(std::as_const(*this).get(id));
+    if (value) revision_ = detail::next_revision();
+    return value;
+  }
 
   // Frees the asset now, whatever handles remain (they then find nothing). False if absent.
   bool remove(AssetId id) {
@@ -107,6 +123,10 @@ class Assets {
 
   const std::shared_ptr<detail::HandleProvider>& provider() const { return provider_; }
 
+  // Changes whenever a value is stored, handed out for writing or freed: a reader may keep
+  // pointers into the values between frames while it stays the same.
+  std::uint64_t revision() const { return revision_; }
+
  private:
   struct Slot {
     std::uint32_t generation = 0;
@@ -123,6 +143,7 @@ class Assets {
     Slot& slot = slots_[id.index];
     slot.value.reset();
     slot.changed = false;
+    revision_ = detail::next_revision();
     events_.push_back({AssetEventKind::Removed, id});
     removed_.push_back(id);
   }
@@ -132,6 +153,7 @@ class Assets {
   std::vector<AssetEvent<T>> events_;
   std::vector<AssetId> changed_;
   std::vector<AssetId> removed_;
+  std::uint64_t revision_ = detail::next_revision();
 };
 
 }  // namespace engine::assets
