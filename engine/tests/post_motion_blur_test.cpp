@@ -6,7 +6,8 @@ TEST_F(PostFixture, MotionBlurSmearsAMovingObjectAndNotAStaticOne) {
   Frame f = flat_frame();
   f.draws.push_back(square(Color::linear(1, 1, 1), {-1.2f, 0, 0}));
   DrawItem moving = square(Color::linear(1, 1, 1), {1.2f, 0, 0});
-  moving.previous_world = glm::translate(moving.world, glm::vec3(-0.4f, 0, 0));
+  const glm::mat4 before = glm::translate(moving.world, glm::vec3(-0.4f, 0, 0));
+  moving.previous_world = &before;
   f.draws.push_back(moving);
   const glm::uvec2 size(160, 90);
   const Pixels sharp = draw(f, size.x, size.y, "motion_blur_off");

@@ -176,16 +176,17 @@ TEST(RenderBatches, EachPassDrawsADrawFromTheRightPlace) {
   source.modes = {{0, AlphaMode::Opaque}};
   Scene s;
   const auto shifted = [](glm::vec3 at) { return glm::translate(glm::mat4(1.0f), at + glm::vec3(0.25f, 0, 0)); };
+  const glm::mat4 shadow_places[] = {shifted({0, 0, 0}), shifted({0, 0, 50}), shifted({0, 2, 0})};
   s.add(0, 0, {-2, 0, 0});
   s.add(0, 0, {0, 0, 0});
-  s.frame.draws.back().shadow_world = shifted({0, 0, 0});
+  s.frame.draws.back().shadow_world = &shadow_places[0];
   s.add(0, 0, {2, 0, 0});
   s.frame.draws.back().casts_shadows = false;
   s.frame.draws.back().receives_shadows = false;
   s.add(0, 0, {0, 0, 50});  // behind the camera: its shadow only
-  s.frame.draws.back().shadow_world = shifted({0, 0, 50});
+  s.frame.draws.back().shadow_world = &shadow_places[1];
   s.add(0, 0, {0, 2, 0});
-  s.frame.draws.back().shadow_world = shifted({0, 2, 0});
+  s.frame.draws.back().shadow_world = &shadow_places[2];
   s.frame.draws.back().moved = true;
   const glm::mat4 cascade = glm::orthoRH_ZO(-100.f, 100.f, -100.f, 100.f, 0.f, 200.f) *
                             glm::lookAt(glm::vec3(0, 100, 0), glm::vec3(0), glm::vec3(0, 0, 1));
@@ -197,7 +198,8 @@ TEST(RenderBatches, EachPassDrawsADrawFromTheRightPlace) {
     for (const DrawGroup& g : groups) {
       for (std::uint32_t k = g.first_instance; k < g.first_instance + g.instance_count; ++k) {
         const DrawItem& item = s.frame.draws[out.instance_items[k]];
-        const glm::mat4 expected = shadow ? item.shadow_world.value_or(item.world) : item.world;
+        const glm::mat4 expected =
+            shadow ? (item.shadow_world ? *item.shadow_world : item.world) : item.world;
         EXPECT_EQ(out.instances[k].model, expected) << "draw " << out.instance_items[k];
         EXPECT_EQ(out.instances[k].normal[0].w, item.receives_shadows ? 1.0f : 0.0f);
         items.push_back(out.instance_items[k]);

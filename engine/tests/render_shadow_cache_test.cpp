@@ -64,14 +64,15 @@ TEST_F(ShadowCacheTest, ACasterThatMovesCastsWhereItIsNow) {
   draw(frame);
   draw(frame);
   // Moving this frame: drawn over the kept still depth.
-  frame.draws[1].previous_world = frame.draws[1].world;
+  const glm::mat4 before = frame.draws[1].world;
+  frame.draws[1].previous_world = &before;
   frame.draws[1].world = at(-2.5f);
   Pixels p = draw(frame, 160, 90, "shadow_cache_moving");
   EXPECT_TRUE(shadowed(p, -2.5f));
   EXPECT_FALSE(shadowed(p, 2.5f)) << "the shadow left the old place";
   EXPECT_GT(last_stats.shadow_vertices, 0u);
   // Stopped there: a still caster again, at its new place.
-  frame.draws[1].previous_world.reset();
+  frame.draws[1].previous_world = nullptr;
   p = draw(frame);
   EXPECT_TRUE(shadowed(p, -2.5f));
   EXPECT_FALSE(shadowed(p, 2.5f));
@@ -86,13 +87,16 @@ TEST_F(ShadowCacheTest, ACasterThatMovesCastsWhereItIsNow) {
 // caster, however its drawn placement moves.
 TEST_F(ShadowCacheTest, AShadowPlacementCastsFromThereAndKeepsTheCache) {
   // Drawn elsewhere from the first frame on.
-  frame.draws[1].shadow_world = at(2.5f);
+  const glm::mat4 shadow_place = at(2.5f);
+  frame.draws[1].shadow_world = &shadow_place;
   frame.draws[1].world = at(-2.5f);
   draw(frame);
   draw(frame);
+  glm::mat4 before;
   for (int i = 1; i <= 3; ++i) {
     SCOPED_TRACE(i);
-    frame.draws[1].previous_world = frame.draws[1].world;
+    before = frame.draws[1].world;
+    frame.draws[1].previous_world = &before;
     frame.draws[1].moved = true;
     frame.draws[1].world = at(-2.5f - 0.1f * static_cast<float>(i));
     const Pixels p = draw(frame, 160, 90, i == 3 ? "shadow_cache_placement" : nullptr);

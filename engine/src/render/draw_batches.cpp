@@ -8,7 +8,6 @@
 #include <cassert>
 #include <cmath>
 #include <tuple>
-#include <unordered_map>
 #include <variant>
 
 namespace engine::render {
@@ -20,17 +19,23 @@ std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
   return p;
 }
 
-bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& world, const Aabb& box) {
+WorldBox world_box(const glm::mat4& world, const Aabb& box) {
   const glm::vec3 centre = glm::vec3(world * glm::vec4((box.min + box.max) * 0.5f, 1.0f));
   const glm::vec3 half = (box.max - box.min) * 0.5f;
   const glm::mat3 basis(world);
-  const glm::vec3 extent =
-      glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z;
+  return {centre, glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z};
+}
+
+bool in_frustum(const std::array<glm::vec4, 6>& planes, const WorldBox& box) {
   for (const glm::vec4& plane : planes) {
     const glm::vec3 n(plane);
-    if (glm::dot(n, centre) + plane.w + glm::dot(glm::abs(n), extent) < 0.0f) return false;
+    if (glm::dot(n, box.centre) + plane.w + glm::dot(glm::abs(n), box.extent) < 0.0f) return false;
   }
   return true;
+}
+
+bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& world, const Aabb& box) {
+  return in_frustum(planes, world_box(world, box));
 }
 
 MaterialId material_id(const MaterialRef& material) {
@@ -158,10 +163,55 @@ GroupKey group_key(const Entry& e) {
   return {e.mesh_key, e.material_key, e.state_key,
           static_cast<std::uint8_t>(e.mirrored | (e.skinned << 1) | (e.masked << 2))};
 }
-struct GroupKeyHash {
-  std::size_t operator()(const GroupKey& k) const {
-    return static_cast<std::size_t>(mix(mix(mix(k.mesh, k.material), k.state), k.flags));
+std::uint64_t hash(const GroupKey& k) { return mix(mix(mix(k.mesh, k.material), k.state), k.flags); }
+
+// A number for each group key of one pass, in open addressing. Kept between frames, so a frame
+// allocates nothing for it; a new pass forgets the old keys by moving its stamp on.
+class GroupTable {
+ public:
+  void clear() {
+    if (++stamp_ == 0) {  // wrapped: no slot may look current
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      stamp_ = 1;
+    }
+    size_ = 0;
   }
+  // The number stored under `key`, storing `value` when the key is new; and whether it was.
+  std::pair<std::uint32_t*, bool> try_emplace(const GroupKey& key, std::uint32_t value) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    Slot* slot = find(slots_, key);
+    const bool fresh = slot->stamp != stamp_;
+    if (fresh) {
+      *slot = {key, value, stamp_};
+      ++size_;
+    }
+    return {&slot->value, fresh};
+  }
+
+ private:
+  struct Slot {
+    GroupKey key{};
+    std::uint32_t value = 0;
+    std::uint32_t stamp = 0;  // 0: never used
+  };
+  // The key's slot, or the free one where it goes.
+  Slot* find(std::vector<Slot>& slots, const GroupKey& key) const {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots[i];
+      if (slot.stamp != stamp_ || slot.key == key) return &slot;
+    }
+  }
+  void grow() {
+    std::vector<Slot> bigger(std::max<std::size_t>(64, slots_.size() * 2));
+    for (const Slot& slot : slots_)
+      if (slot.stamp == stamp_) *find(bigger, slot.key) = slot;
+    slots_.swap(bigger);
+  }
+
+  std::vector<Slot> slots_;  // a power of two long, at most half full
+  std::size_t size_ = 0;
+  std::uint32_t stamp_ = 1;
 };
 
 // Groups blended draws sorted back to front. A group is drawn where its first member sorts; a
@@ -170,15 +220,15 @@ struct GroupKeyHash {
 // order. Fills `group_of` (per sorted draw) and `group_first` (per group, its first draw).
 void group_blended(const std::vector<Entry>& sorted, const std::vector<ScreenRect>& rects,
                    std::vector<std::uint32_t>& group_of, std::vector<std::uint32_t>& group_first) {
-  thread_local std::unordered_map<GroupKey, std::uint32_t, GroupKeyHash> last_group;
+  thread_local GroupTable last_group;
   last_group.clear();
   group_of.assign(sorted.size(), 0);
   group_first.clear();
   for (std::uint32_t k = 0; k < sorted.size(); ++k) {
-    const auto [found, fresh] = last_group.try_emplace(group_key(sorted[k]), 0);
+    const auto [group, fresh] = last_group.try_emplace(group_key(sorted[k]), 0);
     bool joins = !fresh;
     if (joins) {
-      const std::uint32_t g = found->second;
+      const std::uint32_t g = *group;
       const std::uint32_t first = group_first[g];
       joins = k - first <= blend_window;
       const ScreenRect& rect = rects[sorted[k].item];
@@ -190,10 +240,10 @@ void group_blended(const std::vector<Entry>& sorted, const std::vector<ScreenRec
       }
     }
     if (!joins) {
-      found->second = static_cast<std::uint32_t>(group_first.size());
+      *group = static_cast<std::uint32_t>(group_first.size());
       group_first.push_back(k);
     }
-    group_of[k] = found->second;
+    group_of[k] = *group;
   }
 }
 
@@ -234,7 +284,7 @@ bool state_less(const Entry& a, const Entry& b) {
 // Sorts by state, then by draw, as a full sort would; but the entries arrive in draw order, so
 // only their groups need sorting: one hash look-up per entry instead of a comparison sort.
 void sort_by_state(std::vector<Entry>& entries) {
-  thread_local std::unordered_map<GroupKey, std::uint32_t, GroupKeyHash> group_of_key;
+  thread_local GroupTable group_of_key;
   thread_local std::vector<std::uint32_t> group_of, first_of, order, start;
   thread_local std::vector<Entry> sorted;
   group_of_key.clear();
@@ -250,7 +300,7 @@ void sort_by_state(std::vector<Entry>& entries) {
     const auto [found, fresh] =
         group_of_key.try_emplace(group_key(entries[k]), static_cast<std::uint32_t>(first_of.size()));
     if (fresh) first_of.push_back(k);
-    group_of[k] = found->second;
+    group_of[k] = *found;
   }
   order.resize(first_of.size());
   for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
@@ -326,55 +376,60 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       ++out.skipped;
       continue;
     }
-    const bool mirrored = glm::determinant(glm::mat3(item.world)) < 0.0f;
     const bool skinned = !item.joint_matrices.empty() && mesh.skinned;
+    // A palette is copied only for a draw that some pass draws.
     Palette palette;
-    if (skinned) {
-      const auto joints = item.joint_matrices.first(std::min(item.joint_matrices.size(), max_joints));
-      palette = {static_cast<std::uint32_t>(out.joints.size()), static_cast<std::uint32_t>(joints.size())};
-      out.joints.insert(out.joints.end(), joints.begin(), joints.end());
-    }
+    const auto instance = [&](const glm::mat4& world) {
+      if (skinned && palette.count == 0) {
+        const auto joints = item.joint_matrices.first(std::min(item.joint_matrices.size(), max_joints));
+        palette = {static_cast<std::uint32_t>(out.joints.size()), static_cast<std::uint32_t>(joints.size())};
+        out.joints.insert(out.joints.end(), joints.begin(), joints.end());
+      }
+      return make_instance(item, world, palette);
+    };
     bool own_made = false;
+    // Its box in the world, for every pass's culling.
+    const WorldBox box = world_box(item.world, *bounds);
     const bool blended = traits->alpha_mode == AlphaMode::Blend || traits->alpha_mode == AlphaMode::Add;
     const bool masked = traits->alpha_mode == AlphaMode::Mask;
     if (item.casts_shadows && !blended) {
       // Opaque casters of one mesh share a group whatever their material; masked ones need it.
       const std::size_t caster_material = masked ? material_key(item.material) : 0;
       // A shadow cast from its own placement moves only when that placement does.
-      const bool moving = skinned || (!item.shadow_world && (item.moved || item.previous_world.has_value()));
-      const bool shadow_place = item.shadow_world.has_value();
+      const bool moving = skinned || (!item.shadow_world && (item.moved || item.previous_world));
+      const bool shadow_place = item.shadow_world != nullptr;
       const glm::mat4& caster_world = shadow_place ? *item.shadow_world : item.world;
+      const WorldBox caster_box = shadow_place ? world_box(caster_world, *bounds) : box;
       bool cast = false;
       for (std::size_t c = 0; c < cascade_count; ++c) {
-        if (!item.frustum_cull || aabb_in_frustum(cascade_planes[c], caster_world, *bounds)) {
+        if (!item.frustum_cull || in_frustum(cascade_planes[c], caster_box)) {
           (moving ? moving_casters : casters)[c].push_back(
               {0, caster_material, mesh_key(item.mesh), false, skinned, masked, shadow_place, 0.0f, 0.0f, i});
           cast = true;
         }
       }
       if (cast) {
-        (shadow_place ? shadow_instance : own_instance)[i] = make_instance(item, caster_world, palette);
+        (shadow_place ? shadow_instance : own_instance)[i] = instance(caster_world);
         own_made = !shadow_place;
       }
     }
-    if (item.frustum_cull && !aabb_in_frustum(planes, item.world, *bounds)) {
+    if (item.frustum_cull && !in_frustum(planes, box)) {
       ++out.culled;
       continue;
     }
     Entry e{traits->state_key,
             material_key(item.material),
             mesh_key(item.mesh),
-            mirrored,
+            glm::determinant(glm::mat3(item.world)) < 0.0f,  // mirrored: the winding flips
             skinned,
             masked,
             false,
             0.0f,
             traits->depth_bias,
             i};
-    if (!own_made) own_instance[i] = make_instance(item, item.world, palette);
+    if (!own_made) own_instance[i] = instance(item.world);
     if (blended) {
-      const glm::vec3 centre = glm::vec3(item.world * glm::vec4((bounds->min + bounds->max) * 0.5f, 1.0f));
-      e.depth = -(view * glm::vec4(centre, 1.0f)).z;
+      e.depth = -(view * glm::vec4(box.centre, 1.0f)).z;
       // Draws that opt out of culling may reach beyond their box.
       rects[i] = !item.frustum_cull ? ScreenRect{}
                  : skinned ? screen_rect(drawn, item.world, skinned_reach(*bounds, item.joint_matrices))

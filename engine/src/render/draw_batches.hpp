@@ -79,6 +79,14 @@ struct DrawBatches {
 // Six planes (xyz normal pointing inside, w distance) from a view-projection matrix.
 std::array<glm::vec4, 6> frustum_planes(const glm::mat4& view_projection);
 bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& world, const Aabb& box);
+// A placed box, bounded by a box along the world's axes: tested against several frustums, it is
+// placed once.
+struct WorldBox {
+  glm::vec3 centre;
+  glm::vec3 extent;  // half size
+};
+WorldBox world_box(const glm::mat4& world, const Aabb& box);
+bool in_frustum(const std::array<glm::vec4, 6>& planes, const WorldBox& box);
 
 // Where a box lands on screen, in normalised device coordinates; unbounded when any of its
 // corners lies at or behind the eye.

@@ -120,22 +120,26 @@ void render_frame(
   }
   frame.draws = std::move(scratch->draws);
   // The components hold the assets until this system ends, so the draws borrow their handles:
-  // no shared count is touched per draw.
+  // no shared count is touched per draw. The draws point into the components and the previous
+  // places, which stay put until the frame is drawn.
   for (auto [entity, mesh, material, global, visibility, no_cast, no_receive, no_cull, joints, shadow] : draws) {
     if (visibility && !visibility->get()) continue;
-    DrawItem& item =
-        frame.draws.emplace_back(DrawItem{mesh.mesh.borrow(), borrow(material.material), global.matrix,
-                                          no_cast == nullptr, no_receive == nullptr, no_cull == nullptr});
-    if (joints) item.joint_matrices = joints->matrices;
-    if (shadow) item.shadow_world = shadow->world;
+    DrawItem& item = frame.draws.emplace_back();
+    item.mesh = mesh.mesh.borrow();
+    item.material = borrow(material.material);
+    item.world = global.matrix;
+    item.casts_shadows = no_cast == nullptr;
+    item.receives_shadows = no_receive == nullptr;
+    item.frustum_cull = no_cull == nullptr;
     item.moved = entity.index < moved.size() && moved[entity.index];
+    if (joints) item.joint_matrices = joints->matrices;
+    if (shadow) item.shadow_world = &shadow->world;
     if (motion) {
       const auto it = previous->world.find(entity.to_bits());
-      if (it != previous->world.end() && it->second != global.matrix) item.previous_world = it->second;
+      if (it != previous->world.end() && it->second != global.matrix) item.previous_world = &it->second;
       placed.emplace(entity.to_bits(), global.matrix);
     }
   }
-  previous->world = std::move(placed);
   for (std::uint32_t index : scratch->marked) moved[index] = 0;
   scratch->marked.clear();
 
@@ -206,6 +210,7 @@ void render_frame(
   }
   if (!views.empty() && !gpu.context->offscreen()) gpu.context->present();
   stats.bypass_change_detection().last = total;
+  previous->world = std::move(placed);
   // The borrowed handles go with this frame; the memory stays for the next one.
   frame.draws.clear();
   scratch->draws = std::move(frame.draws);

@@ -46,7 +46,9 @@ struct RenderAssets {
   RenderStores stores() { return {meshes, images, materials, extension_materials, shaders}; }
 };
 
-// Its handles may be borrowed (Handle::borrow) when strong ones outlive the render() call.
+// Its handles may be borrowed (Handle::borrow) when strong ones outlive the render() call. What
+// its pointers and span point to must stay valid until render() returns: a frame has thousands
+// of draws, so each is kept small and copies no matrix but its own place.
 struct DrawItem {
   Handle<Mesh> mesh;
   MaterialRef material;
@@ -55,14 +57,14 @@ struct DrawItem {
   bool receives_shadows = true;
   // False for geometry whose bounds are not known (rewritten every frame).
   bool frustum_cull = true;
-  // Where it was drawn in the previous frame, for motion vectors; none = it did not move.
-  std::optional<glm::mat4> previous_world = std::nullopt;
   // Placed anew since the previous frame (the shadow cache then draws it as a moving caster).
   bool moved = false;
+  // Where it was drawn in the previous frame, for motion vectors; null = it did not move.
+  const glm::mat4* previous_world = nullptr;
   // Where its shadow is cast from, when not from `world` (see ShadowTransform).
-  std::optional<glm::mat4> shadow_world = std::nullopt;
-  // The skinning palette of a mesh with joints and weights (see JointMatrices); it must stay
-  // valid until render() returns. Empty: drawn unskinned.
+  const glm::mat4* shadow_world = nullptr;
+  // The skinning palette of a mesh with joints and weights (see JointMatrices). Empty: drawn
+  // unskinned.
   std::span<const glm::mat4> joint_matrices = {};
 };
 

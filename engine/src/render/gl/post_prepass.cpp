@@ -15,7 +15,7 @@ void PostChain::prepass(const Frame& frame, const DrawBatches& batches, const Dr
     std::vector<glm::mat4> previous(std::max<std::size_t>(batches.instances.size(), 1), glm::mat4(1.0f));
     for (std::size_t i = 0; i < batches.instances.size(); ++i) {
       const DrawItem& item = frame.draws[batches.instance_items[i]];
-      previous[i] = item.previous_world.value_or(item.world);
+      previous[i] = item.previous_world ? *item.previous_world : item.world;
     }
     previous_models_.upload(previous.data(), previous.size() * sizeof(glm::mat4));
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, post_binding::previous_models, previous_models_.id());
