@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 using namespace engine::render;
 
@@ -215,6 +216,137 @@ TEST(RenderBatches, EachPassDrawsADrawFromTheRightPlace) {
   casters.insert(casters.end(), moving.begin(), moving.end());
   std::sort(casters.begin(), casters.end());
   EXPECT_EQ(casters, (Items{0, 1, 3, 4}));
+}
+
+// A cascade over the ground around the origin, 40 wide.
+glm::mat4 cascade_over_origin() {
+  return glm::orthoRH_ZO(-20.f, 20.f, -20.f, 20.f, 0.f, 100.f) *
+         glm::lookAt(glm::vec3(0, 50, 0), glm::vec3(0), glm::vec3(0, 0, 1));
+}
+
+// The drawn items of a pass's groups, in drawing order.
+std::vector<std::uint32_t> items_of(const DrawBatches& out, const std::vector<DrawGroup>& groups) {
+  std::vector<std::uint32_t> items;
+  for (const DrawGroup& g : groups)
+    items.insert(items.end(), out.instance_items.begin() + g.first_instance,
+                 out.instance_items.begin() + g.first_instance + g.instance_count);
+  return items;
+}
+
+// The shadow passes cull a draw where its shadow is cast from, the main pass where it is drawn.
+TEST(RenderBatches, EachPassCullsADrawWhereThatPassDrawsIt) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Opaque}};
+  Scene s;
+  const glm::mat4 in_cascade(1.0f), beyond = glm::translate(glm::mat4(1.0f), glm::vec3(60, 0, 0));
+  s.add(0, 0, {0, 0, 0});
+  s.frame.draws.back().shadow_world = &beyond;  // seen; its shadow falls outside the cascade
+  s.add(0, 0, {60, 0, 0});
+  s.frame.draws.back().shadow_world = &in_cascade;  // unseen; its shadow falls inside
+  const glm::mat4 cascades[] = {cascade_over_origin()};
+  DrawBatches out;
+  build_batches(s.frame, s.view, s.view_projection, cascades, source, out);
+  using Items = std::vector<std::uint32_t>;
+  EXPECT_EQ(items_of(out, out.opaque), (Items{0}));
+  EXPECT_EQ(out.culled, 1u);
+  EXPECT_EQ(items_of(out, out.shadow[0]), (Items{1}));
+  EXPECT_TRUE(out.shadow_moving[0].empty());
+}
+
+// A skinned draw's palette is copied once, for the main and the shadow pass alike, and not at all
+// for a draw that no pass draws.
+TEST(RenderBatches, APaletteIsCopiedOnceForADrawThatAPassDraws) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Opaque}};
+  Scene s;
+  // Each palette's matrices hold its length, so an instance can tell whether it points at its own.
+  const std::vector<glm::mat4> two(2, glm::mat4(2.0f)), three(3, glm::mat4(3.0f)), four(4, glm::mat4(4.0f)),
+      five(5, glm::mat4(5.0f));
+  const glm::mat4 shadow_place = glm::translate(glm::mat4(1.0f), glm::vec3(1, 0, 0));
+  s.add(0, 0, {0, 0, 0});  // seen, and casting
+  s.frame.draws.back().joint_matrices = two;
+  s.add(0, 0, {0, 0, 50});  // behind the camera and beyond the cascade: drawn by none
+  s.frame.draws.back().joint_matrices = four;
+  s.add(0, 0, {0, 0, 15});  // behind the camera, in the cascade: its shadow only
+  s.frame.draws.back().joint_matrices = three;
+  s.add(0, 0, {-1, 0, 0});  // seen, casting from another place: two instances, one palette
+  s.frame.draws.back().joint_matrices = five;
+  s.frame.draws.back().shadow_world = &shadow_place;
+  const glm::mat4 cascades[] = {cascade_over_origin()};
+  DrawBatches out;
+  build_batches(s.frame, s.view, s.view_projection, cascades, source, out);
+  EXPECT_EQ(out.joints.size(), 10u);
+  std::map<std::uint32_t, std::set<float>> firsts;  // by draw, where its instances' palettes start
+  for (const auto* pass : {&out.opaque, &out.shadow[0], &out.shadow_moving[0]}) {
+    for (const DrawGroup& g : *pass) {
+      for (std::uint32_t k = g.first_instance; k < g.first_instance + g.instance_count; ++k) {
+        const auto& inst = out.instances[k];
+        ASSERT_LT(inst.normal[1].w, static_cast<float>(out.joints.size()));
+        EXPECT_EQ(out.joints[static_cast<std::size_t>(inst.normal[1].w)][0][0], inst.normal[2].w)
+            << "draw " << out.instance_items[k] << " points at its own palette";
+        firsts[out.instance_items[k]].insert(inst.normal[1].w);
+      }
+    }
+  }
+  EXPECT_EQ(firsts, (std::map<std::uint32_t, std::set<float>>{{0, {0.0f}}, {2, {2.0f}}, {3, {5.0f}}}));
+}
+
+// A cascade keeps its still casters' depth while their hash stays the same, so the hash changes
+// with every number of every still caster's place, and with its mesh.
+TEST(RenderBatches, TheStillCastersHashFollowsEveryNumberOfTheirPlaces) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Opaque}};
+  Scene s;
+  s.add(0, 0, {0, 0, 0});
+  s.add(1, 0, {1, 0, 0});
+  const glm::mat4 cascades[] = {cascade_over_origin()};
+  DrawBatches out;
+  const auto still_hash = [&](const Frame& frame) {
+    build_batches(frame, s.view, s.view_projection, cascades, source, out);
+    EXPECT_EQ(items_of(out, out.shadow[0]).size(), 2u);
+    return out.shadow_still_hash[0];
+  };
+  const std::uint64_t still = still_hash(s.frame);
+  EXPECT_EQ(still_hash(s.frame), still) << "nothing changed";
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      Frame moved = s.frame;
+      moved.draws[1].world[c][r] += 0.001f;
+      EXPECT_NE(still_hash(moved), still) << "column " << c << ", row " << r;
+    }
+  }
+  Frame remeshed = s.frame;
+  remeshed.draws[1].mesh = s.meshes(2);
+  EXPECT_NE(still_hash(remeshed), still);
+}
+
+// As many groups as a large battle has: each group holds exactly its own draws in draw order,
+// and the next build, of other draws, knows nothing of the last one's groups.
+TEST(RenderBatches, ManyGroupsEachHoldTheirOwnDrawsBuildAfterBuild) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Opaque}, {1, AlphaMode::Opaque}, {2, AlphaMode::Opaque}};
+  struct Round {
+    std::uint32_t meshes, materials, draws;
+  };
+  Scene s;
+  DrawBatches out;
+  for (const Round round : {Round{83, 3, 600}, Round{13, 2, 100}, Round{83, 3, 600}}) {
+    s.frame.draws.clear();
+    // By (material, mesh): the draws of that group, in draw order; std::map keeps state order.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> expected;
+    for (std::uint32_t i = 0; i < round.draws; ++i) {
+      const std::uint32_t mesh = 10 + (i * 7) % round.meshes, material = (i / round.meshes) % round.materials;
+      s.add(mesh, material, {0, 0, 0});
+      expected[{material, mesh}].push_back(i);
+    }
+    build_batches(s.frame, s.view, s.view_projection, {}, source, out);
+    std::vector<std::vector<std::uint32_t>> groups, wanted;
+    for (const DrawGroup& g : out.opaque)
+      groups.emplace_back(out.instance_items.begin() + g.first_instance,
+                          out.instance_items.begin() + g.first_instance + g.instance_count);
+    for (const auto& [key, items] : expected) wanted.push_back(items);
+    EXPECT_EQ(groups, wanted) << round.meshes << " meshes";
+  }
 }
 
 TEST(RenderBatches, TransparentDrawsRunBackToFrontAndCastNoShadow) {

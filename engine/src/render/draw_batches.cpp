@@ -142,8 +142,10 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 // The still casters' hash: their meshes, materials and places, in their drawn order.
 std::uint64_t hash_caster(std::uint64_t h, const Entry& e, const glm::mat4& m) {
   h = mix(mix(h, e.mesh_key), e.material_key);
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) h = mix(h, std::bit_cast<std::uint32_t>(m[c][r]));
+  for (int c = 0; c < 4; ++c) {
+    const auto column = std::bit_cast<std::array<std::uint64_t, 2>>(m[c]);
+    h = mix(mix(h, column[0]), column[1]);
+  }
   return h;
 }
 
@@ -403,8 +405,8 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       bool cast = false;
       for (std::size_t c = 0; c < cascade_count; ++c) {
         if (!item.frustum_cull || in_frustum(cascade_planes[c], caster_box)) {
-          (moving ? moving_casters : casters)[c].push_back(
-              {0, caster_material, mesh_key(item.mesh), false, skinned, masked, shadow_place, 0.0f, 0.0f, i});
+          (moving ? moving_casters : casters)[c].emplace_back(0u, caster_material, mesh_key(item.mesh), false,
+                                                              skinned, masked, shadow_place, 0.0f, 0.0f, i);
           cast = true;
         }
       }
@@ -417,26 +419,18 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       ++out.culled;
       continue;
     }
-    Entry e{traits->state_key,
-            material_key(item.material),
-            mesh_key(item.mesh),
-            glm::determinant(glm::mat3(item.world)) < 0.0f,  // mirrored: the winding flips
-            skinned,
-            masked,
-            false,
-            0.0f,
-            traits->depth_bias,
-            i};
     if (!own_made) own_instance[i] = instance(item.world);
+    const bool mirrored = glm::determinant(glm::mat3(item.world)) < 0.0f;
+    const float depth = blended ? -(view * glm::vec4(box.centre, 1.0f)).z : 0.0f;
+    // Made in place: a copy of an entry just written field by field stalls on its stores.
+    (blended ? transparent : opaque)
+        .emplace_back(traits->state_key, material_key(item.material), mesh_key(item.mesh), mirrored, skinned,
+                      masked, false, depth, traits->depth_bias, i);
     if (blended) {
-      e.depth = -(view * glm::vec4(box.centre, 1.0f)).z;
       // Draws that opt out of culling may reach beyond their box.
       rects[i] = !item.frustum_cull ? ScreenRect{}
                  : skinned ? screen_rect(drawn, item.world, skinned_reach(*bounds, item.joint_matrices))
                            : screen_rect(drawn, item.world, *bounds);
-      transparent.push_back(e);
-    } else {
-      opaque.push_back(e);
     }
   }
 

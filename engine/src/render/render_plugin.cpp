@@ -124,21 +124,18 @@ void render_frame(
   // places, which stay put until the frame is drawn.
   for (auto [entity, mesh, material, global, visibility, no_cast, no_receive, no_cull, joints, shadow] : draws) {
     if (visibility && !visibility->get()) continue;
-    DrawItem& item = frame.draws.emplace_back();
-    item.mesh = mesh.mesh.borrow();
-    item.material = borrow(material.material);
-    item.world = global.matrix;
-    item.casts_shadows = no_cast == nullptr;
-    item.receives_shadows = no_receive == nullptr;
-    item.frustum_cull = no_cull == nullptr;
-    item.moved = entity.index < moved.size() && moved[entity.index];
-    if (joints) item.joint_matrices = joints->matrices;
-    if (shadow) item.shadow_world = &shadow->world;
+    const glm::mat4* previous_world = nullptr;
     if (motion) {
       const auto it = previous->world.find(entity.to_bits());
-      if (it != previous->world.end() && it->second != global.matrix) item.previous_world = &it->second;
+      if (it != previous->world.end() && it->second != global.matrix) previous_world = &it->second;
       placed.emplace(entity.to_bits(), global.matrix);
     }
+    // Every field given, so the item is written once, in place.
+    frame.draws.emplace_back(mesh.mesh.borrow(), borrow(material.material), global.matrix, no_cast == nullptr,
+                             no_receive == nullptr, no_cull == nullptr,
+                             entity.index < moved.size() && moved[entity.index], previous_world,
+                             shadow ? &shadow->world : nullptr,
+                             joints ? std::span<const glm::mat4>(joints->matrices) : std::span<const glm::mat4>());
   }
   for (std::uint32_t index : scratch->marked) moved[index] = 0;
   scratch->marked.clear();
