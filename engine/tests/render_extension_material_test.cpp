@@ -89,3 +89,21 @@ TEST_F(ExtensionFixture, BrokenShaderFallsBackToStandardShading) {
   f.draws[0].material = add("#include \"no_such_file.glsl\"\nvoid main() {}", {0, 0, 0, 1}, std::nullopt);
   EXPECT_EQ(draw(f).at(80, 45), glm::ivec4(255, 255, 255, 255));
 }
+
+// A shader rewritten in place, or a material given another shader, shades the next frame.
+TEST_F(ExtensionFixture, EachFrameShadesWithTheShaderAsItIsNow) {
+  const auto flat = [](const char* rgb) {
+    return std::string("#include \"standard_lib.glsl\"\nvoid main() { frag_color = vec4(") + rgb +
+           ", 1.0); }";
+  };
+  Frame f = frame();
+  const auto m = add(tint_shader, {1, 1, 1, 1}, std::nullopt);
+  f.draws.push_back({mesh, m, glm::mat4(1.0f)});
+  EXPECT_EQ(draw(f).at(80, 45), glm::ivec4(255, 255, 255, 255));
+  assets.shaders.get_mut(assets.extension_materials.get(m)->fragment)->source = flat("1.0, 0.0, 0.0");
+  const auto green = assets.shaders.add({"green", flat("0.0, 1.0, 0.0")});
+  EXPECT_EQ(draw(f).at(80, 45), glm::ivec4(255, 0, 0, 255));
+  // A frame where no shader changed, only the material's choice of one.
+  assets.extension_materials.get_mut(m)->fragment = green;
+  EXPECT_EQ(draw(f).at(80, 45), glm::ivec4(0, 255, 0, 255));
+}

@@ -211,6 +211,43 @@ TEST_F(RenderFixture, AMeshRewrittenLargerOrSmallerShowsItsNewVertices) {
   expect_rgba_near(at(p, right), {0, 255, 0, 255});
 }
 
+// Culling takes each mesh's bounds as they are now: a mesh rewritten from out of view into it
+// is drawn, and a mesh freed under a draw is skipped, never drawn from what was uploaded.
+TEST_F(RenderFixture, EachFrameCullsAMeshByItsBoundsAsTheyAreNow) {
+  Frame f = basic_frame({0, 0, 3});
+  f.camera.clear_color = Color::linear(0.0f, 0.0f, 0.0f);
+  const auto square_at = [](float x) {
+    Mesh m = quad_mesh(0.5f);
+    for (glm::vec3& p : m.positions) p.x += x;
+    return m;
+  };
+  const auto white = material(Color::white(), true);
+  Handle<Mesh> mesh = assets.meshes.add(square_at(40.0f));
+  f.draws.push_back({mesh, white, glm::mat4(1.0f)});
+  Pixels p = draw(f);
+  EXPECT_EQ(last_stats.culled, 1u);
+  EXPECT_LT(p.luma(80, 45), 10.0f);
+  *assets.meshes.get_mut(mesh) = square_at(0.0f);
+  p = draw(f);
+  EXPECT_EQ(last_stats.culled, 0u);
+  EXPECT_GT(p.luma(80, 45), 200.0f);
+  assets.meshes.remove(mesh.id());
+  p = draw(f);
+  EXPECT_EQ(last_stats.draw_calls, 0u);
+  EXPECT_LT(p.luma(80, 45), 10.0f);
+  // Its slot, given to another mesh, has that mesh's bounds.
+  const std::uint32_t slot = mesh.id().index;
+  f.draws.clear();
+  mesh = {};
+  assets.meshes.update();
+  mesh = assets.meshes.add(square_at(0.0f));
+  ASSERT_EQ(mesh.id().index, slot);
+  f.draws.push_back({mesh, white, glm::mat4(1.0f)});
+  p = draw(f);
+  EXPECT_EQ(last_stats.culled, 0u);
+  EXPECT_GT(p.luma(80, 45), 200.0f);
+}
+
 TEST_F(RenderFixture, BlendedAndAdditiveDrawsComposeBackToFront) {
   Frame f = basic_frame({0, 0, 5});
   f.camera.tonemapping = Tonemapping::None;

@@ -121,14 +121,20 @@ void GlRenderer::remove_overlay_pass(std::uint32_t id) {
   std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
 }
 
+const GlRenderer::MeshFacts* GlRenderer::mesh_facts(assets::AssetId mesh) const {
+  if (mesh.index >= mesh_facts_.size()) return nullptr;
+  const MeshFacts& facts = mesh_facts_[mesh.index];
+  return facts.uploaded && facts.generation == mesh.generation ? &facts : nullptr;
+}
+
 const Aabb* GlRenderer::mesh_bounds(const Handle<Mesh>& mesh) const {
-  auto it = meshes_.find(mesh.id());
-  return it == meshes_.end() ? nullptr : &it->second.bounds;
+  const MeshFacts* facts = mesh_facts(mesh.id());
+  return facts ? &facts->bounds : nullptr;
 }
 
 bool GlRenderer::mesh_skinned(const Handle<Mesh>& mesh) const {
-  auto it = meshes_.find(mesh.id());
-  return it != meshes_.end() && it->second.has_skin;
+  const MeshFacts* facts = mesh_facts(mesh.id());
+  return facts && facts->skinned;
 }
 
 GLuint GlRenderer::depth_program(bool skinned, bool masked) {
@@ -243,7 +249,12 @@ GLuint GlRenderer::compile_variant(const GpuMaterial* extension, std::uint32_t v
 }
 
 GLuint GlRenderer::program_for(const GpuMaterial& m, bool skinned) const {
-  return compile_variant(m.extension ? &m : nullptr, variant_of(m) | (skinned ? variant_bit::skinned : 0u));
+  const std::uint32_t variant = variant_of(m) | (skinned ? variant_bit::skinned : 0u);
+  const assets::AssetId shader = m.extension ? m.shader.id() : assets::AssetId{};
+  GpuMaterial::ProgramMemo& memo = m.program_memo[skinned ? 1 : 0];
+  if (memo.variant != variant || memo.shader != shader || memo.programs_version != programs_version_)
+    memo = {variant, shader, programs_version_, compile_variant(m.extension ? &m : nullptr, variant)};
+  return memo.program;
 }
 
 void GlRenderer::sync_material(GpuMaterial& gpu, const StandardMaterial& m) {
@@ -298,18 +309,27 @@ void GlRenderer::sync(const RenderStores& assets) {
   bool still_shadows_stale = !removed_meshes.empty() || !changed_meshes.empty();
   for (assets::AssetId h : changed_images)
     still_shadows_stale |= !assets.images.get_untracked(h)->render_target;
-  for (assets::AssetId h : removed_meshes) meshes_.erase(h);
+  const auto forget_mesh = [&](assets::AssetId h) {
+    meshes_.erase(h);
+    if (h.index < mesh_facts_.size() && mesh_facts_[h.index].generation == h.generation)
+      mesh_facts_[h.index].uploaded = false;
+  };
+  for (assets::AssetId h : removed_meshes) forget_mesh(h);
   for (assets::AssetId h : changed_meshes) {
     GpuMesh& gpu = meshes_[h];
     if (!upload_mesh(*assets.meshes.get(h), gpu, error)) {
       logger()->error("mesh {}:{} not uploaded: {}", h.index, h.generation, error);
-      meshes_.erase(h);
+      forget_mesh(h);
+      continue;
     }
+    if (h.index >= mesh_facts_.size()) mesh_facts_.resize(std::size_t{h.index} + 1);
+    mesh_facts_[h.index] = {h.generation, true, gpu.has_skin, gpu.bounds};
   }
   auto forget_programs = [&](assets::AssetId h) {
     std::erase_if(programs_, [&](const auto& p) {
       return p.first.shader_index == h.index && p.first.shader_generation == h.generation;
     });
+    ++programs_version_;
   };
   for (assets::AssetId h : assets.shaders.take_removed()) {
     extension_shaders_.erase(h);

@@ -42,6 +42,15 @@ struct GpuMaterial {
   std::array<std::optional<Handle<Image>>, extension_array_count> arrays;
   Handle<Shader> shader;
   std::uint32_t texture_bits = 0;  // textures bound and uploaded, texture_bit::*
+  // The program its variant was last given, unskinned and skinned, so that batching looks it up
+  // once per change instead of once per frame; valid while no program has been forgotten since.
+  struct ProgramMemo {
+    std::uint32_t variant = UINT32_MAX;
+    assets::AssetId shader;
+    std::uint64_t programs_version = 0;
+    GLuint program = 0;
+  };
+  mutable std::array<ProgramMemo, 2> program_memo{};
 
   // Whether its surfaces are laid down by the depth prepass (when the frame has one).
   bool in_depth_prepass() const { return base.alpha_mode == AlphaMode::Opaque && base.depth_prepass; }
@@ -146,6 +155,8 @@ class GlRenderer final : public BatchSource {
   };
   // Variants are compiled while batching, hence mutable.
   mutable std::map<ProgramKey, Program> programs_;
+  // Counts the times programs were forgotten: a material's memo of an older count is stale.
+  std::uint64_t programs_version_ = 1;
   // Shader variants compiled since the last frame's count was taken.
   mutable std::uint32_t variants_compiled_ = 0;
   // GPU copies by asset id; the stores' removals drop them.
@@ -156,6 +167,16 @@ class GlRenderer final : public BatchSource {
   std::unique_ptr<PostChain> post_;
 
   std::unordered_map<assets::AssetId, GpuMesh> meshes_;
+  // What batching asks of each uploaded mesh, by asset index, beside meshes_: a look-up there for
+  // each mesh of each frame misses the cache, as its nodes lie all over the heap.
+  struct MeshFacts {
+    std::uint32_t generation = 0;
+    bool uploaded = false;
+    bool skinned = false;
+    Aabb bounds;
+  };
+  std::vector<MeshFacts> mesh_facts_;
+  const MeshFacts* mesh_facts(assets::AssetId mesh) const;
   std::unordered_map<assets::AssetId, GpuTexture> textures_;
   std::unordered_map<assets::AssetId, GpuMaterial> materials_;
   std::unordered_map<assets::AssetId, GpuMaterial> extension_materials_;
