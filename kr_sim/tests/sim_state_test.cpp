@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "kr_sim/sim/rng.hpp"
 #include "sim_fixture.hpp"
 
@@ -82,6 +85,51 @@ TEST(SimState, IdsAreSharedAcrossKindsAndLookupsFindThem) {
   EXPECT_EQ(s.enemy(2)->id, 2u);
   EXPECT_EQ(s.enemy(4), nullptr);
   EXPECT_EQ(s.tower(1), nullptr);
+}
+
+// The views find their records by id through a binary search, which holds only while the lists
+// stay in id order as records come and go out of order.
+TEST(SimState, EveryLivingRecordIsFoundByItsIdWhileOthersComeAndGo) {
+  Builder b;
+  b.enemy("frail", 5.0f, 1.5f);
+  b.enemy("tough", 400.0f, 0.6f);
+  b.enemy("quick", 30.0f, 3.0f);
+  b.tower("slow shot", 10, 4.0f, 3.0f, 10.0f).projectile_speed = 2.5f;
+  b.wave({group("tough", 6, 0.4f), group("frail", 10, 0.15f), group("quick", 8, 0.3f)});
+  Sim s = b.make();
+  ASSERT_TRUE(place(s, 0, 2, 4).is_ok());
+  ASSERT_TRUE(place(s, 0, 6, 6).is_ok());
+  ASSERT_TRUE(s.apply(kr_sim::sim::command::CallNextWave{}).is_ok());
+  std::vector<std::uint32_t> gone_enemies, gone_projectiles, last_enemies, last_projectiles;
+  std::size_t most_projectiles = 0;
+  for (int tick = 0; tick < 1200; ++tick) {
+    s.tick(dt);
+    std::vector<std::uint32_t> enemies, projectiles;
+    for (const auto& e : s.enemies) {
+      ASSERT_EQ(s.enemy(e.id), &e) << "tick " << tick;
+      enemies.push_back(e.id);
+    }
+    for (const auto& p : s.projectiles) {
+      ASSERT_EQ(s.projectile(p.id), &p) << "tick " << tick;
+      projectiles.push_back(p.id);
+    }
+    most_projectiles = std::max(most_projectiles, projectiles.size());
+    for (std::uint32_t id : last_enemies)
+      if (std::find(enemies.begin(), enemies.end(), id) == enemies.end()) gone_enemies.push_back(id);
+    for (std::uint32_t id : last_projectiles)
+      if (std::find(projectiles.begin(), projectiles.end(), id) == projectiles.end()) gone_projectiles.push_back(id);
+    for (std::uint32_t id : gone_enemies) ASSERT_EQ(s.enemy(id), nullptr) << "tick " << tick;
+    for (std::uint32_t id : gone_projectiles) ASSERT_EQ(s.projectile(id), nullptr) << "tick " << tick;
+    last_enemies = std::move(enemies);
+    last_projectiles = std::move(projectiles);
+  }
+  // The battle really had records leave from the middle of both lists.
+  EXPECT_GE(gone_enemies.size(), 20u);
+  EXPECT_GE(gone_projectiles.size(), 20u);
+  EXPECT_GE(most_projectiles, 3u);
+  EXPECT_FALSE(std::is_sorted(gone_enemies.begin(), gone_enemies.end()));
+  EXPECT_FALSE(std::is_sorted(gone_projectiles.begin(), gone_projectiles.end()));
+  EXPECT_EQ(s.projectile(s.next_id), nullptr);
 }
 
 TEST(SimState, DrainReturnsEventsOnceInOrder) {

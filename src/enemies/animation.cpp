@@ -105,20 +105,17 @@ void animate_enemies(engine::ecs::Res<kr_sim::sim::Sim> sim, engine::ecs::Res<En
                      engine::ecs::Query<const Enemy&, const EnemyVisual&> views,
                      engine::ecs::Query<AnimationPlayer&> players) {
   const float blizzard = sim->blizzard_timer > 0.0f ? sim->blizzard_slow : 0.0f;
-  std::unordered_map<std::uint32_t, const kr_sim::sim::SimEnemy*> by_id;
-  by_id.reserve(sim->enemies.size());
-  for (const auto& e : sim->enemies) by_id.emplace(e.id, &e);
   views.for_each([&](const Enemy& enemy, const EnemyVisual& visual) {
     if (!visual.player) return;
-    const auto found = by_id.find(enemy.sim_id);
-    if (found == by_id.end()) return;
+    const kr_sim::sim::SimEnemy* found = sim->enemy(enemy.sim_id);
+    if (!found) return;
     const auto set = animations->sets.find(visual.id);
     if (set == animations->sets.end()) return;
     auto p = players.get(*visual.player);
     if (!p) return;
-    const bool raging = found->second->is_enraged && set->second.rage_node.has_value();
+    const bool raging = found->is_enraged && set->second.rage_node.has_value();
     const AnimationNodeIndex node = raging ? *set->second.rage_node : set->second.move_node;
-    const float rate = move_clip_rate(*found->second, enemy, blizzard, raging);
+    const float rate = move_clip_rate(*found, enemy, blizzard, raging);
     if (const auto* active = p.get().animation(node); active && active->speed() != rate)
       p->animation_mut(node)->set_speed(rate);
   });

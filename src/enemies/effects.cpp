@@ -110,14 +110,13 @@ void enemy_aura_fx(engine::ecs::Res<kr_sim::sim::Sim> sim, engine::ecs::Res<engi
                    engine::ecs::Query<const Enemy&, const Transform&, EnemyAuraFx&> views,
                    engine::ecs::ResMut<vfx::Vfx> vfx) {
   const float blizzard = sim->blizzard_timer > 0.0f ? sim->blizzard_slow : 0.0f;
-  const auto by_id = index_sim_enemies(sim->enemies);
   const float dt = time->delta_secs();
   vfx::Vfx& effects = *vfx;
   views.for_each([&](const Enemy& enemy, const Transform& transform, auto aura) {
-    const auto found = by_id.find(enemy.sim_id);
-    if (found == by_id.end()) return;
+    const kr_sim::sim::SimEnemy* found = sim->enemy(enemy.sim_id);
+    if (!found) return;
     EnemyAuraFx& a = *aura;
-    vfx::enemy_aura(effects, a.kind, transform.translation, a.height, aura_flags(*found->second, blizzard), dt,
+    vfx::enemy_aura(effects, a.kind, transform.translation, a.height, aura_flags(*found, blizzard), dt,
                     a.accumulator);
   });
 }

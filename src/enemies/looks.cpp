@@ -3,7 +3,6 @@
 #include "config/hex_color.hpp"
 
 #include <deque>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -115,14 +114,11 @@ void apply_enemy_variants(
 
 void swap_phase_materials(engine::ecs::Res<kr_sim::sim::Sim> sim, engine::ecs::Query<const Enemy&> owners,
                           engine::ecs::Query<const PhaseMaterials&, engine::render::MeshMaterial3d&> parts) {
-  std::unordered_map<std::uint32_t, bool> ethereal;
-  ethereal.reserve(sim->enemies.size());
-  for (const auto& e : sim->enemies) ethereal.emplace(e.id, e.is_ethereal);
   parts.for_each([&](const PhaseMaterials& phase, auto material) {
     const Enemy* owner = owners.get(phase.owner);
     if (!owner) return;
-    const auto found = ethereal.find(owner->sim_id);
-    const bool phased = found != ethereal.end() && found->second;
+    const kr_sim::sim::SimEnemy* found = sim->enemy(owner->sim_id);
+    const bool phased = found && found->is_ethereal;
     material.set_if_neq(engine::render::MeshMaterial3d{phased ? phase.phased : phase.solid});
   });
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace kestrune::enemies {
 
@@ -33,14 +34,6 @@ struct BarRecord {
 
 }  // namespace
 
-std::unordered_map<std::uint32_t, const kr_sim::sim::SimEnemy*> index_sim_enemies(
-    const std::vector<kr_sim::sim::SimEnemy>& enemies) {
-  std::unordered_map<std::uint32_t, const kr_sim::sim::SimEnemy*> by_id;
-  by_id.reserve(enemies.size());
-  for (const auto& e : enemies) by_id.emplace(e.id, &e);
-  return by_id;
-}
-
 void step_squash(float& squash, float& velocity, float dt) {
   if (squash == 0.0f && velocity == 0.0f) return;
   const int n = std::clamp(static_cast<int>(std::ceil(dt / 0.004f)), 1, 16);
@@ -65,8 +58,7 @@ void place_enemies(
     engine::ecs::Query<Entity, const FloatingHealthBarFill&, engine::render::MeshMaterial3d&> fills,
     PlacedQuery placed) {
   if (!assets) return;
-  const auto by_id = index_sim_enemies(sim->enemies);
-  if (by_id.empty()) return;
+  if (sim->enemies.empty()) return;
   glm::quat camera_rotation(1.0f, 0.0f, 0.0f, 0.0f);
   for (const auto& camera : cameras) {
     glm::vec3 scale, translation;
@@ -80,14 +72,14 @@ void place_enemies(
   std::optional<engine::render::Handle<engine::render::StandardMaterial>> frost;
 
   std::unordered_map<Entity, BarRecord> records;
-  records.reserve(by_id.size());
+  records.reserve(sim->enemies.size());
   views.for_each([&](Entity entity, auto enemy_ref) {
-    const auto found = by_id.find(enemy_ref.get().sim_id);
-    if (found == by_id.end()) return;
+    const kr_sim::sim::SimEnemy* found = sim->enemy(enemy_ref.get().sim_id);
+    if (!found) return;
     auto spot = placed.get(entity);
     if (!spot) return;
     auto& [transform, visibility] = *spot;
-    const kr_sim::sim::SimEnemy& sim_enemy = *found->second;
+    const kr_sim::sim::SimEnemy& sim_enemy = *found;
     Enemy& enemy = *enemy_ref;
     visibility.set_if_neq(sim_enemy.is_burrowed ? Visibility::hidden : Visibility::inherited);
     const float dx = sim_enemy.direction.x, dz = sim_enemy.direction.z;

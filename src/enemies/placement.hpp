@@ -17,13 +17,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 
 namespace kestrune::enemies {
-
-// The living enemies by id.
-std::unordered_map<std::uint32_t, const kr_sim::sim::SimEnemy*> index_sim_enemies(
-    const std::vector<kr_sim::sim::SimEnemy>& enemies);
 
 // The hit squash spring over one frame: at most 16 sub-steps of 4 ms or less.
 void step_squash(float& squash, float& velocity, float dt);

@@ -185,14 +185,11 @@ void sync_projectiles(engine::prelude::Res<engine::prelude::Time> time, engine::
                       engine::prelude::ResMut<visuals::vfx::Vfx> vfx,
                       engine::prelude::Query<Transform&, Projectile&> projectiles) {
   if (sim->projectiles.empty()) return;
-  std::unordered_map<std::uint32_t, const kr_sim::sim::SimProjectile*> by_id;
-  by_id.reserve(sim->projectiles.size());
-  for (const auto& p : sim->projectiles) by_id.emplace(p.id, &p);
   const float dt = time->delta_secs();
   projectiles.for_each([&](Mut<Transform> transform, Mut<Projectile> projectile) {
-    const auto found = by_id.find(projectile->sim_id);
-    if (found == by_id.end()) return;
-    const kr_sim::sim::SimProjectile& s = *found->second;
+    const kr_sim::sim::SimProjectile* found = sim->projectile(projectile->sim_id);
+    if (!found) return;
+    const kr_sim::sim::SimProjectile& s = *found;
     const glm::vec2 origin{s.origin.x, s.origin.z}, target{s.target_position.x, s.target_position.z},
         position{s.position.x, s.position.z};
     const float distance = std::max(glm::distance(origin, target), 0.001f);

@@ -8,7 +8,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -158,6 +161,66 @@ TEST(StatusMarkers, AMarkerGoesTheFrameAfterItsEnemyOrItsStatus) {
   f.enemy(1).stun_timer = 1.0f;
   f.frame();
   EXPECT_EQ(markers(f).size(), 1u) << "stunned again";
+}
+
+// Each marker stays the same entity while its status lasts and stands at its own enemy, however
+// the statuses of a crowd come and go.
+TEST(StatusMarkers, EachRingOfACrowdFollowsItsOwnEnemyFrameAfterFrame) {
+  namespace fx = kestrune::visuals::status_fx;
+  struct Step {
+    const char* what;
+    std::vector<std::uint32_t> stunned, healing;
+  };
+  const Step steps[] = {
+      {"first rings", {1, 3, 5, 8}, {2, 3, 6}},
+      {"unchanged", {1, 3, 5, 8}, {2, 3, 6}},
+      {"one stun ends, a heal starts", {1, 5, 8}, {2, 3, 4, 6}},
+      {"all stuns end", {}, {2, 3, 4, 6}},
+      {"everyone both", {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"none", {}, {}},
+  };
+  Fixture f;
+  for (std::uint32_t id = 1; id <= 8; ++id) f.add_enemy(id, {2.0f * static_cast<float>(id), 0.5f, -static_cast<float>(id)});
+  std::map<std::pair<std::uint32_t, std::uint8_t>, Entity> last;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (std::uint32_t id = 1; id <= 8; ++id) {
+      const bool stunned = std::find(step.stunned.begin(), step.stunned.end(), id) != step.stunned.end();
+      const bool healing = std::find(step.healing.begin(), step.healing.end(), id) != step.healing.end();
+      f.enemy(id).stun_timer = stunned ? 5.0f : 0.0f;
+      f.enemy(id).heal_aura = healing ? std::optional(kr_sim::sim::HealAuraState{1.0f + static_cast<float>(id), 1.0f})
+                                      : std::nullopt;
+    }
+    f.frame();
+    f.frame();  // a marker spawned in the first frame is placed by the second
+    std::map<std::pair<std::uint32_t, std::uint8_t>, Entity> now;
+    for (const auto& [entity, marker] : markers(f)) {
+      std::uint32_t id = 0;
+      for (const auto& [sim_id, view] : f.entities().enemies)
+        if (view == marker.enemy) id = sim_id;
+      ASSERT_NE(id, 0u) << "a marker of no enemy";
+      ASSERT_TRUE(now.emplace(std::pair(id, marker.kind), entity).second) << "two markers for enemy " << id;
+      const Transform& pose = f.transform(entity);
+      EXPECT_FLOAT_EQ(pose.translation.x, 2.0f * static_cast<float>(id)) << "enemy " << id;
+      EXPECT_FLOAT_EQ(pose.translation.z, -static_cast<float>(id)) << "enemy " << id;
+      if (marker.kind == fx::heal_ring) {
+        EXPECT_NEAR(pose.scale.x, 1.0f + static_cast<float>(id), 0.05f * (1.0f + static_cast<float>(id)));
+      }
+    }
+    std::set<std::pair<std::uint32_t, std::uint8_t>> wanted;
+    for (std::uint32_t id : step.stunned) wanted.insert({id, fx::stun_ring});
+    for (std::uint32_t id : step.healing) wanted.insert({id, fx::heal_ring});
+    std::set<std::pair<std::uint32_t, std::uint8_t>> shown;
+    for (const auto& [key, entity] : now) shown.insert(key);
+    EXPECT_EQ(shown, wanted);
+    for (const auto& [key, entity] : now) {
+      const auto before = last.find(key);
+      if (before != last.end()) {
+        EXPECT_EQ(entity, before->second) << "enemy " << key.first << " got a new marker";
+      }
+    }
+    last = std::move(now);
+  }
 }
 
 TEST(StatusMarkers, APausedClockFreezesRingsAndMotesButKeepsTheHalo) {

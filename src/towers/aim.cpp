@@ -91,9 +91,6 @@ void aim_turrets(engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelude::Re
                  engine::prelude::Query<engine::prelude::Entity, Tower&> towers,
                  engine::prelude::Query<const TurretTop&, Transform&> turrets) {
   refresh_towers(towers, *sim);
-  std::unordered_map<std::uint32_t, kr_sim::grid::Vec2> enemies;
-  enemies.reserve(sim->enemies.size());
-  for (const auto& enemy : sim->enemies) enemies.emplace(enemy.id, enemy.position);
   struct Aim {
     glm::vec2 direction;
     float rate;
@@ -102,9 +99,9 @@ void aim_turrets(engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelude::Re
   towers.for_each([&](Entity view, Mut<Tower> tower) {
     const kr_sim::sim::SimTower* s = sim->tower(tower.bypass_change_detection().sim_id);
     if (!s || !s->target) return;
-    const auto enemy = enemies.find(*s->target);
-    if (enemy == enemies.end()) return;
-    aims.emplace(view, Aim{{enemy->second.x - s->position.x, enemy->second.z - s->position.z},
+    const kr_sim::sim::SimEnemy* enemy = sim->enemy(*s->target);
+    if (!enemy) return;
+    aims.emplace(view, Aim{{enemy->position.x - s->position.x, enemy->position.z - s->position.z},
                            turn_rate(tower.bypass_change_detection().id)});
   });
   const float dt = time->delta_secs();

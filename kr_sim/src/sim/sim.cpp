@@ -91,6 +91,11 @@ const SimTower* Sim::tower(std::uint32_t id) const {
   return i ? &towers[*i] : nullptr;
 }
 
+const SimProjectile* Sim::projectile(std::uint32_t id) const {
+  const auto i = index_by_id(projectiles, id);
+  return i ? &projectiles[*i] : nullptr;
+}
+
 const SimTower* Sim::tower_at(Cell cell) const {
   for (const SimTower& t : towers) {
     if (t.cell == cell) return &t;

@@ -15,8 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace kestrune::visuals::status_fx {
 namespace {
@@ -35,6 +34,15 @@ struct ViewInfo {
 };
 
 std::uint64_t pair_key(Entity view, std::uint8_t kind) { return (view.to_bits() << 1) | kind; }
+
+// A marker an enemy needs this frame, and whether one already shows it.
+struct Wanted {
+  std::uint64_t key;
+  Entity view;
+  std::uint8_t kind;
+  ViewInfo info;
+  bool shown = false;
+};
 
 // Apart from the effect generator, so motes never shift the effects' random sequence.
 Wyrand& puff_generator() {
@@ -114,31 +122,26 @@ void update_status_markers(engine::prelude::Res<kr_sim::sim::Sim> sim, engine::p
   const bool puff_tick = accumulated >= puff_interval;
   clock->accumulated = puff_tick ? 0.0f : accumulated;
 
-  std::unordered_map<std::uint32_t, const kr_sim::sim::SimEnemy*> by_id;
-  by_id.reserve(sim->enemies.size());
-  for (const kr_sim::sim::SimEnemy& e : sim->enemies)
-    if (e.health > 0.0f) by_id.emplace(e.id, &e);
-
-  std::unordered_set<std::uint64_t> needed;
-  std::unordered_map<Entity, ViewInfo> info;
+  // Only the enemies that need a marker are kept; the rest are looked up in the sim's sorted list.
+  std::vector<Wanted> wanted;
   std::optional<engine::render::Handle<StandardMaterial>> ember, hex;
   vfx::Vfx& vfx = *vfx_res;
   views.for_each([&](Entity view, const enemies::Enemy& enemy) {
-    const auto found = by_id.find(enemy.sim_id);
-    if (found == by_id.end()) return;
+    const kr_sim::sim::SimEnemy* found = sim->enemy(enemy.sim_id);
+    if (!found || !(found->health > 0.0f)) return;
     const auto transform = poses.get(view);
     if (!transform) return;
-    const kr_sim::sim::SimEnemy& e = *found->second;
+    const kr_sim::sim::SimEnemy& e = *found;
     const glm::vec3 p = transform.get().translation;
     const float h = enemy.bar_height;
     const float heal = e.heal_aura ? e.heal_aura->radius : 0.0f;
-    info.insert_or_assign(view, ViewInfo{p, h, heal});
-    if (e.stun_timer > 0.0f) needed.insert(pair_key(view, stun_ring));
+    const ViewInfo info{p, h, heal};
+    if (e.stun_timer > 0.0f) wanted.push_back({pair_key(view, stun_ring), view, stun_ring, info});
     if (e.shield > 0.0f) {
       const float pulse = 0.85f + 0.15f * std::sin(static_cast<float>(e.id) + 9.0f * t);
       push_shield_halo(vfx, p, h, shield_share(e.shield, e.max_shield), pulse);
     }
-    if (heal > 0.0f) needed.insert(pair_key(view, heal_ring));
+    if (heal > 0.0f) wanted.push_back({pair_key(view, heal_ring), view, heal_ring, info});
     if (!puff_tick) return;
     Wyrand& rng = puff_generator();
     const float r1 = rng.next_f32(), r2 = rng.next_f32(), r3 = rng.next_f32();
@@ -154,18 +157,20 @@ void update_status_markers(engine::prelude::Res<kr_sim::sim::Sim> sim, engine::p
                                 {{0.0f, 0.6f, 0.0f}, 0.0f, 1.0f, 0.5f, 0.5f, 0.05f});
     }
   });
+  std::sort(wanted.begin(), wanted.end(), [](const Wanted& a, const Wanted& b) { return a.key < b.key; });
 
-  std::unordered_set<std::uint64_t> present;
+  // One marker a wanted key follows its enemy; the others go.
   markers.for_each([&](Entity entity, const StatusMarker& marker) {
     const std::uint64_t key = pair_key(marker.enemy, marker.kind);
-    const auto view = info.find(marker.enemy);
+    const auto want = std::lower_bound(wanted.begin(), wanted.end(), key,
+                                       [](const Wanted& w, std::uint64_t k) { return w.key < k; });
     auto pose = poses.get(entity);
-    if (view == info.end() || !needed.contains(key) || !pose || present.contains(key)) {
+    if (want == wanted.end() || want->key != key || !pose || want->shown) {
       commands.entity(entity).despawn();
       return;
     }
-    present.insert(key);
-    const Transform next = marker_pose(marker.kind, view->second, t);
+    want->shown = true;
+    const Transform next = marker_pose(marker.kind, want->info, t);
     Transform& current = *pose;
     current.translation = next.translation;
     if (marker.kind == stun_ring)
@@ -174,16 +179,13 @@ void update_status_markers(engine::prelude::Res<kr_sim::sim::Sim> sim, engine::p
       current.scale = next.scale;
   });
 
-  for (const auto& [view, data] : info) {
-    for (const std::uint8_t kind : {stun_ring, heal_ring}) {
-      const std::uint64_t key = pair_key(view, kind);
-      if (!needed.contains(key) || present.contains(key)) continue;
-      // At t = 0: no turn, and the heal ring at its plain radius.
-      const Transform pose = marker_pose(kind, data, 0.0f);
-      const auto& material = kind == stun_ring ? (*assets)->stun_material : (*assets)->heal_material;
-      commands.spawn(engine::render::Mesh3d{(*assets)->ring_mesh}, engine::render::MeshMaterial3d{material}, pose,
-                     engine::render::NotShadowCaster{}, StatusMarker{view, kind}, map::MapTile{});
-    }
+  for (const Wanted& want : wanted) {
+    if (want.shown) continue;
+    // At t = 0: no turn, and the heal ring at its plain radius.
+    const Transform pose = marker_pose(want.kind, want.info, 0.0f);
+    const auto& material = want.kind == stun_ring ? (*assets)->stun_material : (*assets)->heal_material;
+    commands.spawn(engine::render::Mesh3d{(*assets)->ring_mesh}, engine::render::MeshMaterial3d{material}, pose,
+                   engine::render::NotShadowCaster{}, StatusMarker{want.view, want.kind}, map::MapTile{});
   }
 }
 

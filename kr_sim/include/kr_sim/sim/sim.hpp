@@ -38,8 +38,10 @@ class Sim {
   static Sim create(std::shared_ptr<const config::GameConfig> config, std::size_t level,
                     std::uint8_t difficulty);
 
+  // By id, a binary search: records keep the order of their ids as they come and go.
   const SimEnemy* enemy(std::uint32_t id) const;
   const SimTower* tower(std::uint32_t id) const;
+  const SimProjectile* projectile(std::uint32_t id) const;
   const SimTower* tower_at(Cell cell) const;
   std::optional<std::size_t> next_wave() const;
   bool modifier_active(const config::LevelModifier& modifier) const;
