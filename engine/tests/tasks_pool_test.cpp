@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <future>
 #include <numeric>
 #include <stdexcept>
@@ -147,4 +149,29 @@ TEST(ScopedThreads, ScopeJoinsBeforeReturning) {
     for (int i = 0; i < 4; ++i) s.spawn([&out, i] { out[i] = i * i; });
   });
   EXPECT_EQ(out, (std::vector<int>{0, 1, 4, 9}));
+}
+
+// A frame's work is what the caller spent plus what the workers spent for it; a worker's range
+// left out of the account would make work moved to workers look like work removed.
+TEST(ScopedThreads, HelpersCpuTimeHoldsAtLeastWhatEveryWorkersRangeSpent) {
+  const auto range_cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<std::int64_t> on_workers_ns{0};
+  std::atomic<int> worker_ranges{0};
+  const auto before = helpers_cpu_time();
+  parallel_for(256, 256, [&](std::size_t, std::size_t) {
+    const auto start = range_cpu();
+    volatile std::uint64_t spin = 0;
+    while (range_cpu() - start < 200us) spin = spin + 1;
+    if (std::this_thread::get_id() == caller) return;
+    on_workers_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(range_cpu() - start).count();
+    ++worker_ranges;
+  });
+  const auto counted = helpers_cpu_time() - before;
+  if (worker_ranges == 0) GTEST_SKIP() << "no worker took a range (one usable core)";
+  EXPECT_GE(counted.count(), on_workers_ns.load());
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <ctime>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -13,6 +15,14 @@
 
 namespace engine::tasks {
 namespace {
+
+std::atomic<std::int64_t> helpers_cpu_ns{0};
+
+std::int64_t thread_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
 
 // One parallel_for in flight. It lives on the caller's stack; the caller leaves only when no
 // worker is inside it any more.
@@ -80,7 +90,9 @@ class SharedWorkers {
       ++loop.helpers_inside;
       if (--loop.helpers_wanted == 0) queue_.pop_front();
       lock.unlock();
+      const std::int64_t start = thread_cpu_ns();
       loop.run(mutex_);
+      helpers_cpu_ns.fetch_add(thread_cpu_ns() - start, std::memory_order_relaxed);
       lock.lock();
       // Notified under the lock: the caller cannot leave (and destroy the loop) before this.
       if (--loop.helpers_inside == 0) loop.helpers_left.notify_all();
@@ -101,6 +113,10 @@ SharedWorkers& shared_workers() {
 }
 
 }  // namespace
+
+std::chrono::nanoseconds helpers_cpu_time() {
+  return std::chrono::nanoseconds(helpers_cpu_ns.load(std::memory_order_relaxed));
+}
 
 std::size_t usable_cores() {
 #if defined(__linux__)

@@ -1,6 +1,7 @@
 #pragma once
 // Scoped threads for data-parallel loops: every thread spawned in a scope is joined before
 // scope() returns, so they may borrow the caller's data.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <thread>
@@ -34,6 +35,10 @@ void scope(F&& f) {
 // other. 0 chunks: one per core. An exception from a range is rethrown here once all are done.
 void parallel_for(std::size_t count, std::size_t chunks,
                   const std::function<void(std::size_t, std::size_t)>& f);
+
+// The CPU time the shared workers have spent in parallel_for ranges since the process started;
+// what a caller spends in its own ranges is on its own thread's clock. A frame's work counts both.
+std::chrono::nanoseconds helpers_cpu_time();
 
 // The cores this process may run on (its CPU affinity where the system tells it), at least 1.
 std::size_t usable_cores();
