@@ -354,18 +354,18 @@ TEST_F(UiRenderTest, AChangedTextDrawsItsNewGlyphsAndColourFromTheKeptImages) {
   matches_a_first_frame("twelve more");
 }
 
-// A text that moves by less than a pixel every frame needs a new image every frame, until the
-// images run out of room and those no longer shown are dropped and the rest moved: what is drawn
-// before, while and after that happens is what a first frame draws.
+// A text that changes every frame needs a new image every frame, until the images run out of room
+// and those no longer shown are dropped and the rest moved: what is drawn before, while and after
+// that happens is what a first frame draws.
 TEST_F(UiRenderTest, ImagesMovedToMakeRoomStillDrawTheirTexts) {
   const Id gold = node(UiTree::none, box(10, 150, 200, 40));
   tree.set_text(gold, {"Gold 100", text::default_font, 24});
   const Id sliding = node(UiTree::none, box(0, 0, 300, 150));
-  tree.set_text(sliding, {"WWWWW", text::default_font, 160});
   std::size_t most = 0;
   bool dropped = false;
   for (int frame = 0; frame < 60 && !dropped; ++frame) {
     SCOPED_TRACE(frame);
+    tree.set_text(sliding, {"WWWW" + std::to_string(frame), text::default_font, 160});
     tree.set_style(sliding, box(-static_cast<float>(frame) / 64, 0, 300, 150));
     const auto kept = draw(tree, list);
     UiDrawList fresh;
@@ -374,6 +374,51 @@ TEST_F(UiRenderTest, ImagesMovedToMakeRoomStillDrawTheirTexts) {
     dropped = list.texts.size() < most;
   }
   EXPECT_TRUE(dropped);
+}
+
+// Texts rising and drifting by fractions of a pixel, as damage numbers do, with their shadows:
+// every frame draws what a first frame draws, from a few kept images, and once each place within
+// the pixel has come up, frames add no image (so nothing is copied to the GPU again).
+TEST_F(UiRenderTest, MovingTextsDrawWhatAFirstFrameDrawsFromKeptImages) {
+  struct Label {
+    const char* value;
+    float size;
+    glm::vec2 from;
+    glm::vec2 step;  // a frame's move
+  };
+  const Label labels[] = {
+      {"1234", 15, {20.3f, 150}, {0.11f, -0.73f}},
+      {"-87", 20, {120.6f, 160.2f}, {-0.07f, -0.61f}},
+      {"Miss", 12, {220.1f, 140.5f}, {0.0f, -0.83f}},
+  };
+  std::vector<Id> ids;
+  for (const Label& l : labels) {
+    const Id id = node(UiTree::none, box(l.from.x, l.from.y, 80, 30));
+    tree.set_text(id, {l.value, text::default_font, l.size});
+    tree.look(id).text_paint = {srgb8(250, 120, 60), glm::vec2(4, 4), Color::linear(0, 0, 0, 0.75f)};
+    ids.push_back(id);
+  }
+  const auto move_to = [&](int frame) {
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      const glm::vec2 at = labels[k].from + labels[k].step * static_cast<float>(frame % 48);
+      tree.set_style(ids[k], box(at.x, at.y, 80, 30));
+    }
+  };
+  std::uint64_t generation = 0;
+  for (int frame = 0; frame < 96; ++frame) {
+    SCOPED_TRACE(frame);
+    move_to(frame);
+    const auto kept = draw(tree, list);
+    if (frame % 6 == 0) {
+      UiDrawList fresh;
+      ASSERT_EQ(largest_difference(kept, draw(tree, fresh)), 0);
+    }
+    if (frame == 47) generation = list.texts.generation();
+  }
+  EXPECT_EQ(list.texts.generation(), generation);  // the second pass over the same places
+  EXPECT_LT(list.texts.size(), 48u);
+  pixels = draw(tree, list);
+  EXPECT_GT(count_near(pixels, 0, 0, width, height, {250, 120, 60}, 40), 20);
 }
 
 }  // namespace

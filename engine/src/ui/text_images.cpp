@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -22,23 +21,14 @@ constexpr std::size_t max_entries = 8192;  // empty runs take no room, so they a
 constexpr float max_pen = 1e6f;            // beyond it a pen cannot be rounded to a pixel
 std::atomic<std::uint64_t> next_serial{1};
 
-static_assert(sizeof(text::PlacedGlyph) == 12, "glyph runs are hashed and compared as bytes");
-
-std::string_view bytes(std::span<const text::PlacedGlyph> glyphs) {
-  return {reinterpret_cast<const char*>(glyphs.data()), glyphs.size_bytes()};
+template <class T>
+std::string_view bytes(std::span<const T> values) {
+  return {reinterpret_cast<const char*>(values.data()), values.size_bytes()};
 }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   return h;
-}
-
-std::uint64_t phase_bits(glm::vec2 phase) {
-  return std::bit_cast<std::uint32_t>(phase.x) | std::uint64_t{std::bit_cast<std::uint32_t>(phase.y)} << 32;
-}
-
-std::uint64_t key_hash(std::uint64_t atlas, std::span<const text::PlacedGlyph> glyphs, glm::vec2 phase) {
-  return mix(mix(std::hash<std::string_view>{}(bytes(glyphs)), atlas), phase_bits(phase));
 }
 
 }  // namespace
@@ -56,31 +46,49 @@ void TextImageCache::begin_frame() {
   if (any_unused) repack();
 }
 
+bool TextImageCache::round_pens(std::span<const text::PlacedGlyph> glyphs, glm::vec2 phase,
+                                glm::ivec2& first_pen) {
+  rounded_.clear();
+  first_pen = glm::ivec2(0);
+  for (const text::PlacedGlyph& g : glyphs) {
+    const glm::vec2 pen = glm::round(g.pen + phase);
+    if (!(std::abs(pen.x) < max_pen && std::abs(pen.y) < max_pen)) return false;
+    if (rounded_.empty()) first_pen = glm::ivec2(pen);
+    rounded_.push_back({g.glyph, glm::ivec2(pen) - first_pen});
+  }
+  return true;
+}
+
 std::optional<TextImage> TextImageCache::image(text::GlyphAtlas& atlas,
                                                std::span<const text::PlacedGlyph> glyphs, glm::vec2 phase) {
-  const std::uint64_t hash = key_hash(atlas.serial(), glyphs, phase);
+  glm::ivec2 first_pen{0};
+  if (!round_pens(glyphs, phase, first_pen)) return std::nullopt;
+  const std::span<const RoundedGlyph> run = rounded_;
+  const std::uint64_t hash = mix(std::hash<std::string_view>{}(bytes(run)), atlas.serial());
+  const auto moved = [&](TextImage image) {
+    image.offset += first_pen;
+    return image;
+  };
   const auto [first, last] = index_.equal_range(hash);
   for (auto it = first; it != last; ++it) {
     Entry& e = entries_[it->second];
-    if (e.atlas == atlas.serial() && phase_bits(e.phase) == phase_bits(phase) &&
-        bytes(e.glyphs) == bytes(glyphs)) {
+    if (e.atlas == atlas.serial() && bytes(std::span<const RoundedGlyph>(e.glyphs)) == bytes(run)) {
       e.last_used = frame_;
-      return e.image;
+      return moved(e.image);
     }
   }
   if (entries_.size() >= max_entries) {
     out_of_room_ = true;
     return std::nullopt;
   }
-  const std::optional<TextImage> made = make(atlas, glyphs, phase);
+  const std::optional<TextImage> made = make(atlas, run);
   if (!made) return std::nullopt;
   index_.emplace(hash, static_cast<std::uint32_t>(entries_.size()));
-  entries_.push_back({atlas.serial(), phase, {glyphs.begin(), glyphs.end()}, *made, frame_, hash});
-  return made;
+  entries_.push_back({atlas.serial(), {run.begin(), run.end()}, *made, frame_, hash});
+  return moved(*made);
 }
 
-std::optional<TextImage> TextImageCache::make(text::GlyphAtlas& atlas,
-                                              std::span<const text::PlacedGlyph> glyphs, glm::vec2 phase) {
+std::optional<TextImage> TextImageCache::make(text::GlyphAtlas& atlas, std::span<const RoundedGlyph> glyphs) {
   struct Piece {
     text::AtlasGlyph glyph;
     glm::ivec2 at;
@@ -88,12 +96,10 @@ std::optional<TextImage> TextImageCache::make(text::GlyphAtlas& atlas,
   std::vector<Piece> pieces;
   pieces.reserve(glyphs.size());
   glm::ivec2 lo{INT_MAX}, hi{INT_MIN};
-  for (const text::PlacedGlyph& g : glyphs) {
-    const glm::vec2 pen = glm::round(g.pen + phase);
-    if (!(std::abs(pen.x) < max_pen && std::abs(pen.y) < max_pen)) return std::nullopt;
+  for (const RoundedGlyph& g : glyphs) {
     const text::AtlasGlyph a = atlas.glyph(g.glyph);  // a copy: the next glyph may grow the atlas
     if (a.width == 0) continue;
-    const glm::ivec2 at = glm::ivec2(pen) + glm::ivec2(static_cast<int>(a.left), -static_cast<int>(a.top));
+    const glm::ivec2 at = g.pen + glm::ivec2(static_cast<int>(a.left), -static_cast<int>(a.top));
     lo = glm::min(lo, at);
     hi = glm::max(hi, at + glm::ivec2(a.width, a.height));
     pieces.push_back({a, at});

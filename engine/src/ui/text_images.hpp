@@ -2,7 +2,8 @@
 // Internal: each text's glyphs drawn once into an image of its own, packed with the others into one
 // coverage image, so a text costs one quad a frame instead of one per glyph (a software driver's
 // set-up per quad is most of the UI's CPU time). Kept from frame to frame; an image is made again
-// only when the glyphs, the font and size or the position within a pixel change.
+// only when the glyphs, the font and size or the way their pens round to pixels change, so a text
+// moving across the screen keeps drawing from the few images its positions within a pixel round to.
 #include "engine/text/text_layout.hpp"
 
 #include <glm/vec2.hpp>
@@ -32,8 +33,9 @@ class TextImageCache {
   // rest packed again: only here, because a frame's quads point at images where they lie.
   void begin_frame();
   // The glyphs of `atlas` with their pens moved by `phase` (the run's position past a whole pixel)
-  // and rounded to pixels, as one image, made on first use. Nothing when it does not fit: the
-  // caller draws the glyphs one by one.
+  // and rounded to pixels, as one image, made on first use and shared by every run whose glyphs
+  // round to the same pixels relative to each other. Nothing when it does not fit: the caller
+  // draws the glyphs one by one.
   std::optional<TextImage> image(text::GlyphAtlas& atlas, std::span<const text::PlacedGlyph> glyphs,
                                  glm::vec2 phase);
 
@@ -42,7 +44,7 @@ class TextImageCache {
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
   // A process-wide unique number, so GPU copies can be keyed by it.
   std::uint64_t serial() const { return serial_; }
-  // Grows whenever an image is added.
+  // Grows whenever an image is added; a run that finds its image changes nothing.
   std::uint64_t generation() const { return generation_; }
   // Changes whenever images moved or the pixels grew: a copy must take every row again.
   std::uint64_t epoch() const { return epoch_; }
@@ -52,20 +54,27 @@ class TextImageCache {
   std::size_t size() const { return entries_.size(); }
 
  private:
+  // A glyph at its rounded pen, relative to the rounded pen of the run's first glyph.
+  struct RoundedGlyph {
+    std::uint32_t glyph = 0;
+    glm::ivec2 pen{0};
+  };
+  static_assert(sizeof(RoundedGlyph) == 12, "runs are hashed and compared as bytes");
   struct Entry {
     std::uint64_t atlas = 0;
-    glm::vec2 phase{0};
-    std::vector<text::PlacedGlyph> glyphs;
-    TextImage image;
+    std::vector<RoundedGlyph> glyphs;
+    TextImage image;  // its offset from the first glyph's rounded pen
     std::uint64_t last_used = 0;
     std::uint64_t hash = 0;
   };
-  std::optional<TextImage> make(text::GlyphAtlas& atlas, std::span<const text::PlacedGlyph> glyphs,
-                                glm::vec2 phase);
+  // Fills rounded_ with the run's glyphs; false when a pen lies beyond rounding to a pixel.
+  bool round_pens(std::span<const text::PlacedGlyph> glyphs, glm::vec2 phase, glm::ivec2& first_pen);
+  std::optional<TextImage> make(text::GlyphAtlas& atlas, std::span<const RoundedGlyph> glyphs);
   bool place(int w, int h, int& x, int& y);
   void repack();
 
   std::vector<Entry> entries_;
+  std::vector<RoundedGlyph> rounded_;  // the run being looked up, kept to spare an allocation a call
   std::unordered_multimap<std::uint64_t, std::uint32_t> index_;  // key hash to entry
   std::vector<std::uint8_t> pixels_;
   int width_ = 1024;
