@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace engine::ui {
 namespace {
 
@@ -134,6 +139,98 @@ TEST_F(UiTreeTest, AHiddenTextIsLaidOutOnceShownAsIfItHadNeverBeenHidden) {
     ASSERT_NE(here.text_layout(text_node), nullptr);
     EXPECT_EQ(here.text_layout(text_node)->line_count, fresh.text_layout(fresh_text)->line_count);
     EXPECT_EQ(here.text_layout(text_node)->size, fresh.text_layout(fresh_text)->size);
+  }
+}
+
+// Moved nodes, as damage numbers move every frame: a root text rising, a text drifting towards the
+// window's edge until it must wrap, a panel's child shifted by its offsets and a child spanning
+// the panel between two offsets. Each frame lays out what a fresh tree lays out for the same
+// places, and a root text with room to spare is never laid out again while it moves.
+TEST(UiTreeMoves, AMovedNodeIsLaidOutAsAFreshTreeLaysItOut) {
+  struct Scene {
+    Id number, words, panel, shifted, spanning;
+  };
+  const auto absolute = [](float left, float top) {
+    Node n;
+    n.position_type = PositionType::Absolute;
+    n.left = Val::px(left);
+    n.top = Val::px(top);
+    return n;
+  };
+  const auto move = [&](UiTree& t, const Scene& s, int frame) {
+    const float f = static_cast<float>(frame);
+    t.set_style(s.number, absolute(20 + 0.37f * f, 300 - 1.3f * f));
+    t.set_style(s.words, absolute(1150 + 3.1f * f, 200.6f - 0.7f * f));
+    Node shifted;
+    shifted.top = Val::px(0.5f * f);
+    shifted.left = Val::px(-0.25f * f);
+    t.set_style(s.shifted, shifted);
+    Node spanning;
+    spanning.position_type = PositionType::Absolute;
+    spanning.left = Val::px(f);
+    spanning.right = Val::px(10);
+    spanning.top = Val::px(2 * f);
+    t.set_style(s.spanning, spanning);
+  };
+  const auto build = [&](UiTree& t, int frame) {
+    Scene s{t.create(), t.create(), t.create(), t.create(), t.create()};
+    t.set_text(s.number, {"1234", text::default_font, 15});
+    t.set_text(s.words, {"Frost Bite Synergy", text::default_font, 12});
+    Node panel = absolute(400, 100);
+    panel.width = Val::px(300);
+    panel.flex_direction = FlexDirection::Column;
+    panel.padding = UiRect::all(Val::px(6));
+    t.set_style(s.panel, panel);
+    t.set_children(s.panel, std::vector<Id>{s.shifted, s.spanning});
+    t.set_text(s.shifted, {"Upgrade 3 for 85 gold", text::default_font, 14});
+    t.set_text(s.spanning, {"Deals bonus damage to armoured foes", text::default_font, 14});
+    move(t, s, frame);
+    return s;
+  };
+  const auto glyphs_of = [](const UiTree& t, Id id) {
+    std::vector<std::pair<std::uint32_t, glm::vec2>> out;
+    for (const text::PlacedGlyph& g : t.text_layout(id)->glyphs) out.emplace_back(g.glyph, g.pen);
+    return out;
+  };
+
+  text::FontLibrary fonts;
+  UiTree kept{fonts};
+  const Scene scene = build(kept, 0);
+  kept.update({1280, 720}, 1);
+  int words_lines = 1;
+  for (int frame = 1; frame < 40; ++frame) {
+    SCOPED_TRACE(frame);
+    move(kept, scene, frame);
+    kept.update({1280, 720}, 1);
+    UiTree fresh{fonts};
+    const Scene same = build(fresh, frame);
+    fresh.update({1280, 720}, 1);
+    const std::pair<Id, Id> pairs[] = {{scene.number, same.number},
+                                       {scene.words, same.words},
+                                       {scene.panel, same.panel},
+                                       {scene.shifted, same.shifted},
+                                       {scene.spanning, same.spanning}};
+    for (const auto& [a, b] : pairs) {
+      ASSERT_EQ(kept.computed(a), fresh.computed(b)) << "node " << a;
+      if (kept.text(a)) {
+        ASSERT_EQ(glyphs_of(kept, a), glyphs_of(fresh, b)) << "node " << a;
+      }
+    }
+    words_lines = std::max(words_lines, kept.text_layout(scene.words)->line_count);
+  }
+  EXPECT_GT(words_lines, 1);  // it did come to the edge and wrap
+
+  // The rising number alone: moving it lays nothing out.
+  UiTree alone{fonts};
+  const Id number = alone.create();
+  alone.set_text(number, {"1234", text::default_font, 15});
+  alone.set_style(number, absolute(20, 300));
+  alone.update({1280, 720}, 1);
+  for (int frame = 1; frame < 10; ++frame) {
+    const float f = static_cast<float>(frame);
+    alone.set_style(number, absolute(20 + 0.37f * f, 300 - 1.3f * f));
+    alone.update({1280, 720}, 1);
+    EXPECT_EQ(alone.layout_computations(), 0u) << "frame " << frame;
   }
 }
 

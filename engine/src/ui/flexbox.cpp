@@ -178,12 +178,17 @@ struct LayoutTree::Impl {
     if (s.style.width.is_auto() && s.style.height.is_auto()) sizing.content_only = false;
     if (s.style.min_width.is_auto() && s.style.max_width.is_auto()) sizing.unclamped_width = false;
     if (s.style.min_height.is_auto() && s.style.max_height.is_auto()) sizing.unclamped_height = false;
+    if (s.measure && !known.width && available.width.is_definite() &&
+        fits_with_room_to_spare(id, known, parent, available, sizing))
+      available.width = AvailableSpace::max_content();
     const CacheKey key{known, parent, available, sizing};
+    const Slot& cached = slot(id);  // the check above may have measured the node
     if (mode == Mode::Layout) {
-      if (s.cache.layout_key && *s.cache.layout_key == key) return {s.box.size.x, s.box.size.y};
+      if (cached.cache.layout_key && *cached.cache.layout_key == key)
+        return {cached.box.size.x, cached.box.size.y};
     } else {
-      for (int i = 0; i < s.cache.measure_count; ++i) {
-        if (s.cache.measure_keys[i] == key) return s.cache.measure_sizes[i];
+      for (int i = 0; i < cached.cache.measure_count; ++i) {
+        if (cached.cache.measure_keys[i] == key) return cached.cache.measure_sizes[i];
       }
     }
     const Size result = compute_uncached(id, known, parent, available, mode, sizing);
@@ -201,7 +206,24 @@ struct LayoutTree::Impl {
     return result;
   }
 
+  // Whether a measured leaf's content fits the room offered as it would with max-content room, so
+  // that it keys and measures as that: its results then hold while it moves or the room changes.
+  bool fits_with_room_to_spare(Id id, OptSize known, OptSize parent, AvailSize available, Sizing sizing) {
+    const auto measured = [&] {
+      const LayoutCache& cache = slot(id).cache;
+      return cache.max_content_width && cache.max_content_known_height == known.height;
+    };
+    if (!measured()) {
+      compute(id, known, parent, {AvailableSpace::max_content(), available.height}, Mode::Measure, sizing);
+      if (!measured()) return false;
+    }
+    const ResolvedStyle own = style_of(id, parent.width, parent.height);
+    const float pb_w = sides(own.padding).horizontal() + sides(own.border).horizontal();
+    return shrink_available(available.width, pb_w).value >= *slot(id).cache.max_content_width;
+  }
+
   Size compute_uncached(Id id, OptSize known, OptSize parent, AvailSize available, Mode mode, Sizing sizing) {
+    const Opt asked_height = known.height;  // before the node's own height fills it in
     const ResolvedStyle own = style_of(id, parent.width, parent.height);
     const Sides padding = sides(own.padding);
     const Sides border = sides(own.border);
@@ -243,6 +265,11 @@ struct LayoutTree::Impl {
         content = s.measure(inner_known.width, inner_known.height,
                             from_opt(inner_known.width, inner_available.width),
                             from_opt(inner_known.height, inner_available.height));
+        if (!inner_known.width && inner_available.width.kind == AvailableSpace::Kind::MaxContent) {
+          LayoutCache& cache = slot(id).cache;
+          cache.max_content_width = content.x;
+          cache.max_content_known_height = asked_height;
+        }
       }
       size.width = known.width.value_or(clamp_opt(content.x + pb_w, min_w, max.width));
       size.height = known.height.value_or(clamp_opt(content.y + pb_h, min_h, max.height));

@@ -43,11 +43,16 @@ struct LayoutCache {
   int measure_count = 0;
   int next_measure = 0;
   std::optional<CacheKey> layout_key;  // the final layout of the subtree is in place for this key
+  // A measured leaf's content width with room to spare, and the known height it was measured at.
+  std::optional<float> max_content_width;
+  std::optional<float> max_content_known_height;
 
   void clear() {
     measure_count = 0;
     next_measure = 0;
     layout_key.reset();
+    max_content_width.reset();
+    max_content_known_height.reset();
   }
 };
 

@@ -36,6 +36,17 @@ void expect_no_auto_margins(LayoutTree::Id id, const Node& n) {
 void expect_no_auto_margins(LayoutTree::Id, const Node&) {}
 #endif
 
+// The offsets are read only by the parent, where it places the node: a change to them alone
+// leaves the node's own size and what lies inside it as they were.
+bool only_offsets_differ(const Node& a, const Node& b) {
+  Node moved = b;
+  moved.left = a.left;
+  moved.right = a.right;
+  moved.top = a.top;
+  moved.bottom = a.bottom;
+  return moved == a;
+}
+
 }  // namespace
 
 LayoutTree::LayoutTree() = default;
@@ -73,6 +84,12 @@ void LayoutTree::destroy(Id id) {
 void LayoutTree::set_style(Id id, const Node& style) {
   Slot& slot = slots_[id];
   if (slot.style == style) return;
+  if (only_offsets_differ(slot.style, style)) {
+    slot.style = style;
+    // A root is placed again by every compute; a child by its parent's next layout.
+    if (slot.parent != none) mark_dirty(slot.parent);
+    return;
+  }
   expect_no_auto_margins(id, style);
   // A hidden node's parent lays out differently, so the mark goes up from here in any case.
   slot.style = style;

@@ -27,7 +27,9 @@ struct AvailableSpace {
   friend bool operator==(const AvailableSpace&, const AvailableSpace&) = default;
 };
 
-// Measures a leaf's content box (a text) from the sizes already known and the room offered.
+// Measures a leaf's content box (a text) from the sizes already known and the room offered. Room
+// at least as wide as what it measures with max-content room must measure as max-content room
+// does (a text that needs no break), so a leaf that moves within ample room is not measured again.
 using MeasureFn = std::function<glm::vec2(std::optional<float> known_width, std::optional<float> known_height,
                                           AvailableSpace width, AvailableSpace height)>;
 
