@@ -1,6 +1,8 @@
 // A busy game screen of 2,000 UI nodes (300 of them texts, with gradients, borders and shadows):
 // the time to lay it out from scratch, to lay it out again after one text changes, and to draw it
-// offscreen at 1280 x 720 (our CPU time: building the draw list and handing it to GL).
+// offscreen at 1280 x 720 (our CPU time: building the draw list and handing it to GL). Then 80
+// damage numbers over it, each a root text with a shadow rising by a fraction of a pixel a frame:
+// the layout and the drawing of a frame in which they all move.
 #include "engine/render/gpu_context.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/painter.hpp"
@@ -156,6 +158,41 @@ class Screen {
   int nodes = 0, texts = 0;
 };
 
+// Damage numbers as the game shows them: absolutely placed root texts with a shadow, rising and
+// drifting by fractions of a pixel every frame.
+struct Numbers {
+  std::vector<Id> ids;
+  std::vector<glm::vec2> from;
+  int frame = 0;
+
+  Numbers(ui::UiTree& tree, int count) {
+    for (int k = 0; k < count; ++k) {
+      const Id id = tree.create();
+      from.push_back({40.0f + static_cast<float>(k % 20) * 60.3f, 200.0f + static_cast<float>(k / 20) * 90.7f});
+      tree.set_style(id, place(from.back(), 0));
+      tree.set_text(id, {std::to_string(7 + k * 37 % 400), text::default_font, k % 3 == 0 ? 20.0f : 15.0f});
+      ui::NodeLook& look = tree.look(id);
+      look.text_paint = {ui::Color::srgb(1.0f, 0.45f, 0.3f), glm::vec2(4, 4), ui::Color::linear(0, 0, 0, 0.75f)};
+      look.global_z_index = ui::GlobalZIndex{-10};
+      ids.push_back(id);
+    }
+  }
+
+  static ui::Node place(glm::vec2 at, int frame) {
+    ui::Node n;
+    n.position_type = ui::PositionType::Absolute;
+    // Up 1.4 px and across 0.13 px a frame, over a life of 48 frames.
+    n.left = ui::Val::px(at.x + 0.13f * static_cast<float>(frame % 48));
+    n.top = ui::Val::px(at.y - 1.4f * static_cast<float>(frame % 48));
+    return n;
+  }
+
+  void move(ui::UiTree& tree) {
+    ++frame;
+    for (std::size_t k = 0; k < ids.size(); ++k) tree.set_style(ids[k], place(from[k], frame + static_cast<int>(k)));
+  }
+};
+
 template <class F>
 double median_ms(int runs, F&& f) {
   std::vector<double> times;
@@ -215,6 +252,19 @@ int main(int argc, char** argv) {
   fmt::print("layout after one text:      {:.3f} ms (target < 0.2 ms), {} node computations\n", incremental,
              screen.tree.layout_computations());
 
+  // Over a screen of its own, so the figures above and below stay what they were.
+  Screen busy(fonts);
+  Numbers rising(busy.tree, 80);
+  busy.tree.update(viewport, 1);
+  const double moving = median_ms(101, [&] {
+    const auto start = Clock::now();
+    rising.move(busy.tree);
+    busy.tree.update(viewport, 1);
+    return since(start);
+  });
+  fmt::print("layout, 80 numbers moving:  {:.3f} ms, {} node computations\n", moving,
+             busy.tree.layout_computations());
+
   std::string error;
   auto context = render::GpuContext::create_offscreen(error);
   if (!context) {
@@ -261,6 +311,23 @@ int main(int argc, char** argv) {
       "draw until the GPU is done:  {:.3f} ms of this thread (the software rasteriser works on others), "
       "{:.1f} ms of all threads\n",
       with_gpu, all_threads[all_threads.size() / 2]);
+  // The numbers move every frame; each frame is laid out and drawn (the layout is timed above).
+  Numbers numbers(screen.tree, 80);
+  screen.tree.update(viewport, 1);
+  double numbers_prepare = 0;
+  const double numbers_cpu = median_ms(101, [&] {
+    numbers.move(screen.tree);
+    screen.tree.update(viewport, 1);
+    const auto start = Clock::now();
+    painter->prepare(screen.tree, nullptr, size);
+    numbers_prepare += since(start);
+    painter->draw_offscreen(size, clear);
+    const double total = since(start);
+    painter->finish();
+    return total;
+  });
+  fmt::print("draw, 80 numbers moving, our CPU time: {:.3f} ms; draw list {:.3f} ms; {} instances\n", numbers_cpu,
+             numbers_prepare / 101, painter->instances());
   if (!png.empty()) {
     painter->draw_offscreen(size, clear);
     if (!render::write_png(png, size.x, size.y, painter->read_offscreen())) return 1;
