@@ -4,12 +4,21 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
 using namespace render_test;
 
 namespace {
 
+// Public, so that the table of changes below can reach the scene.
 class ShadowCacheTest : public RenderFixture {
- protected:
+ public:
+  using RenderFixture::assets;
+  using RenderFixture::draw;
+
   void SetUp() override {
     RenderFixture::SetUp();
     frame = basic_frame({0, 8, 8});
@@ -158,5 +167,128 @@ TEST_F(ShadowCacheTest, ATurningCameraKeepsItsCascadesAndShadowsAsARefitWould) {
     EXPECT_NEAR(probe(a, {2.5f, 0, 0}), probe(b, {2.5f, 0, 0}), 8.0f);
   }
 }
+
+// What changes between two frames of a still scene, and whether the kept cascades must be
+// drawn again for it. Every row that redraws takes the cube's shadow away.
+class ShadowCacheChangeTest;
+struct StillChange {
+  const char* name;
+  // Once, before the cache is warm.
+  std::function<void(ShadowCacheChangeTest&)> set_up;
+  // Before each of the measured frames.
+  std::function<void(ShadowCacheChangeTest&, int frame)> change;
+  bool redraws;
+};
+
+void PrintTo(const StillChange& change, std::ostream* out) { *out << change.name; }
+
+class ShadowCacheChangeTest : public ShadowCacheTest, public ::testing::WithParamInterface<StillChange> {
+ public:
+  // A second mesh, drawn or not as the row says.
+  Handle<Mesh> other;
+};
+
+TEST_P(ShadowCacheChangeTest, RedrawsOnlyForWhatTheStillCastersDrew) {
+  const StillChange& row = GetParam();
+  other = assets.meshes.add(quad_mesh(0.5f));
+  if (row.set_up) row.set_up(*this);
+  draw(frame);
+  draw(frame);
+  Pixels cached;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    row.change(*this, i);
+    cached = draw(frame, 160, 90, i == 2 ? row.name : nullptr);
+    if (!row.redraws) {
+      EXPECT_EQ(last_stats.shadow_cascades_drawn, 0u) << "nothing the still casters drew changed";
+    } else if (i == 0) {
+      EXPECT_GT(last_stats.shadow_cascades_drawn, 0u);
+    }
+  }
+  EXPECT_EQ(shadowed(cached, 2.5f), !row.redraws);
+  set_cache(false);
+  const Pixels uncached = draw(frame);
+  int differing = 0;
+  for (std::size_t i = 0; i < cached.rgba.size(); ++i) differing += cached.rgba[i] != uncached.rgba[i];
+  EXPECT_EQ(differing, 0) << "the kept shadows are those an uncached frame draws";
+}
+
+// An effect's mesh: a quad above the ground, rewritten every frame, casting nothing.
+void draw_other_without_shadow(ShadowCacheChangeTest& t) {
+  DrawItem effect{t.other, t.grey, glm::translate(glm::mat4(1.0f), glm::vec3(-1.5f, 1.0f, 1.0f))};
+  effect.casts_shadows = false;
+  t.frame.draws.push_back(effect);
+}
+
+// A cut-out material on the cube, whose alpha the row may change.
+void cut_out_cube(ShadowCacheChangeTest& t, std::optional<Handle<Image>> image) {
+  StandardMaterial m;
+  m.alpha_mode = AlphaMode::Mask;
+  m.base_color_texture = image;
+  t.frame.draws[1].material = t.assets.materials.add(m);
+}
+
+const StillChange still_changes[] = {
+    {"effect_mesh_rewritten", [](ShadowCacheChangeTest& t) { draw_other_without_shadow(t); },
+     [](ShadowCacheChangeTest& t, int i) {
+       *t.assets.meshes.get_mut(t.other) = quad_mesh(0.3f + 0.1f * static_cast<float>(i));
+     },
+     false},
+    {"unused_mesh_rewritten", nullptr,
+     [](ShadowCacheChangeTest& t, int i) {
+       *t.assets.meshes.get_mut(t.other) = cube_mesh(0.2f * static_cast<float>(i + 1));
+     },
+     false},
+    {"non_caster_removed", [](ShadowCacheChangeTest& t) { draw_other_without_shadow(t); },
+     [](ShadowCacheChangeTest& t, int i) {
+       if (i != 0) return;
+       t.frame.draws.pop_back();
+       t.assets.meshes.remove(t.other.id());
+     },
+     false},
+    // It cast in the frames before the cache was warm: what the cascades drew last counts.
+    {"former_caster_rewritten",
+     [](ShadowCacheChangeTest& t) {
+       *t.assets.meshes.get_mut(t.other) = cube_mesh(0.5f);
+       t.frame.draws.push_back({t.other, t.grey, ShadowCacheTest::at(-2.5f)});
+       t.draw(t.frame);
+       t.frame.draws.back().casts_shadows = false;
+     },
+     [](ShadowCacheChangeTest& t, int i) {
+       *t.assets.meshes.get_mut(t.other) = cube_mesh(0.5f - 0.1f * static_cast<float>(i));
+     },
+     false},
+    {"caster_mesh_rewritten", nullptr,
+     [](ShadowCacheChangeTest& t, int i) {
+       *t.assets.meshes.get_mut(t.cube) = cube_mesh(0.01f / static_cast<float>(i + 1));
+     },
+     true},
+    {"caster_mesh_removed", nullptr,
+     [](ShadowCacheChangeTest& t, int i) {
+       if (i == 0) t.assets.meshes.remove(t.cube.id());
+     },
+     true},
+    {"mask_material_cut_out", [](ShadowCacheChangeTest& t) { cut_out_cube(t, std::nullopt); },
+     [](ShadowCacheChangeTest& t, int i) {
+       if (i == 0) t.assets.materials.get_mut(std::get<0>(t.frame.draws[1].material))->base_color.a = 0.0f;
+     },
+     true},
+    {"mask_image_cut_out",
+     [](ShadowCacheChangeTest& t) {
+       cut_out_cube(t, t.assets.images.add(Image::solid(2, 2, Color::white(), ImageFormat::Rgba8Unorm)));
+     },
+     [](ShadowCacheChangeTest& t, int i) {
+       if (i != 0) return;
+       const auto& m = *t.assets.materials.get(std::get<0>(t.frame.draws[1].material));
+       *t.assets.images.get_mut(*m.base_color_texture) =
+           Image::solid(2, 2, Color::linear(1.0f, 1.0f, 1.0f, 0.0f), ImageFormat::Rgba8Unorm);
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShadowCacheChangeTest, ::testing::ValuesIn(still_changes),
+                         [](const ::testing::TestParamInfo<StillChange>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

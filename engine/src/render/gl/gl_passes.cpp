@@ -242,6 +242,7 @@ void GlRenderer::shadow_pass(FrameStats& stats) {
       draw_casters(batches_.shadow[i], cascade_matrices_[i], stats);
       ++stats.shadow_cascades_drawn;
       still = {cache, cascade_matrices_[i], batches_.shadow_still_hash[i]};
+      if (cache) keep_still_casters(i, batches_.shadow[i]);
     }
     if (cache) {
       if (!any_moving) continue;

@@ -305,8 +305,13 @@ void GlRenderer::sync(const RenderStores& assets) {
   }
   const auto removed_meshes = assets.meshes.take_removed();
   const auto changed_meshes = assets.meshes.take_changed();
-  // A mesh rewritten in place, or a mask's material or image, changes still shadows.
-  bool still_shadows_stale = !removed_meshes.empty() || !changed_meshes.empty();
+  // A still caster's mesh rewritten in place or removed changes the cascades that drew it; a
+  // mask's material or image may change any of them.
+  std::uint32_t stale_cascades = 0;
+  for (const auto* list : {&removed_meshes, &changed_meshes})
+    for (assets::AssetId h : *list)
+      if (h.index < still_casts_by_mesh_.size()) stale_cascades |= still_casts_by_mesh_[h.index];
+  bool still_shadows_stale = false;
   for (assets::AssetId h : changed_images)
     still_shadows_stale |= !assets.images.get_untracked(h)->render_target;
   const auto forget_mesh = [&](assets::AssetId h) {
@@ -376,8 +381,18 @@ void GlRenderer::sync(const RenderStores& assets) {
                             h.generation));
     }
   }
-  if (still_shadows_stale)
-    for (StillShadow& s : still_shadows_) s.valid = false;
+  for (std::size_t i = 0; i < still_shadows_.size(); ++i)
+    if (still_shadows_stale || (stale_cascades >> i & 1u)) still_shadows_[i].valid = false;
+}
+
+void GlRenderer::keep_still_casters(std::uint32_t cascade, const std::vector<DrawGroup>& groups) {
+  const auto bit = static_cast<std::uint8_t>(1u << cascade);
+  for (std::uint8_t& bits : still_casts_by_mesh_) bits &= static_cast<std::uint8_t>(~bit);
+  for (const DrawGroup& g : groups) {
+    if (g.mesh.index >= still_casts_by_mesh_.size())
+      still_casts_by_mesh_.resize(std::size_t{g.mesh.index} + 1);
+    still_casts_by_mesh_[g.mesh.index] |= bit;
+  }
 }
 
 std::vector<std::uint8_t> GlRenderer::read_pixels(const Handle<Image>& image) {

@@ -226,6 +226,10 @@ class GlRenderer final : public BatchSource {
     std::uint64_t casters = 0;
   };
   std::array<StillShadow, max_cascades> still_shadows_;
+  // By mesh asset index, a bit for each cascade whose kept depth drew that mesh: rewriting or
+  // removing a mesh stales only those cascades (the effect meshes, rewritten every frame, cast none).
+  std::vector<std::uint8_t> still_casts_by_mesh_;
+  void keep_still_casters(std::uint32_t cascade, const std::vector<DrawGroup>& groups);
   // The map the main pass samples this frame.
   GLuint sampled_shadow_map_ = 0;
   std::uint64_t motion_prepass_vertices_ = 0;
