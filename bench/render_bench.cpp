@@ -1,12 +1,13 @@
 // Renders a standard scene offscreen and reports frame times, our CPU time and draw calls.
 //   render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] [--no-prepass]
-//   [--lights N] [--png FILE] [--post low|medium|high|ultra|all] [--still] [--compare]
+//   [--lights N] [--png FILE] [--post low|medium|high|ultra|all] [--still] [--compare] [--effects N]
 // --post also times the graphics quality presets' post-processing and shadows, each against the
 // frame with every effect off. --still keeps the camera still (as in most of a level; the camera
 // turns a little each frame otherwise). --compare times the renderer without the shadow cache,
 // and without the light tiles culled by depth, in the same run, in alternating blocks. --empty
 // times a frame without draws or lights against a raw clear of an image of the same size and a
-// finish, in alternating blocks.
+// finish, in alternating blocks. --effects adds N particle quads in one mesh that casts no shadow,
+// rewritten every frame as the game's effects are.
 #include "sphere_mesh.hpp"
 
 #include "engine/render/renderer.hpp"
@@ -52,7 +53,50 @@ struct Scene {
   RenderAssets assets;
   Frame frame;
   std::size_t distinct_pairs = 0;
+  Handle<Mesh> effects;
+  std::size_t effect_quads = 0;
 };
+
+// Camera-facing quads of drifting particles, as the game's effect meshes are written each frame.
+void write_effects(Scene& scene, int frame) {
+  if (scene.effect_quads == 0) return;
+  Mesh& m = *scene.assets.meshes.get_mut(scene.effects);
+  m.positions.clear();
+  m.normals.clear();
+  m.uv0.clear();
+  m.colors.clear();
+  m.indices.clear();
+  std::uint32_t rng = 777;
+  const float t = 0.05f * static_cast<float>(frame);
+  for (std::size_t q = 0; q < scene.effect_quads; ++q) {
+    const glm::vec3 c(rand01(rng) * 40.0f - 20.0f, 0.5f + std::fmod(rand01(rng) * 4.0f + t, 4.0f),
+                      rand01(rng) * 26.0f - 13.0f);
+    const float r = 0.1f + 0.2f * rand01(rng);
+    const auto base = static_cast<std::uint32_t>(m.positions.size());
+    const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const glm::vec2& k : corners) {
+      m.positions.push_back(c + glm::vec3(k.x * r, k.y * r, 0.0f));
+      m.normals.push_back({0, 0, 1});
+      m.uv0.push_back(k * 0.5f + 0.5f);
+      m.colors.push_back({1.0f, 0.6f, 0.2f, 0.5f});
+    }
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+}
+
+void add_effects(Scene& scene, std::size_t quads) {
+  scene.effect_quads = quads;
+  if (quads == 0) return;
+  StandardMaterial m;
+  m.alpha_mode = AlphaMode::Blend;
+  m.unlit = true;
+  scene.effects = scene.assets.meshes.add(Mesh{});
+  write_effects(scene, 0);
+  DrawItem draw{scene.effects, scene.assets.materials.add(m), glm::mat4(1.0f)};
+  draw.casts_shadows = false;
+  draw.frustum_cull = false;
+  scene.frame.draws.push_back(draw);
+}
 
 void build(Scene& scene, std::uint32_t width, std::uint32_t height) {
   RenderAssets& a = scene.assets;
@@ -228,9 +272,13 @@ void time_empty_frame(Renderer& renderer, std::uint32_t width, std::uint32_t hei
 }
 
 void measure(Renderer& renderer, Scene& scene, int first, int frames, Timings& t) {
-  for (int i = 0; i < 3; ++i) renderer.render(scene.assets, scene.frame);
+  for (int i = 0; i < 3; ++i) {
+    write_effects(scene, i);
+    renderer.render(scene.assets, scene.frame);
+  }
   (void)renderer.read_pixels(*scene.frame.target);
   for (int i = first; i < first + frames; ++i) {
+    write_effects(scene, i);
     // Turn the camera a little so culling and cascades work every frame.
     const float yaw = still_camera ? 0.0f : 0.01f * static_cast<float>(i);
     const glm::vec3 eye(std::sin(yaw) * 16.0f, 22.0f, std::cos(yaw) * 17.4f);
@@ -259,6 +307,7 @@ int main(int argc, char** argv) {
   int lights = 32;
   std::string post;
   bool compare = false, empty = false;
+  int effects = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--frames" && i + 1 < argc)
@@ -285,12 +334,15 @@ int main(int argc, char** argv) {
       compare = true;
     else if (arg == "--empty")
       empty = true;
+    else if (arg == "--effects" && i + 1 < argc)
+      effects = std::max(0, std::atoi(argv[++i]));
     else {
       fmt::print(
           stderr,
           "usage: render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] "
           "[--no-prepass] "
-          "[--lights N] [--png FILE] [--post low|medium|high|ultra|all] [--still] [--compare] [--empty]\n");
+          "[--lights N] [--png FILE] [--post low|medium|high|ultra|all] [--still] [--compare] [--empty] "
+          "[--effects N]\n");
       return 2;
     }
   }
@@ -322,6 +374,7 @@ int main(int argc, char** argv) {
   build(scene, width, height);
   scene.frame.suns[0].light.shadows_enabled = shadows;
   scene.frame.point_lights.resize(static_cast<std::size_t>(lights));
+  add_effects(scene, static_cast<std::size_t>(effects));
   Timings base;
   measure(*renderer, scene, 0, frames, base);
   const std::vector<double>&frame_ms = base.frame_ms, &cpu_ms = base.cpu_ms, &ours_ms = base.ours_ms,
@@ -330,9 +383,11 @@ int main(int argc, char** argv) {
   std::size_t triangles = 0;
   for (const DrawItem& d : scene.frame.draws)
     triangles += scene.assets.meshes.get(d.mesh)->indices.size() / 3;
-  fmt::print("render_bench: {}x{}, {} frames, {} draws ({} triangles), {} point lights, shadow map {}{}\n",
-             width, height, frames, scene.frame.draws.size(), triangles, scene.frame.point_lights.size(),
-             shadow_map, shadows ? "" : " (off)");
+  fmt::print(
+      "render_bench: {}x{}, {} frames, {} draws ({} triangles), {} point lights, shadow map {}{}, {} effect "
+      "quads\n",
+      width, height, frames, scene.frame.draws.size(), triangles, scene.frame.point_lights.size(), shadow_map,
+      shadows ? "" : " (off)", scene.effect_quads);
   fmt::print("frame (GPU finished): median {:.2f} ms, worst {:.2f} ms\n", percentile(frame_ms, 0.5),
              percentile(frame_ms, 1.0));
   fmt::print("CPU work of all threads per frame: median {:.1f} ms\n", percentile(work_ms, 0.5));
