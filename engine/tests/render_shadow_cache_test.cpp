@@ -92,6 +92,43 @@ TEST_F(ShadowCacheTest, ACasterThatMovesCastsWhereItIsNow) {
   EXPECT_FALSE(shadowed(p, -2.5f));
 }
 
+TEST_F(ShadowCacheTest, MovingCastersOverTheKeptDepthShadeAsAnUncachedFrame) {
+  // A still cube far enough for the second cascade alone, and a cube moving every frame.
+  const glm::vec3 far_place(-3.0f, 2.0f, -5.0f);
+  frame.draws.push_back({cube, grey, glm::translate(glm::mat4(1.0f), far_place)});
+  frame.draws.push_back({assets.meshes.add(cube_mesh()), grey, at(-2.5f)});
+  draw(frame);
+  draw(frame);
+  glm::mat4 before;
+  Pixels cached;
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    before = frame.draws[3].world;
+    frame.draws[3].previous_world = &before;
+    frame.draws[3].world = at(-2.5f + 0.1f * static_cast<float>(i));
+    cached = draw(frame, 160, 90, i == 3 ? "shadow_cache_moving_over_kept" : nullptr);
+    // Its first move takes it out of the still casters; from then on they are kept.
+    if (i > 1) {
+      EXPECT_EQ(last_stats.shadow_cascades_drawn, 0u);
+    }
+    EXPECT_GT(last_stats.shadow_vertices, 0u);
+  }
+  EXPECT_TRUE(shadowed(cached, 2.5f)) << "the still cube's kept shadow";
+  EXPECT_TRUE(shadowed(cached, -2.2f)) << "the moving cube's";
+  EXPECT_FALSE(shadowed(cached, -2.9f)) << "not where it was";
+  const auto far_ground = world_to_viewport(frame.camera, glm::vec2(160, 90), far_place * glm::vec3(1, 0, 1));
+  ASSERT_TRUE(far_ground && far_ground->x >= 0 && far_ground->y >= 0 && far_ground->x < 160 &&
+              far_ground->y < 90);
+  const auto far_luma =
+      cached.luma(static_cast<std::uint32_t>(far_ground->x), static_cast<std::uint32_t>(far_ground->y));
+  EXPECT_LT(far_luma, ground(cached, 0.0f) - 40.0f) << "the far cube's kept shadow, from the second cascade";
+  set_cache(false);
+  const Pixels uncached = draw(frame);
+  int differing = 0;
+  for (std::size_t i = 0; i < cached.rgba.size(); ++i) differing += cached.rgba[i] != uncached.rgba[i];
+  EXPECT_EQ(differing, 0);
+}
+
 // A caster with its own shadow placement (a piece swaying in the wind) casts from there: a still
 // caster, however its drawn placement moves.
 TEST_F(ShadowCacheTest, AShadowPlacementCastsFromThereAndKeepsTheCache) {

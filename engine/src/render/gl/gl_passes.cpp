@@ -212,6 +212,18 @@ void GlRenderer::draw_casters(const std::vector<DrawGroup>& groups, const glm::m
   }
 }
 
+void GlRenderer::copy_still_depth(std::uint32_t layer) {
+  // glCopyImageSubData would make the driver wait for every queued frame that samples the map.
+  glUseProgram(shadow_copy_program_.id());
+  glUniform1i(location::still_layer_uniform, static_cast<GLint>(layer));
+  glBindTextureUnit(0, still_shadow_map_);
+  glBindSampler(0, 0);  // the texture's own state: no depth comparison
+  glDepthFunc(GL_ALWAYS);
+  glBindVertexArray(empty_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthFunc(GL_LESS);
+}
+
 void GlRenderer::shadow_pass(FrameStats& stats) {
   sampled_shadow_map_ = shadow_map_;
   if (cascade_count_ == 0) return;
@@ -230,7 +242,6 @@ void GlRenderer::shadow_pass(FrameStats& stats) {
     glNamedFramebufferTextureLayer(shadow_framebuffer_, GL_DEPTH_ATTACHMENT, map, 0,
                                    static_cast<GLint>(layer));
   };
-  const auto size = static_cast<GLsizei>(shadow_map_size_);
   for (std::uint32_t i = 0; i < cascade_count_; ++i) {
     StillShadow& still = still_shadows_[i];
     const bool kept = cache && still.valid && still.light_matrix == cascade_matrices_[i] &&
@@ -247,10 +258,8 @@ void GlRenderer::shadow_pass(FrameStats& stats) {
     if (cache) {
       if (!any_moving) continue;
       // The moving casters go over a copy, so the still depth stays clean for the next frame.
-      const auto layer = static_cast<GLint>(i);
-      glCopyImageSubData(still_shadow_map_, GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, shadow_map_,
-                         GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, size, size, 1);
       attach(shadow_map_, i);
+      copy_still_depth(i);
     }
     draw_casters(batches_.shadow_moving[i], cascade_matrices_[i], stats);
   }

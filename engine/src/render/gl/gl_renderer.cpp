@@ -72,6 +72,7 @@ bool GlRenderer::init(std::string& error) {
       {&standard_program_, "standard", "standard.vert.glsl", "standard.frag.glsl"},
       {&depth_programs_[0], "depth", "depth.vert.glsl", "depth.frag.glsl"},
       {&tonemap_program_, "tonemap", "fullscreen.vert.glsl", "tonemap.frag.glsl"},
+      {&shadow_copy_program_, "shadow copy", "fullscreen.vert.glsl", "shadow_copy.frag.glsl"},
   };
   for (const ProgramSource& p : programs) {
     *p.out = Program(compile_program(p.name, engine_shader(p.vertex), engine_shader(p.fragment), error));

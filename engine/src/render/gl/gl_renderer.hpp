@@ -118,6 +118,8 @@ class GlRenderer final : public BatchSource {
                    std::uint32_t width, std::uint32_t height);
   void shadow_pass(FrameStats& stats);
   void draw_casters(const std::vector<DrawGroup>& groups, const glm::mat4& light_matrix, FrameStats& stats);
+  // Into the shadow framebuffer's depth: the kept still depth of `layer`.
+  void copy_still_depth(std::uint32_t layer);
   void main_pass(const Frame& frame, FrameStats& stats);
   // Returns the vertices it sent.
   std::uint64_t draw_group(const DrawGroup& group, bool shadow);
@@ -145,6 +147,8 @@ class GlRenderer final : public BatchSource {
   Program standard_program_;
   std::array<Program, 4> depth_programs_;  // by skinned + 2 * masked
   Program tonemap_program_;
+  // Writes a layer of the kept still depth into the frame's shadow map.
+  Program shadow_copy_program_;
   // The tone-mapping variants by bloom, grading, curve and encoding, compiled on first use.
   std::map<std::uint32_t, Program> tonemap_programs_;
   struct ProgramKey {

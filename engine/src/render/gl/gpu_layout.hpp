@@ -25,6 +25,7 @@ inline constexpr unsigned position = 0, normal = 1, uv0 = 2, color = 3, tangent 
                           instance_model = 7, instance_normal = 11;
 inline constexpr int mesh_flags_uniform = 1;
 inline constexpr int light_matrix_uniform = 0;
+inline constexpr int still_layer_uniform = 0;  // shadow_copy.frag.glsl
 }  // namespace location
 
 struct ViewBlock {
