@@ -103,6 +103,19 @@ TEST(HeightLookup, WideRoadsSunkenCellsAndOddPointsMatchTerrainHeight) {
   }
 }
 
+// Cells are found by dividing by their size, which only a power of two may turn into a product.
+TEST(HeightLookup, CellsOfAnySizeMatchTerrainHeight) {
+  for (float size : {0.5f, 1.5f, 2.0f, 3.0f, 0.7f}) {
+    map::MapGrid grid = tests::road_grid();
+    grid.cell_size = size;
+    for (auto& end : grid.paths[0]) end *= size / 2.0f;
+    const TerrainShape shape = build_terrain_shape(grid, 1);
+    HeightLookup lookup;
+    lookup.assign(shape);
+    EXPECT_EQ(first_difference(shape, lookup), "") << "cells of " << size;
+  }
+}
+
 // Fixture cells are 2 units, the rectangle spans x in [-12, 12] and z in [-10, 10]; road rows 3
 // to 5 lie at z in [-4, 2], the blocked block at x in [2, 8], z in [4, 10].
 TEST(HeightLookup, FlatOverAnswersOnlyForBoxesOverGroundOfOneHeight) {

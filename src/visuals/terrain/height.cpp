@@ -18,11 +18,6 @@ float blocked_sink(const TerrainShape& shape) {
   return shape.blocked_relief < 3 ? relief_depth[shape.blocked_relief] : 0.0f;
 }
 
-float road_shoulder_drop(float road) {
-  const float f = std::clamp(road / 0.3f, 0.0f, 1.0f);
-  return 0.12f * (f * f * (3.0f - 2.0f * f));
-}
-
 float distance_outside(const TerrainShape& shape, float x, float z) {
   const float ox = std::max(std::abs(x) - shape.half_width, 0.0f);
   const float oz = std::max(std::abs(z) - shape.half_depth, 0.0f);

@@ -1,6 +1,8 @@
 #pragma once
 // The one ground-height function: everything that stands on the ground asks it, so all of it
 // sits on the same surface.
+#include <algorithm>
+
 #include "visuals/terrain/shape.hpp"
 
 namespace kestrune::visuals::terrain {
@@ -14,7 +16,11 @@ inline constexpr float play_height = 0.3f;
 float terrain_height(const TerrainShape& shape, float x, float z);
 
 // How far the road's shoulder lowers the ground at `road` cells from the nearest off-road cell.
-float road_shoulder_drop(float road);
+// Inline: the effects' height look-ups ask it for every vertex on a road's shoulder.
+inline float road_shoulder_drop(float road) {
+  const float f = std::clamp(road / 0.3f, 0.0f, 1.0f);
+  return 0.12f * (f * f * (3.0f - 2.0f * f));
+}
 
 // How deep blocked cells sink at the full depth of blocked_depth; 0 when they stay flat.
 float blocked_sink(const TerrainShape& shape);

@@ -38,6 +38,9 @@ void HeightLookup::measure_road_edge(const TerrainShape& shape, std::int64_t i, 
 
 void HeightLookup::assign(const TerrainShape& shape) {
   shape_ = &shape;
+  int exponent = 0;
+  inverse_cell_size_ = 1.0f / shape.cell_size;
+  inverse_is_exact_ = std::frexp(shape.cell_size, &exponent) == 0.5f && std::isnormal(inverse_cell_size_);
   cells_.assign(shape.width * shape.depth, Cell{});
   const bool sinks = blocked_sink(shape) != 0.0f;
   for (std::size_t x = 0; x < shape.width; ++x) {

@@ -48,14 +48,16 @@ class HeightLookup {
   bool locate(float x, float z, float& cx, float& cz, float& i, float& j) const {
     const TerrainShape& shape = *shape_;
     if (!(std::abs(x) <= shape.half_width && std::abs(z) <= shape.half_depth)) return false;
-    cx = (x + shape.half_width) / shape.cell_size;
-    cz = (z + shape.half_depth) / shape.cell_size;
+    cx = to_cells(x + shape.half_width);
+    cz = to_cells(z + shape.half_depth);
     i = std::floor(cx);
     j = std::floor(cz);
     if (!(i >= 0.0f && j >= 0.0f && i < static_cast<float>(shape.width) && j < static_cast<float>(shape.depth)))
       return false;
     return index_of(i, j) < cells_.size();
   }
+  // d / cell_size; by a power of two the product with the inverse is the same float.
+  float to_cells(float d) const { return inverse_is_exact_ ? d * inverse_cell_size_ : d / shape_->cell_size; }
   std::size_t index_of(float i, float j) const {
     return static_cast<std::size_t>(i) * shape_->depth + static_cast<std::size_t>(j);
   }
@@ -63,6 +65,8 @@ class HeightLookup {
   float road_edge_height(const Cell& cell, float cx, float cz, float i, float j) const;
 
   const TerrainShape* shape_ = nullptr;
+  float inverse_cell_size_ = 1.0f;
+  bool inverse_is_exact_ = false;
   std::vector<Cell> cells_;
 };
 

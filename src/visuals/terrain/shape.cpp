@@ -95,12 +95,6 @@ float blocked_depth(const TerrainShape& shape, float x, float z) {
   return t * t * (3.0f - 2.0f * t);
 }
 
-float cell_distance_squared(float cx, float cz, float fi, float fj) {
-  const float dx = std::max({cx - (fi + 1.0f), fi - cx, 0.0f});
-  const float dz = std::max({cz - (fj + 1.0f), fj - cz, 0.0f});
-  return dx * dx + dz * dz;
-}
-
 bool in_mask(const TerrainShape& shape, const std::vector<std::uint8_t>& mask, std::int64_t i, std::int64_t j) {
   if (i < 0 || j < 0) return false;
   const auto x = static_cast<std::size_t>(i);

@@ -3,6 +3,7 @@
 // read from it: road depth, the sinking of blocked cells, their centres.
 #include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,7 +37,12 @@ TerrainShape build_terrain_shape(const map::MapGrid& grid, std::uint8_t blocked_
 bool in_mask(const TerrainShape& shape, const std::vector<std::uint8_t>& mask, std::int64_t i, std::int64_t j);
 
 // Squared distance, in cell units, from (cx, cz) to the cell whose corner is (fi, fj); 0 inside it.
-float cell_distance_squared(float cx, float cz, float fi, float fj);
+// Inline: the effects' height look-ups ask it for every vertex on a road's shoulder.
+inline float cell_distance_squared(float cx, float cz, float fi, float fj) {
+  const float dx = std::max({cx - (fi + 1.0f), fi - cx, 0.0f});
+  const float dz = std::max({cz - (fj + 1.0f), fj - cz, 0.0f});
+  return dx * dx + dz * dz;
+}
 
 // How deep the point (cx, cz), in cell coordinates, lies inside the road: 0 outside it, at most
 // 1.5 cells.
