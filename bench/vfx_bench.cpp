@@ -132,23 +132,26 @@ void BM_IntegratePools(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegratePools)->Unit(benchmark::kMicrosecond);
 
+// The argument is the thread count of the build (0: every usable core). CPU time is the calling
+// thread's; real time is the wall clock's.
 void BM_FillBuffers(benchmark::State& state) {
   Vfx vfx = heavy_vfx();
   add_beams(vfx);
   VfxMeshScratch scratch;
   engine::render::Mesh additive;
   engine::render::Mesh blended;
+  const auto threads = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    fill_vfx_buffers(vfx, {1, 0, 0}, {0, 1, 0}, {0, 8, 14}, nullptr, scratch);
+    fill_vfx_buffers(vfx, {1, 0, 0}, {0, 1, 0}, {0, 8, 14}, nullptr, scratch, threads);
     vfx_mesh(scratch.additive, additive);
     vfx_mesh(scratch.blended, blended);
     benchmark::DoNotOptimize(additive.positions.data());
   }
   state.counters["vertices"] = static_cast<double>(additive.positions.size() + blended.positions.size());
 }
-BENCHMARK(BM_FillBuffers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillBuffers)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// 1,000 ground sprites on the largest campaign level, most on its road as the battle's pools,
+// 1,000 ground sprites on the largest campaign level (argument: threads, as above), most on its road as the battle's pools,
 // splats and rings lie, each following the ground's height.
 void BM_GroundQuadsOnCampaignGround(benchmark::State& state) {
   const kestrune::visuals::terrain::TerrainShape ground = largest_campaign_ground();
@@ -177,14 +180,15 @@ void BM_GroundQuadsOnCampaignGround(benchmark::State& state) {
     (i % 2 == 0 ? vfx.additive_sprites : vfx.blended_sprites).push_back(p);
   }
   VfxMeshScratch scratch;
+  const auto threads = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    fill_vfx_buffers(vfx, {1, 0, 0}, {0, 1, 0}, {0, 8, 14}, &ground, scratch);
+    fill_vfx_buffers(vfx, {1, 0, 0}, {0, 1, 0}, {0, 8, 14}, &ground, scratch, threads);
     benchmark::DoNotOptimize(scratch.additive.positions.data());
   }
   state.counters["vertices"] =
       static_cast<double>(scratch.additive.positions.size() + scratch.blended.positions.size());
 }
-BENCHMARK(BM_GroundQuadsOnCampaignGround)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundQuadsOnCampaignGround)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The ground heights of the largest level read into the lookup, as a level's first effects frame does.
 void BM_HeightLookupAssign(benchmark::State& state) {

@@ -1,6 +1,9 @@
 #include "visuals/vfx/mod/build_meshes.hpp"
 
+#include "road_grid_fixture.hpp"
+#include "visuals/terrain/height.hpp"
 #include "visuals/vfx/mod/build_assets.hpp"
+#include "visuals/vfx/mod/particle_quad.hpp"
 
 #include "engine/app/app.hpp"
 #include "engine/app/headless.hpp"
@@ -128,6 +131,34 @@ TEST(VfxBuildMeshes, ASteadyLoadReusesTheSameStorage) {
   EXPECT_EQ(f.mesh(false).positions.data(), first);
   f.app.update();
   EXPECT_EQ(f.mesh(false).positions.data(), second);
+}
+
+// The ground of a ring on a field cell, before and after that cell is sunk in place.
+TEST(VfxBuildMeshes, GroundRingsFollowTheLevelsShapeAfterItChangesInPlace) {
+  using kestrune::visuals::terrain::TerrainShape;
+  using kestrune::visuals::terrain::terrain_height;
+  MeshFixture f;
+  f.spawn_camera();
+  f.app.world().insert_resource(kestrune::visuals::terrain::build_terrain_shape(kestrune::tests::road_grid(), 1));
+  VfxParticle ring = dot_at({-9.0f, 0.3f, -7.0f}, ring_cell);
+  ring.kind = ParticleKind::Ground;
+  f.vfx().additive_particles.push_back(ring);
+  const auto heights = [&] {
+    std::vector<float> y;
+    const TerrainShape& shape = *f.app.world().resource<TerrainShape>();
+    for (const glm::vec3& p : f.mesh(false).positions) {
+      EXPECT_EQ(p.y, std::max(terrain_height(shape, p.x, p.z), 0.16f) + 0.04f) << p.x << ", " << p.z;
+      y.push_back(p.y);
+    }
+    return y;
+  };
+  f.app.update();
+  const std::vector<float> before = heights();
+  f.app.update();
+  EXPECT_EQ(heights(), before);
+  f.app.world().resource_mut<TerrainShape>()->blocked_mask[1 * 10 + 1] = 1;
+  f.app.update();
+  EXPECT_NE(heights(), before);
 }
 
 }  // namespace

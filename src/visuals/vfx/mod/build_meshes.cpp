@@ -3,29 +3,16 @@
 #include "visuals/meshgen/mesh_builder.hpp"
 #include "visuals/vfx/mod/particle_quad.hpp"
 
-#include <glm/geometric.hpp>
+#include "engine/tasks/scope.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace kestrune::visuals::vfx {
 
 namespace {
 
-// Blended particles back to front; keys that are not numbers sort as farthest.
-void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
-                        std::vector<std::pair<float, std::uint32_t>>& order) {
-  order.clear();
-  order.reserve(pool.size());
-  for (std::uint32_t i = 0; i < pool.size(); ++i) {
-    const glm::vec3 d = pool[i].position - camera;
-    float key = glm::dot(d, d);
-    if (std::isnan(key)) key = std::numeric_limits<float>::infinity();
-    order.emplace_back(key, i);
-  }
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-}
+// Particles planned by one range: planning is cheap, so a few ranges run beside the sort.
+constexpr std::size_t particles_per_plan_range = 1024;
 
 void write_mesh(engine::assets::Assets<engine::render::Mesh>& meshes,
                 const engine::render::Handle<engine::render::Mesh>& h, VfxMeshBuffers& buffers) {
@@ -35,25 +22,38 @@ void write_mesh(engine::assets::Assets<engine::render::Mesh>& meshes,
 }  // namespace
 
 void fill_vfx_buffers(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 camera,
-                      const terrain::TerrainShape* terrain, VfxMeshScratch& scratch) {
-  VfxMeshBuffers& a = scratch.additive;
-  VfxMeshBuffers& b = scratch.blended;
-  a.clear();
-  b.clear();
+                      const terrain::TerrainShape* terrain, VfxMeshScratch& scratch, std::size_t threads) {
+  const std::size_t lanes = threads == 0 ? engine::tasks::usable_cores() : threads;
   const terrain::HeightLookup* ground = nullptr;
   if (terrain) {
-    scratch.ground.assign(*terrain);
+    if (scratch.ground_shape != terrain) scratch.ground.assign(*terrain);
+    scratch.ground_shape = terrain;
     ground = &scratch.ground;
   }
-  for (const VfxParticle& p : vfx.additive_particles) push_particle_quad(a, p, right, up, camera, ground);
-  for (const VfxParticle& p : vfx.additive_sprites) push_particle_quad(a, p, right, up, camera, ground);
-  for (const VfxParticle& p : vfx.blended_sprites) push_particle_quad(b, p, right, up, camera, ground);
-  sort_back_to_front(vfx.blended_particles, camera, scratch.order);
-  for (const auto& [distance, index] : scratch.order) {
-    push_particle_quad(b, vfx.blended_particles[index], right, up, camera, ground);
-  }
-  for (const VfxBeam& beam : vfx.beams) push_beam_quad(a, beam, camera);
-  for (const auto& [id, trail] : vfx.trails) push_trail_ribbon(trail.blended ? b : a, trail, camera);
+  MeshLayout& layout = scratch.layout;
+  list_particles(vfx, layout);
+
+  // Range 0 sorts the blended particles, the others plan every particle.
+  const std::size_t count = layout.particles.size();
+  const std::size_t plan_ranges =
+      lanes == 1 ? 1 : std::clamp<std::size_t>(count / particles_per_plan_range, 1, lanes - 1);
+  engine::tasks::parallel_for(plan_ranges + 1, lanes == 1 ? 1 : plan_ranges + 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t r = begin; r < end; ++r) {
+      if (r == 0) {
+        sort_back_to_front(vfx.blended_particles, camera, layout.order);
+      } else {
+        plan_particles(layout, (r - 1) * count / plan_ranges, r * count / plan_ranges, ground);
+      }
+    }
+  });
+
+  lay_out_pieces(vfx, layout, scratch.additive, scratch.blended, lanes == 1 ? 1 : 2 * lanes);
+  const std::size_t ranges = layout.cuts.size() - 1;
+  engine::tasks::parallel_for(ranges, ranges, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t r = begin; r < end; ++r) {
+      write_range(vfx, layout, r, right, up, camera, ground, scratch.additive, scratch.blended);
+    }
+  });
 }
 
 void build_vfx_meshes(
@@ -63,6 +63,9 @@ void build_vfx_meshes(
     std::optional<engine::ecs::Res<terrain::TerrainShape>> terrain,
     engine::ecs::ResMut<engine::assets::Assets<engine::render::Mesh>> meshes,
     engine::ecs::Local<VfxMeshScratch> scratch) {
+  // The ground's cells are read again only when the level's shape has changed; checked before
+  // any early return, which would let a change pass unseen.
+  if (!terrain || terrain->is_changed()) scratch->ground_shape = nullptr;
   if (!assets) return;
   auto camera = cameras.single();
   if (!camera) return;

@@ -5,6 +5,7 @@
 #include "visuals/terrain/shape.hpp"
 #include "visuals/vfx/mod/assets.hpp"
 #include "visuals/vfx/mod/mesh_buffers.hpp"
+#include "visuals/vfx/mod/mesh_layout.hpp"
 #include "visuals/vfx/mod/vfx.hpp"
 
 #include "engine/ecs/query.hpp"
@@ -13,9 +14,8 @@
 #include "engine/render/mesh.hpp"
 #include "engine/transform/transform.hpp"
 
+#include <cstddef>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace kestrune::visuals::vfx {
 
@@ -23,15 +23,19 @@ namespace kestrune::visuals::vfx {
 struct VfxMeshScratch {
   VfxMeshBuffers additive;
   VfxMeshBuffers blended;
-  // (squared camera distance, index) of the blended particles.
-  std::vector<std::pair<float, std::uint32_t>> order;
-  // The ground of the frame's terrain, assigned anew each frame.
+  MeshLayout layout;
+  // The ground of the terrain shape `ground_shape`, assigned again when another shape is given.
+  // A shape changed in place must clear `ground_shape` (build_vfx_meshes does, from its ticks).
   terrain::HeightLookup ground;
+  const terrain::TerrainShape* ground_shape = nullptr;
 };
 
-// Fills both buffers from `vfx` as seen from a camera with unit axes `right` and `up` at `camera`.
+// Fills both buffers from `vfx` as seen from a camera with unit axes `right` and `up` at `camera`:
+// every particle, sprite, beam and trail in draw order (the blended particles back to front).
+// The work is split over `threads` threads with engine::tasks::parallel_for (0: every usable
+// core; 1: all on the calling thread); the buffers come out the same, bit for bit, for any count.
 void fill_vfx_buffers(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 camera,
-                      const terrain::TerrainShape* terrain, VfxMeshScratch& scratch);
+                      const terrain::TerrainShape* terrain, VfxMeshScratch& scratch, std::size_t threads = 0);
 
 // Per-frame system after the presentation: rewrites the additive and the blended effect mesh.
 // Without exactly one main camera or without VfxAssets the meshes keep their last content.

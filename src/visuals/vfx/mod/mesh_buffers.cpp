@@ -38,10 +38,24 @@ CellRect atlas_cell_rect(std::uint8_t cell) {
           cell_span * row + cell_far_edge};
 }
 
+namespace {
+
+template <class Out>
+void atlas_quad(Out& out, const std::array<glm::vec3, 4>& corners, std::uint8_t cell, glm::vec4 color) {
+  const CellRect r = atlas_cell_rect(cell);
+  out.quad(corners, {glm::vec2{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, color);
+}
+
+}  // namespace
+
 void push_atlas_quad(VfxMeshBuffers& buffers, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
                      glm::vec4 color) {
-  const CellRect r = atlas_cell_rect(cell);
-  buffers.quad(corners, {glm::vec2{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, color);
+  atlas_quad(buffers, corners, cell, color);
+}
+
+void push_atlas_quad(VfxMeshSlice& slice, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
+                     glm::vec4 color) {
+  atlas_quad(slice, corners, cell, color);
 }
 
 engine::render::Mesh vfx_mesh_attributes() {

@@ -7,6 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,51 @@ struct VfxMeshBuffers {
   }
 };
 
+// Writes vertices and indices at given places of buffers already sized for them, with the
+// interface of VfxMeshBuffers: ranges of one frame's geometry, written on several threads, land
+// where one thread's appends would have put them. Writes nothing outside what its caller sized.
+struct VfxMeshSlice {
+  glm::vec3* positions = nullptr;
+  glm::vec3* normals = nullptr;
+  glm::vec2* uvs = nullptr;
+  glm::vec4* colors = nullptr;
+  std::uint32_t* indices = nullptr;
+  // The next vertex and the next index written.
+  std::uint32_t next_vertex = 0;
+  std::size_t next_index = 0;
+
+  // A slice of `buffers` whose next vertex is `vertex` and next index `index`.
+  static VfxMeshSlice at(VfxMeshBuffers& buffers, std::uint32_t vertex, std::size_t index) {
+    return {buffers.positions.data(), buffers.normals.data(), buffers.uvs.data(), buffers.colors.data(),
+            buffers.indices.data(), vertex, index};
+  }
+  std::uint32_t vertex_count() const { return next_vertex; }
+  std::uint32_t vertex(glm::vec3 position, glm::vec2 uv, glm::vec4 color) {
+    const std::uint32_t index = next_vertex++;
+    positions[index] = position;
+    normals[index] = effect_normal;
+    uvs[index] = uv;
+    colors[index] = color;
+    return index;
+  }
+  void quad(const std::array<glm::vec3, 4>& corners, const std::array<glm::vec2, 4>& corner_uvs, glm::vec4 color) {
+    const std::uint32_t i = next_vertex;
+    for (int k = 0; k < 4; ++k) vertex(corners[k], corner_uvs[k], color);
+    quad_indices(i);
+  }
+  void quad_indices(std::uint32_t i) { triangle_pair(i, i + 1, i + 2, i + 3); }
+  void triangle_pair(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    std::uint32_t* out = indices + next_index;
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+    out[3] = a;
+    out[4] = c;
+    out[5] = d;
+    next_index += 6;
+  }
+};
+
 // The UV rectangle of an atlas cell, half a texel inside its border.
 struct CellRect {
   float left;
@@ -73,6 +119,8 @@ inline constexpr float strip_v_bottom = 0.7996094f;
 // One quad whose corners, in order, take the cell's (left, top), (right, top), (right, bottom),
 // (left, bottom).
 void push_atlas_quad(VfxMeshBuffers& buffers, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
+                     glm::vec4 color);
+void push_atlas_quad(VfxMeshSlice& slice, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
                      glm::vec4 color);
 
 // Hands the buffers' geometry to `mesh` by swapping storage: `buffers` gets the mesh's previous

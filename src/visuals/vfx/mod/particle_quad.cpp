@@ -34,8 +34,8 @@ float ground_at(const terrain::HeightLookup& terrain, float x, float z) {
   return std::max(terrain.at(x, z), ground_floor) + ground_lift;
 }
 
-void push_billboard(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 right, glm::vec3 up, float h,
-                    glm::vec4 color) {
+template <class Out>
+void push_billboard(Out& b, const VfxParticle& p, glm::vec3 right, glm::vec3 up, float h, glm::vec4 color) {
   const float c = std::cos(p.rotation);
   const float s = std::sin(p.rotation);
   const glm::vec3 a = (c * right + s * up) * h;
@@ -44,8 +44,9 @@ void push_billboard(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 right, gl
   push_atlas_quad(b, {P - a - v, P + a - v, P + a + v, P - a + v}, p.cell, color);
 }
 
-void push_stretched(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 right, glm::vec3 up, glm::vec3 camera,
-                    float current, glm::vec4 color) {
+template <class Out>
+void push_stretched(Out& b, const VfxParticle& p, glm::vec3 right, glm::vec3 up, glm::vec3 camera, float current,
+                    glm::vec4 color) {
   const float speed = glm::length(p.velocity);
   const glm::vec3 d = speed > 1e-4f ? p.velocity / speed : right;
   const glm::vec3 w = d * (current + speed * p.stretch) / 2.0f;
@@ -55,13 +56,23 @@ void push_stretched(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 right, gl
   push_atlas_quad(b, {P - w - e, P + w - e, P + w + e, P - w + e}, p.cell, color);
 }
 
-void push_ground_ring(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec4 color,
-                      const terrain::HeightLookup& terrain) {
+std::uint32_t ring_segments(float h) {
+  return std::clamp<std::uint32_t>(ceil_count(glm::two_pi<float>() * h / 0.2f, 256), 48, 256);
+}
+
+std::uint32_t grid_cells(float h) {
+  const std::uint32_t n = ceil_count(2.0f * h / 0.22f, 14);
+  return n == 0 ? 1 : n;
+}
+
+// Spokes [begin, end) of the ring's `segments` + 1, four vertices each, then the triangles of
+// the segments among them; the ring's first vertex lies 4 x begin before the writer's next.
+template <class Out>
+void push_ground_ring(Out& b, const VfxParticle& p, float h, glm::vec4 color, std::uint32_t segments,
+                      const terrain::HeightLookup& terrain, std::uint32_t begin, std::uint32_t end) {
   constexpr float radius_factors[4] = {0.72f, 0.9f, 0.96f, 1.0f};
-  const std::uint32_t segments =
-      std::clamp<std::uint32_t>(ceil_count(glm::two_pi<float>() * h / 0.2f, 256), 48, 256);
-  const std::uint32_t first = b.vertex_count();
-  for (std::uint32_t i = 0; i <= segments; ++i) {
+  const std::uint32_t first = b.vertex_count() - 4 * begin;
+  for (std::uint32_t i = begin; i < end; ++i) {
     const float theta = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
     const float cos_uv = std::cos(theta);
     const float sin_uv = std::sin(theta);
@@ -75,7 +86,7 @@ void push_ground_ring(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec
       b.vertex({x, ground_at(terrain, x, z), z}, uv, color);
     }
   }
-  for (std::uint32_t i = 0; i < segments; ++i) {
+  for (std::uint32_t i = begin; i < std::min(end, segments); ++i) {
     for (std::uint32_t j = 0; j < 3; ++j) {
       const std::uint32_t k = first + i * 4 + j;
       b.triangle_pair(k, k + 4, k + 5, k + 1);
@@ -83,10 +94,11 @@ void push_ground_ring(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec
   }
 }
 
-void push_ground_grid(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 U, glm::vec3 V, float h,
-                      glm::vec4 color, const terrain::HeightLookup& terrain) {
-  std::uint32_t n = ceil_count(2.0f * h / 0.22f, 14);
-  if (n == 0) n = 1;
+// Rows [begin, end) of the grid's n + 1, then the triangles of the cell rows among them; the
+// grid's first vertex lies (n + 1) x begin before the writer's next.
+template <class Out>
+void push_ground_grid(Out& b, const VfxParticle& p, glm::vec3 U, glm::vec3 V, glm::vec4 color, std::uint32_t n,
+                      const terrain::HeightLookup& terrain, std::uint32_t begin, std::uint32_t end) {
   const CellRect r = atlas_cell_rect(p.cell);
   const auto point = [&](float F, float E) { return p.position + U * (2.0f * F - 1.0f) + V * (2.0f * E - 1.0f); };
   // Every point lies within its corners' box: over ground of one height, one look-up serves all.
@@ -100,8 +112,8 @@ void push_ground_grid(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 U, glm:
   const float flat_y = flat ? std::max(*flat, ground_floor) + ground_lift : 0.0f;
   float columns[15];
   for (std::uint32_t f = 0; f <= n; ++f) columns[f] = static_cast<float>(f) / static_cast<float>(n);
-  const std::uint32_t first = b.vertex_count();
-  for (std::uint32_t e = 0; e <= n; ++e) {
+  const std::uint32_t first = b.vertex_count() - (n + 1) * begin;
+  for (std::uint32_t e = begin; e < end; ++e) {
     const float E = static_cast<float>(e) / static_cast<float>(n);
     for (std::uint32_t f = 0; f <= n; ++f) {
       const float F = columns[f];
@@ -110,7 +122,7 @@ void push_ground_grid(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 U, glm:
       b.vertex(at, {r.left + F * (r.right - r.left), r.top + E * (r.bottom - r.top)}, color);
     }
   }
-  for (std::uint32_t e = 0; e < n; ++e) {
+  for (std::uint32_t e = begin; e < std::min(end, n); ++e) {
     for (std::uint32_t f = 0; f < n; ++f) {
       const std::uint32_t a = first + e * (n + 1) + f;
       const std::uint32_t below = a + n + 1;
@@ -119,44 +131,95 @@ void push_ground_grid(VfxMeshBuffers& b, const VfxParticle& p, glm::vec3 U, glm:
   }
 }
 
-void push_ground(VfxMeshBuffers& b, const VfxParticle& p, float h, glm::vec4 color,
-                 const terrain::HeightLookup* terrain) {
+template <class Out>
+void push_ground(Out& b, const VfxParticle& p, const QuadPlan& plan, const terrain::HeightLookup* terrain,
+                 std::uint32_t begin, std::uint32_t end) {
+  const float h = plan.current / 2.0f;
   const float c = std::cos(p.rotation);
   const float s = std::sin(p.rotation);
   const glm::vec3 U = glm::vec3(c, 0.0f, s) * h;
   const glm::vec3 V = glm::vec3(-s, 0.0f, c) * h;
-  if (terrain && p.cell == ring_cell) {
-    push_ground_ring(b, p, h, color, *terrain);
+  if (plan.form == QuadForm::Grid) {
+    push_ground_grid(b, p, U, V, plan.color, plan.cells, *terrain, begin, end);
     return;
   }
-  if (terrain) {
-    const float ground = terrain->at(p.position.x, p.position.z);
-    if (std::abs(p.position.y - ground) < ground_follow_distance) {
-      push_ground_grid(b, p, U, V, h, color, *terrain);
-      return;
-    }
-  }
   const glm::vec3 P = p.position;
-  push_atlas_quad(b, {P - U - V, P + U - V, P + U + V, P - U + V}, p.cell, color);
+  push_atlas_quad(b, {P - U - V, P + U - V, P + U + V, P - U + V}, p.cell, plan.color);
+}
+
+template <class Out>
+void write_rows(Out& b, const VfxParticle& p, const QuadPlan& plan, glm::vec3 right, glm::vec3 up,
+                glm::vec3 camera, const terrain::HeightLookup* terrain, std::uint32_t begin, std::uint32_t end) {
+  if (begin >= end) return;
+  switch (plan.form) {
+    case QuadForm::Hidden: return;
+    case QuadForm::Billboard: push_billboard(b, p, right, up, plan.current / 2.0f, plan.color); return;
+    case QuadForm::Stretched: push_stretched(b, p, right, up, camera, plan.current, plan.color); return;
+    case QuadForm::Ring:
+      push_ground_ring(b, p, plan.current / 2.0f, plan.color, plan.cells, *terrain, begin, end);
+      return;
+    case QuadForm::FlatGround:
+    case QuadForm::Grid: push_ground(b, p, plan, terrain, begin, end); return;
+  }
 }
 
 }  // namespace
 
+QuadPlan plan_particle_quad(const VfxParticle& particle, const terrain::HeightLookup* terrain) {
+  QuadPlan plan;
+  const float t = std::clamp(particle.age / particle.lifetime, 0.0f, 1.0f);
+  plan.color = ramp_color(particle.ramp, t);
+  // Also skips colours that are not numbers.
+  if (!(plan.color.a > min_visible_alpha)) return plan;
+  plan.current = particle_size(particle.size, particle.end_size, t);
+  const float h = plan.current / 2.0f;
+  switch (particle.kind) {
+    case ParticleKind::Billboard: plan.form = QuadForm::Billboard; return plan;
+    case ParticleKind::Stretched: plan.form = QuadForm::Stretched; return plan;
+    default: break;
+  }
+  plan.form = QuadForm::FlatGround;
+  if (!terrain) return plan;
+  if (particle.cell == ring_cell) {
+    plan.form = QuadForm::Ring;
+    plan.cells = ring_segments(h);
+  } else if (std::abs(particle.position.y - terrain->at(particle.position.x, particle.position.z)) <
+             ground_follow_distance) {
+    plan.form = QuadForm::Grid;
+    plan.cells = grid_cells(h);
+  }
+  return plan;
+}
+
+std::uint32_t row_count(const QuadPlan& plan) {
+  switch (plan.form) {
+    case QuadForm::Hidden: return 0;
+    case QuadForm::Ring:
+    case QuadForm::Grid: return plan.cells + 1;
+    default: return 1;
+  }
+}
+
+QuadExtent extent_before(const QuadPlan& plan, std::uint32_t row) {
+  const std::uint32_t n = plan.cells;
+  switch (plan.form) {
+    case QuadForm::Hidden: return {};
+    case QuadForm::Ring: return {4 * row, 18 * std::min(row, n)};
+    case QuadForm::Grid: return {(n + 1) * row, 6 * n * std::min(row, n)};
+    default: return row == 0 ? QuadExtent{} : QuadExtent{4, 6};
+  }
+}
+
 void push_particle_quad(VfxMeshBuffers& buffers, const VfxParticle& particle, glm::vec3 right, glm::vec3 up,
                         glm::vec3 camera, const terrain::HeightLookup* terrain) {
-  const float t = std::clamp(particle.age / particle.lifetime, 0.0f, 1.0f);
-  const glm::vec4 color = ramp_color(particle.ramp, t);
-  // Also skips colours that are not numbers.
-  if (!(color.a > min_visible_alpha)) return;
-  const float current = particle_size(particle.size, particle.end_size, t);
-  const float h = current / 2.0f;
-  switch (particle.kind) {
-    case ParticleKind::Billboard: push_billboard(buffers, particle, right, up, h, color); return;
-    case ParticleKind::Stretched:
-      push_stretched(buffers, particle, right, up, camera, current, color);
-      return;
-    default: push_ground(buffers, particle, h, color, terrain); return;
-  }
+  const QuadPlan plan = plan_particle_quad(particle, terrain);
+  write_rows(buffers, particle, plan, right, up, camera, terrain, 0, row_count(plan));
+}
+
+void write_particle_rows(VfxMeshSlice& slice, const VfxParticle& particle, const QuadPlan& plan,
+                         glm::vec3 right, glm::vec3 up, glm::vec3 camera, const terrain::HeightLookup* terrain,
+                         std::uint32_t begin, std::uint32_t end) {
+  write_rows(slice, particle, plan, right, up, camera, terrain, begin, end);
 }
 
 }  // namespace kestrune::visuals::vfx

@@ -11,6 +11,7 @@
 #include <glm/vec4.hpp>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kestrune::visuals::vfx {
 
@@ -34,10 +35,41 @@ inline constexpr std::uint8_t ring_cell = 17;
 void push_particle_quad(VfxMeshBuffers& buffers, const VfxParticle& particle, glm::vec3 right, glm::vec3 up,
                         glm::vec3 camera, const terrain::HeightLookup* terrain);
 
+// What push_particle_quad draws for a particle, decided before anything is written, so that a
+// build split over threads knows the size of every piece first.
+enum class QuadForm : std::uint8_t { Hidden, Billboard, Stretched, FlatGround, Ring, Grid };
+struct QuadPlan {
+  glm::vec4 color{0.0f};
+  // Quad edge length at the particle's age.
+  float current = 0.0f;
+  // Ring segments, or grid cells along a side.
+  std::uint32_t cells = 0;
+  QuadForm form = QuadForm::Hidden;
+};
+QuadPlan plan_particle_quad(const VfxParticle& particle, const terrain::HeightLookup* terrain);
+
+// Vertices and indices of a plan up to row `row` (a ring's spokes and a grid's rows are rows; a
+// quad is one row), and all of them at row_count.
+struct QuadExtent {
+  std::uint32_t vertices = 0;
+  std::uint32_t indices = 0;
+};
+std::uint32_t row_count(const QuadPlan& plan);
+QuadExtent extent_before(const QuadPlan& plan, std::uint32_t row);
+
+// Writes rows [begin, end) of the plan's geometry, as push_particle_quad writes them, into a
+// slice whose cursors stand at extent_before(plan, begin) past the piece's first vertex and index.
+void write_particle_rows(VfxMeshSlice& slice, const VfxParticle& particle, const QuadPlan& plan,
+                         glm::vec3 right, glm::vec3 up, glm::vec3 camera, const terrain::HeightLookup* terrain,
+                         std::uint32_t begin, std::uint32_t end);
+
 // One camera-facing quad from the beam's start to its end.
 void push_beam_quad(VfxMeshBuffers& buffers, const VfxBeam& beam, glm::vec3 camera);
+void push_beam_quad(VfxMeshSlice& slice, const VfxBeam& beam, glm::vec3 camera);
 
-// The camera-facing ribbon of a trail: nothing below two points.
+// The camera-facing ribbon of a trail: nothing below two points, else 4 vertices and 6 indices
+// for each point after the first.
 void push_trail_ribbon(VfxMeshBuffers& buffers, const Trail& trail, glm::vec3 camera);
+void push_trail_ribbon(VfxMeshSlice& slice, const Trail& trail, glm::vec3 camera);
 
 }  // namespace kestrune::visuals::vfx

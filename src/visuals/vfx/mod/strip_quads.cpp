@@ -37,9 +37,8 @@ RibbonPoint ribbon_point(const Trail& trail, std::size_t k, glm::vec3 camera) {
   return {p, side * (width / 2.0f), color};
 }
 
-}  // namespace
-
-void push_beam_quad(VfxMeshBuffers& b, const VfxBeam& beam, glm::vec3 camera) {
+template <class Out>
+void beam_quad(Out& b, const VfxBeam& beam, glm::vec3 camera) {
   const glm::vec3 d = normalize_or(beam.end - beam.start, {1.0f, 0.0f, 0.0f});
   const glm::vec3 view = normalize_or(camera - (beam.start + beam.end) / 2.0f, {0.0f, 1.0f, 0.0f});
   const glm::vec3 e = normalize_or(glm::cross(d, view), {0.0f, 1.0f, 0.0f}) * (beam.width / 2.0f);
@@ -47,7 +46,8 @@ void push_beam_quad(VfxMeshBuffers& b, const VfxBeam& beam, glm::vec3 camera) {
          {strip_bottom, strip_top, strip_top, strip_bottom}, beam.color);
 }
 
-void push_trail_ribbon(VfxMeshBuffers& b, const Trail& trail, glm::vec3 camera) {
+template <class Out>
+void trail_ribbon(Out& b, const Trail& trail, glm::vec3 camera) {
   const std::size_t n = trail.points.size();
   if (n < 2) return;
   RibbonPoint previous = ribbon_point(trail, 0, camera);
@@ -61,5 +61,13 @@ void push_trail_ribbon(VfxMeshBuffers& b, const Trail& trail, glm::vec3 camera) 
     previous = here;
   }
 }
+
+}  // namespace
+
+void push_beam_quad(VfxMeshBuffers& b, const VfxBeam& beam, glm::vec3 camera) { beam_quad(b, beam, camera); }
+void push_beam_quad(VfxMeshSlice& b, const VfxBeam& beam, glm::vec3 camera) { beam_quad(b, beam, camera); }
+
+void push_trail_ribbon(VfxMeshBuffers& b, const Trail& trail, glm::vec3 camera) { trail_ribbon(b, trail, camera); }
+void push_trail_ribbon(VfxMeshSlice& b, const Trail& trail, glm::vec3 camera) { trail_ribbon(b, trail, camera); }
 
 }  // namespace kestrune::visuals::vfx

@@ -1,0 +1,186 @@
+#include "visuals/vfx/mod/mesh_layout.hpp"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kestrune::visuals::vfx {
+
+namespace {
+
+// Rough cost of one row in tens of nanoseconds, for cutting the work into even ranges: a ring's
+// spoke pays four ground look-ups and four sines, a grid row one look-up a vertex.
+std::uint64_t row_cost(const MeshLayout& layout, const MeshPiece& piece) {
+  switch (piece.source) {
+    case MeshPiece::Source::Beam: return 6;
+    case MeshPiece::Source::Trail: return 6 * (layout.trails[piece.item]->points.size() - 1);
+    case MeshPiece::Source::Particle: break;
+  }
+  const QuadPlan& plan = layout.plans[piece.item];
+  switch (plan.form) {
+    case QuadForm::Ring: return 16;
+    case QuadForm::Grid: return 3 * (plan.cells + 1);
+    case QuadForm::Stretched: return 8;
+    default: return 6;
+  }
+}
+
+// Appends the pieces of one mesh's geometry to the layout, counting its vertices and indices.
+struct MeshCount {
+  MeshLayout& layout;
+  bool blended;
+  std::uint32_t vertices = 0;
+  std::uint32_t indices = 0;
+
+  void add(MeshPiece piece, QuadExtent extent) {
+    if (extent.vertices == 0) return;
+    piece.blended = blended;
+    piece.first_vertex = vertices;
+    piece.first_index = indices;
+    layout.pieces.push_back(piece);
+    vertices += extent.vertices;
+    indices += extent.indices;
+  }
+  void particle(std::uint32_t item) {
+    const QuadPlan& plan = layout.plans[item];
+    const std::uint32_t rows = row_count(plan);
+    add({MeshPiece::Source::Particle, blended, item, rows, 0, 0}, extent_before(plan, rows));
+  }
+  void particles(std::uint32_t begin, std::uint32_t end) {
+    for (std::uint32_t item = begin; item < end; ++item) particle(item);
+  }
+  void trails(const TrailMap& all) {
+    for (const auto& [id, trail] : all) {
+      if (trail.blended != blended) continue;
+      const auto item = static_cast<std::uint32_t>(layout.trails.size());
+      layout.trails.push_back(&trail);
+      const std::uint32_t n = trail.points.size() < 2 ? 0 : static_cast<std::uint32_t>(trail.points.size() - 1);
+      add({MeshPiece::Source::Trail, blended, item, 1, 0, 0}, {4 * n, 6 * n});
+    }
+  }
+};
+
+// Sizes the lists for exactly `vertices` and `indices`; storage too small is dropped first, so
+// nothing old is copied when it grows.
+void size_buffers(VfxMeshBuffers& b, std::uint32_t vertices, std::uint32_t indices) {
+  if (b.positions.capacity() < vertices || b.indices.capacity() < indices) b.clear();
+  b.positions.resize(vertices);
+  b.normals.resize(vertices);
+  b.uvs.resize(vertices);
+  b.colors.resize(vertices);
+  b.indices.resize(indices);
+}
+
+void cut_ranges(MeshLayout& layout, std::size_t ranges) {
+  layout.cuts.clear();
+  layout.cuts.push_back({0, 0});
+  std::uint64_t total = 0;
+  for (const MeshPiece& piece : layout.pieces) total += row_cost(layout, piece) * piece.rows;
+  // Below this a range costs more to hand out than it saves.
+  constexpr std::uint64_t least_range_cost = 200;
+  const std::uint64_t count = std::clamp<std::uint64_t>(total / least_range_cost, 1, std::max<std::size_t>(ranges, 1));
+  std::uint64_t done = 0;
+  std::uint64_t k = 1;
+  for (std::uint32_t i = 0; i < layout.pieces.size() && k < count; ++i) {
+    const MeshPiece& piece = layout.pieces[i];
+    const std::uint64_t cost = row_cost(layout, piece);
+    const std::uint64_t span = cost * piece.rows;
+    for (; k < count && total * k / count < done + span; ++k) {
+      const std::uint64_t threshold = total * k / count;
+      const std::uint64_t into = threshold > done ? threshold - done : 0;
+      layout.cuts.push_back({i, static_cast<std::uint32_t>((into + cost - 1) / cost)});
+    }
+    done += span;
+  }
+  const auto end = static_cast<std::uint32_t>(layout.pieces.size());
+  while (layout.cuts.size() < count + 1) layout.cuts.push_back({end, 0});
+}
+
+}  // namespace
+
+void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
+                        std::vector<std::pair<float, std::uint32_t>>& order) {
+  order.clear();
+  order.reserve(pool.size());
+  for (std::uint32_t i = 0; i < pool.size(); ++i) {
+    const glm::vec3 d = pool[i].position - camera;
+    float key = glm::dot(d, d);
+    if (std::isnan(key)) key = std::numeric_limits<float>::infinity();
+    order.emplace_back(key, i);
+  }
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+}
+
+void list_particles(const Vfx& vfx, MeshLayout& layout) {
+  layout.particles.clear();
+  for (const auto* pool : {&vfx.additive_particles, &vfx.additive_sprites, &vfx.blended_sprites,
+                           &vfx.blended_particles}) {
+    for (const VfxParticle& p : *pool) layout.particles.push_back(&p);
+  }
+  layout.plans.resize(layout.particles.size());
+}
+
+void plan_particles(MeshLayout& layout, std::size_t begin, std::size_t end, const terrain::HeightLookup* ground) {
+  for (std::size_t i = begin; i < end; ++i) layout.plans[i] = plan_particle_quad(*layout.particles[i], ground);
+}
+
+void lay_out_pieces(const Vfx& vfx, MeshLayout& layout, VfxMeshBuffers& additive, VfxMeshBuffers& blended,
+                    std::size_t ranges) {
+  layout.pieces.clear();
+  layout.trails.clear();
+  const auto additive_end = static_cast<std::uint32_t>(vfx.additive_particles.size() + vfx.additive_sprites.size());
+  const auto sprites_end = static_cast<std::uint32_t>(additive_end + vfx.blended_sprites.size());
+
+  MeshCount a{layout, false};
+  a.particles(0, additive_end);
+  for (std::uint32_t beam = 0; beam < vfx.beams.size(); ++beam) a.add({MeshPiece::Source::Beam, false, beam, 1, 0, 0}, {4, 6});
+  a.trails(vfx.trails);
+
+  MeshCount b{layout, true};
+  b.particles(additive_end, sprites_end);
+  for (const auto& [distance, index] : layout.order) b.particle(sprites_end + index);
+  b.trails(vfx.trails);
+
+  size_buffers(additive, a.vertices, a.indices);
+  size_buffers(blended, b.vertices, b.indices);
+  cut_ranges(layout, ranges);
+}
+
+void write_range(const Vfx& vfx, const MeshLayout& layout, std::size_t range, glm::vec3 right, glm::vec3 up,
+                 glm::vec3 camera, const terrain::HeightLookup* ground, VfxMeshBuffers& additive,
+                 VfxMeshBuffers& blended) {
+  const RowCursor from = layout.cuts[range];
+  const RowCursor to = layout.cuts[range + 1];
+  const std::uint32_t last = std::min<std::uint32_t>(to.row > 0 ? to.piece + 1 : to.piece,
+                                                     static_cast<std::uint32_t>(layout.pieces.size()));
+  for (std::uint32_t i = from.piece; i < last; ++i) {
+    const MeshPiece& piece = layout.pieces[i];
+    const std::uint32_t begin = i == from.piece ? from.row : 0;
+    const std::uint32_t end = i == to.piece ? to.row : piece.rows;
+    if (begin >= end) continue;
+    VfxMeshBuffers& out = piece.blended ? blended : additive;
+    switch (piece.source) {
+      case MeshPiece::Source::Particle: {
+        const QuadPlan& plan = layout.plans[piece.item];
+        const QuadExtent before = extent_before(plan, begin);
+        VfxMeshSlice slice = VfxMeshSlice::at(out, piece.first_vertex + before.vertices, piece.first_index + before.indices);
+        write_particle_rows(slice, *layout.particles[piece.item], plan, right, up, camera, ground, begin, end);
+        break;
+      }
+      case MeshPiece::Source::Beam: {
+        VfxMeshSlice slice = VfxMeshSlice::at(out, piece.first_vertex, piece.first_index);
+        push_beam_quad(slice, vfx.beams[piece.item], camera);
+        break;
+      }
+      case MeshPiece::Source::Trail: {
+        VfxMeshSlice slice = VfxMeshSlice::at(out, piece.first_vertex, piece.first_index);
+        push_trail_ribbon(slice, *layout.trails[piece.item], camera);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace kestrune::visuals::vfx

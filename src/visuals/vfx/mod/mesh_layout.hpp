@@ -1,0 +1,75 @@
+#pragma once
+// A frame's effect geometry laid out before it is written: every piece (particle, sprite, beam,
+// trail) knows where its vertices and indices go, so ranges of pieces, or of one big piece's
+// rows, can be written by several threads into the two preallocated meshes, each value where
+// one thread appending in draw order would have put it.
+#include "visuals/terrain/height_lookup.hpp"
+#include "visuals/vfx/mod/mesh_buffers.hpp"
+#include "visuals/vfx/mod/particle_quad.hpp"
+#include "visuals/vfx/mod/vfx.hpp"
+
+#include <glm/vec3.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace kestrune::visuals::vfx {
+
+// One thing drawn, in draw order.
+struct MeshPiece {
+  enum class Source : std::uint8_t { Particle, Beam, Trail };
+  Source source = Source::Particle;
+  bool blended = false;
+  // Into the layout's particles and plans, the frame's beams, or the layout's trails.
+  std::uint32_t item = 0;
+  // Vertex rows (see extent_before); a range may start or end inside a piece between rows.
+  std::uint32_t rows = 1;
+  std::uint32_t first_vertex = 0;
+  std::uint32_t first_index = 0;
+};
+
+// A place between rows: row `row` of piece `piece`.
+struct RowCursor {
+  std::uint32_t piece = 0;
+  std::uint32_t row = 0;
+};
+
+struct MeshLayout {
+  // Every particle and sprite of the frame: additive particles, additive sprites, blended
+  // sprites, blended particles (in pool order), and the plan of each.
+  std::vector<const VfxParticle*> particles;
+  std::vector<QuadPlan> plans;
+  // Blended particles back to front as (squared camera distance, pool index).
+  std::vector<std::pair<float, std::uint32_t>> order;
+  std::vector<const Trail*> trails;
+  // Only pieces that draw something.
+  std::vector<MeshPiece> pieces;
+  // Range r runs from cuts[r] to cuts[r + 1].
+  std::vector<RowCursor> cuts;
+};
+
+// Sorts the blended particles back to front; keys that are not numbers sort as farthest.
+void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
+                        std::vector<std::pair<float, std::uint32_t>>& order);
+
+// Lists the frame's particles and sizes the plans; plan_particles then fills them.
+void list_particles(const Vfx& vfx, MeshLayout& layout);
+// Plans the listed particles [begin, end).
+void plan_particles(MeshLayout& layout, std::size_t begin, std::size_t end, const terrain::HeightLookup* ground);
+
+// With the plans and the order made: lays the pieces out in draw order, sizes both buffers for
+// exactly their geometry (keeping their storage) and cuts the work into at most `ranges` ranges
+// of about equal cost, fewer for a light frame.
+void lay_out_pieces(const Vfx& vfx, MeshLayout& layout, VfxMeshBuffers& additive, VfxMeshBuffers& blended,
+                    std::size_t ranges);
+
+// Writes range `range` of the laid-out pieces into the buffers sized by lay_out_pieces. Ranges
+// write disjoint parts, so they may run at once.
+void write_range(const Vfx& vfx, const MeshLayout& layout, std::size_t range, glm::vec3 right, glm::vec3 up,
+                 glm::vec3 camera, const terrain::HeightLookup* ground, VfxMeshBuffers& additive,
+                 VfxMeshBuffers& blended);
+
+}  // namespace kestrune::visuals::vfx
