@@ -1,7 +1,8 @@
 #pragma once
 // A busy, deterministic effects scene over the road map: bursts of every particle kind in both
 // pools, growing dust rings, big rotating range rings across the road's edges, decals on the
-// ground and above it, particles tied in distance to the camera, one that is not a number,
+// ground and above it, particles tied in distance to the camera (from frame 100 to some 150
+// frames after 200), one that is not a number,
 // beams, and trails started, extended and ended, frame after frame.
 #include "road_grid_fixture.hpp"
 #include "visuals/terrain/shape.hpp"
@@ -79,6 +80,7 @@ struct BusyScene {
     vfx.emit_burst(spec(ParticleKind::Stretched, 2, false, 60), at + glm::vec3(0, 1, 0), {0, 1, 0});
     EmitterSpec smoke = spec(ParticleKind::Billboard, 4, true, 70);
     vfx.emit_burst(smoke, at + glm::vec3(1, 1.5f, 0), {0, 1, 0});
+    if (frame < 100 || frame > 200) return more_bursts(at);
     // No offset and no speed: the whole burst shares one distance to the camera.
     smoke.radius = 0.0f;
     smoke.speed = {0.0f, 0.0f};
@@ -86,6 +88,11 @@ struct BusyScene {
     smoke.bounce = 0.0f;
     smoke.count = 12;
     vfx.emit_burst(smoke, at + glm::vec3(-2, 2, 1), {0, 1, 0});
+    more_bursts(at);
+  }
+
+  void more_bursts(glm::vec3 at) {
+    using namespace visuals::vfx;
     // Decals on the ground (grids that follow it) and well above it (plain quads).
     EmitterSpec decal = spec(ParticleKind::Ground, 9, frame % 14 == 0, 6);
     decal.speed = {0.0f, 0.0f};

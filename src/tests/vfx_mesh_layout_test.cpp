@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,8 +29,15 @@ void reference_fill(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 cam
   for (const VfxParticle& p : vfx.additive_particles) push_particle_quad(a, p, right, up, camera, ground);
   for (const VfxParticle& p : vfx.additive_sprites) push_particle_quad(a, p, right, up, camera, ground);
   for (const VfxParticle& p : vfx.blended_sprites) push_particle_quad(b, p, right, up, camera, ground);
+  // Back to front by std::sort; keys that are not numbers sort as farthest.
   std::vector<std::pair<float, std::uint32_t>> order;
-  sort_back_to_front(vfx.blended_particles, camera, order);
+  for (std::uint32_t i = 0; i < vfx.blended_particles.size(); ++i) {
+    const glm::vec3 d = vfx.blended_particles[i].position - camera;
+    float key = glm::dot(d, d);
+    if (std::isnan(key)) key = std::numeric_limits<float>::infinity();
+    order.emplace_back(key, i);
+  }
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [distance, index] : order) {
     push_particle_quad(b, vfx.blended_particles[index], right, up, camera, ground);
   }
@@ -48,6 +60,13 @@ std::string difference(const VfxMeshBuffers& want, const VfxMeshBuffers& got) {
   return {};
 }
 
+bool has_ties(const std::vector<std::pair<float, std::uint32_t>>& order) {
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    if (order[k - 1].first == order[k].first) return true;
+  }
+  return false;
+}
+
 // Whether some range starts inside a piece, between two of its rows.
 bool splits_a_piece(const MeshLayout& layout) {
   for (const RowCursor& cut : layout.cuts) {
@@ -66,6 +85,7 @@ TEST(VfxMeshLayout, SplitBuildsEqualTheOneThreadBuildBitForBitFrameAfterFrame) {
     VfxMeshScratch split[3];
     const std::size_t threads[3] = {1, 3, 16};
     bool split_inside_a_piece = false;
+    int frames_with_ties = 0, frames_without = 0;
     std::size_t most_vertices = 0;
     for (int frame = 0; frame < 300; ++frame) {
       scene.step();
@@ -81,9 +101,13 @@ TEST(VfxMeshLayout, SplitBuildsEqualTheOneThreadBuildBitForBitFrameAfterFrame) {
             << "blended, frame " << frame << ", " << threads[k] << " threads, ground " << with_ground;
       }
       split_inside_a_piece = split_inside_a_piece || splits_a_piece(split[2].layout);
+      ++(has_ties(split[0].layout.order) ? frames_with_ties : frames_without);
     }
     // The scene is busy enough to be worth splitting, down to the rows of its rings and grids.
     EXPECT_GT(most_vertices, 10000u);
+    // Particles at one distance from the camera keep the order std::sort gives them.
+    EXPECT_GT(frames_with_ties, 50);
+    EXPECT_GT(frames_without, 50);
     // Rings and grids follow the ground only when there is one.
     EXPECT_EQ(split_inside_a_piece, with_ground);
   }

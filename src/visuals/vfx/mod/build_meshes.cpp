@@ -40,7 +40,7 @@ void fill_vfx_buffers(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 c
   engine::tasks::parallel_for(plan_ranges + 1, lanes == 1 ? 1 : plan_ranges + 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t r = begin; r < end; ++r) {
       if (r == 0) {
-        sort_back_to_front(vfx.blended_particles, camera, layout.order);
+        sort_back_to_front(vfx.blended_particles, camera, layout.order, layout.spare_order);
       } else {
         plan_particles(layout, (r - 1) * count / plan_ranges, r * count / plan_ranges, ground);
       }

@@ -3,6 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -101,16 +103,49 @@ void cut_ranges(MeshLayout& layout, std::size_t ranges) {
 }  // namespace
 
 void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
-                        std::vector<std::pair<float, std::uint32_t>>& order) {
-  order.clear();
-  order.reserve(pool.size());
-  for (std::uint32_t i = 0; i < pool.size(); ++i) {
-    const glm::vec3 d = pool[i].position - camera;
-    float key = glm::dot(d, d);
-    if (std::isnan(key)) key = std::numeric_limits<float>::infinity();
-    order.emplace_back(key, i);
+                        std::vector<std::pair<float, std::uint32_t>>& order,
+                        std::vector<std::pair<float, std::uint32_t>>& spare) {
+  const auto keys = [&] {
+    order.clear();
+    order.reserve(pool.size());
+    for (std::uint32_t i = 0; i < pool.size(); ++i) {
+      const glm::vec3 d = pool[i].position - camera;
+      float key = glm::dot(d, d);
+      if (std::isnan(key)) key = std::numeric_limits<float>::infinity();
+      order.emplace_back(key, i);
+    }
+  };
+  const auto by_std_sort = [&] {
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  };
+  keys();
+  constexpr std::size_t few = 64;
+  if (order.size() < few) {
+    by_std_sort();
+    return;
   }
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  // Keys are sums of squares or infinity, never negative: their bits order as they do. Least
+  // significant byte first, each pass stable; a pass where every key shares the byte is skipped.
+  const auto digit = [](const std::pair<float, std::uint32_t>& e, int shift) {
+    return 255u - ((std::bit_cast<std::uint32_t>(e.first) >> shift) & 255u);
+  };
+  spare.resize(order.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::array<std::uint32_t, 257> starts{};
+    for (const auto& e : order) ++starts[digit(e, shift) + 1];
+    if (starts[digit(order.front(), shift) + 1] == order.size()) continue;
+    for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    for (const auto& e : order) spare[starts[digit(e, shift)]++] = e;
+    order.swap(spare);
+  }
+  // Distinct keys have one descending order, so it is std::sort's; equal keys are left to std::sort.
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    if (order[k - 1].first == order[k].first) {
+      keys();
+      by_std_sort();
+      return;
+    }
+  }
 }
 
 void list_particles(const Vfx& vfx, MeshLayout& layout) {

@@ -43,7 +43,7 @@ struct MeshLayout {
   std::vector<const VfxParticle*> particles;
   std::vector<QuadPlan> plans;
   // Blended particles back to front as (squared camera distance, pool index).
-  std::vector<std::pair<float, std::uint32_t>> order;
+  std::vector<std::pair<float, std::uint32_t>> order, spare_order;
   std::vector<const Trail*> trails;
   // Only pieces that draw something.
   std::vector<MeshPiece> pieces;
@@ -51,9 +51,12 @@ struct MeshLayout {
   std::vector<RowCursor> cuts;
 };
 
-// Sorts the blended particles back to front; keys that are not numbers sort as farthest.
+// The blended particles back to front as (squared camera distance, pool index), keys that are
+// not numbers as farthest: the order std::sort gives by descending key, ties included. `spare`
+// is scratch storage.
 void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
-                        std::vector<std::pair<float, std::uint32_t>>& order);
+                        std::vector<std::pair<float, std::uint32_t>>& order,
+                        std::vector<std::pair<float, std::uint32_t>>& spare);
 
 // Lists the frame's particles and sizes the plans; plan_particles then fills them.
 void list_particles(const Vfx& vfx, MeshLayout& layout);
