@@ -11,9 +11,6 @@ namespace kestrune::visuals::vfx {
 
 namespace {
 
-// Particles planned by one range: planning is cheap, so a few ranges run beside the sort.
-constexpr std::size_t particles_per_plan_range = 1024;
-
 void write_mesh(engine::assets::Assets<engine::render::Mesh>& meshes,
                 const engine::render::Handle<engine::render::Mesh>& h, VfxMeshBuffers& buffers) {
   if (engine::render::Mesh* mesh = meshes.get_mut(h)) vfx_mesh(buffers, *mesh);
@@ -33,19 +30,10 @@ void fill_vfx_buffers(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 c
   MeshLayout& layout = scratch.layout;
   list_particles(vfx, layout);
 
-  // Range 0 sorts the blended particles, the others plan every particle.
-  const std::size_t count = layout.particles.size();
-  const std::size_t plan_ranges =
-      lanes == 1 ? 1 : std::clamp<std::size_t>(count / particles_per_plan_range, 1, lanes - 1);
-  engine::tasks::parallel_for(plan_ranges + 1, lanes == 1 ? 1 : plan_ranges + 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t r = begin; r < end; ++r) {
-      if (r == 0) {
-        sort_back_to_front(vfx.blended_particles, camera, layout.order, layout.spare_order);
-      } else {
-        plan_particles(layout, (r - 1) * count / plan_ranges, r * count / plan_ranges, ground);
-      }
-    }
-  });
+  // On the calling thread: both are cheap, and each parallel_for waits for its slowest helper,
+  // which on a loaded machine may not have been scheduled yet.
+  sort_back_to_front(vfx.blended_particles, camera, layout.order, layout.spare_order);
+  plan_particles(layout, 0, layout.particles.size(), ground);
 
   lay_out_pieces(vfx, layout, scratch.additive, scratch.blended, lanes == 1 ? 1 : 2 * lanes);
   const std::size_t ranges = layout.cuts.size() - 1;
