@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -197,6 +198,98 @@ TEST(AnimateTargets, KeptCurvesGiveTheFreshPoseThroughAChangingHistory) {
     SCOPED_TRACE(row.change);
     row.apply();
     for (int f = 0; f < 3; ++f) frame_and_compare(r);
+  }
+}
+
+// What a frame left on every target: its transform's bits and ticks, in storage order.
+struct TargetState {
+  Entity target;
+  Transform pose;
+  ecs::Tick added = 0, changed = 0;
+};
+std::vector<TargetState> target_states(ecs::World& world) {
+  std::vector<TargetState> out;
+  const auto& targets = *world.find_storage<AnimationTarget>();
+  const auto& transforms = *world.find_storage<Transform>();
+  for (Entity e : targets.entities()) {
+    const std::uint32_t i = transforms.index_of(e);
+    if (i == ecs::SparseSet::npos) {
+      out.push_back({e, {}, 0, 0});
+      continue;
+    }
+    out.push_back({e, transforms.value(i), transforms.added_ticks()[i], transforms.changed_tick(i)});
+  }
+  return out;
+}
+
+// Many rigs in every state a frame meets: one clip, blends, three clips at once, no clip yet,
+// no graph, targets no clip animates and targets without a transform.
+void fill_many_rigs(Rigs& r) {
+  for (int n = 0; n < 60; ++n) {
+    const Entity player = r.add_rig(0.013f * static_cast<float>(n));
+    if (n % 4 == 1) r.play(player, r.wave_node, 0.4f);
+    if (n % 4 == 2) r.play(player, r.jump_node, 0.0f);
+    if (n % 7 == 3) {
+      auto& p = *r.world.get_mut<AnimationPlayer>(player);
+      p.play(r.wave_node).repeat().set_speed(1.3f);
+      p.play(r.jump_node).repeat().set_weight(0.25f);
+    }
+    if (n % 9 == 4) r.world.get_mut<AnimationPlayer>(player)->stop_all();
+    if (n % 10 == 5) r.world.remove<AnimationGraphHandle>(player);
+    if (n % 5 == 0) r.world.spawn(Transform::from_xyz(0, 7, 0), AnimationTarget{99, player});
+    if (n % 8 == 6) r.world.spawn(AnimationTarget{arm, player});
+  }
+}
+
+// Spreading the targets over ranges changes nothing: poses, change ticks and additions match a
+// single range bit for bit, frame after frame, and a change is marked exactly where a pose moved.
+TEST(AnimateTargets, RangesPoseAndMarkExactlyAsOneRange) {
+  constexpr std::size_t one_range = std::numeric_limits<std::size_t>::max();
+  constexpr int frames = 8;
+  auto run = [&](const std::function<void(ecs::World&)>& animate) {
+    Rigs r;
+    fill_many_rigs(r);
+    std::vector<std::vector<TargetState>> out;
+    for (int f = 0; f < frames; ++f) {
+      if (f == 3) r.play(r.players[0], r.jump_node, 0.3f);
+      if (f == 5) r.add_rig(0.2f);
+      r.world.increment_change_tick();
+      r.world.resource_mut<time::Time>()->advance_by(std::chrono::milliseconds(70));
+      const auto before = target_states(r.world);
+      animate(r.world);
+      out.push_back(target_states(r.world));
+      const auto& after = out.back();
+      for (std::size_t k = 0; k < after.size() && k < before.size(); ++k) {
+        const bool moved = !same_bits(after[k].pose, before[k].pose);
+        EXPECT_EQ(after[k].changed == r.world.change_tick(), moved) << "frame " << f << " target " << k;
+      }
+    }
+    return out;
+  };
+  const auto expected = run([&](ecs::World& w) { animate_targets_in_ranges(w, one_range); });
+  struct Split {
+    const char* name;
+    std::function<void(ecs::World&)> animate;
+  };
+  const Split splits[] = {
+      {"ranges of one target", [](ecs::World& w) { animate_targets_in_ranges(w, 1); }},
+      {"ranges of seven, cutting through rigs", [](ecs::World& w) { animate_targets_in_ranges(w, 7); }},
+      {"the system's own split", [](ecs::World& w) { animate_targets(w); }},
+  };
+  for (const Split& split : splits) {
+    SCOPED_TRACE(split.name);
+    const auto got = run(split.animate);
+    ASSERT_EQ(got.size(), expected.size());
+    for (int f = 0; f < frames; ++f) {
+      ASSERT_EQ(got[f].size(), expected[f].size());
+      for (std::size_t k = 0; k < got[f].size(); ++k) {
+        const TargetState &a = got[f][k], &b = expected[f][k];
+        EXPECT_EQ(a.target, b.target);
+        EXPECT_TRUE(same_bits(a.pose, b.pose)) << "frame " << f << " target " << k;
+        EXPECT_EQ(a.added, b.added) << "frame " << f << " target " << k;
+        EXPECT_EQ(a.changed, b.changed) << "frame " << f << " target " << k;
+      }
+    }
   }
 }
 

@@ -10,10 +10,16 @@
 #include "assets_folder.hpp"
 #include "scene_rig.hpp"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -264,6 +270,118 @@ TEST_F(SceneSpawn, AnimatesJointsBlendsAndFeedsJointMatrices) {
   frame();
   EXPECT_FALSE(world().get<animation::AnimationPlayer>(player)->is_playing_animation(nodes[0]));
   EXPECT_TRUE(world().get<animation::AnimationPlayer>(player)->is_playing_animation(nodes[1]));
+}
+
+// Skins on a plain world whose joints' global transforms are set by hand each frame: parts
+// of many sizes, a node's parts sharing one palette side by side, a part placed apart, a skin
+// past the joint limit, short inverse binds, joints and parts without a global transform.
+struct SkinWorld {
+  ecs::World world;
+  std::vector<Entity> joints, parts;
+
+  static glm::mat4 place(int seed, int frame) {
+    const float a = 0.37f * static_cast<float>(seed) + 0.11f * static_cast<float>(frame);
+    return glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(std::sin(a), 0.3f * a, std::cos(a))), a,
+                       glm::normalize(glm::vec3(0.2f, 1.0f, 0.4f * static_cast<float>(seed % 3))));
+  }
+
+  SkinWorld() {
+    for (int j = 0; j < 300; ++j) joints.push_back(world.spawn(GlobalTransform{place(j, 0)}));
+    const Entity unplaced = world.spawn_empty();
+    auto bind = std::make_shared<std::vector<glm::mat4>>();
+    for (int j = 0; j < 300; ++j) bind->push_back(glm::inverse(place(j + 1000, 0)));
+    const auto short_bind = std::make_shared<const std::vector<glm::mat4>>(bind->begin(), bind->begin() + 3);
+    for (int s = 0; s < 48; ++s) {
+      scene::SkinnedMesh skin;
+      for (int j = 0; j < 2 + s % 9; ++j) skin.joints.push_back(joints[(s * 7 + j * 3) % 300]);
+      if (s % 11 == 0) skin.joints.push_back(unplaced);
+      skin.inverse_bind = s % 5 == 0 ? short_bind : bind;
+      if (s == 20) {
+        skin.joints = joints;
+        skin.inverse_bind = bind;
+      }
+      add_part(skin, s % 13 == 0 ? std::nullopt : std::optional(place(s + 500, 0)));
+      if (s % 6 == 0) add_part(skin, place(s + 500, 0));
+      if (s % 6 == 3) add_part(skin, place(s + 700, 0));
+    }
+  }
+  void add_part(const scene::SkinnedMesh& skin, std::optional<glm::mat4> placed) {
+    const Entity part = world.spawn(skin);
+    if (placed) world.insert(part, GlobalTransform{*placed});
+    parts.push_back(part);
+  }
+
+  // Every frame some joints move; between frames the rigs change in the ways a game changes them.
+  void frame(int f, std::size_t min_range) {
+    world.increment_change_tick();
+    if (f != 4)
+      for (std::size_t j = 0; j < joints.size(); ++j)
+        if (j % 5 == static_cast<std::size_t>(f) % 5)
+          world.get_mut<GlobalTransform>(joints[j])->matrix = place(static_cast<int>(j), f);
+    if (f == 2) world.remove<scene::JointMatrices>(parts[5]);
+    if (f == 3) {
+      const scene::SkinnedMesh copy = *world.get<scene::SkinnedMesh>(parts[7]);  // the spawn grows its store
+      add_part(copy, place(9, f));
+    }
+    if (f == 5) world.get_mut<scene::SkinnedMesh>(parts[11])->joints.pop_back();
+    if (f == 6) world.get_mut<GlobalTransform>(parts[1])->matrix = place(4, f);
+    scene::update_joint_matrices_in_ranges(world, min_range);
+  }
+};
+
+struct PaletteState {
+  Entity part;
+  std::vector<glm::mat4> matrices;
+  ecs::Tick added = 0, changed = 0;
+};
+std::vector<PaletteState> palette_states(ecs::World& world) {
+  std::vector<PaletteState> out;
+  const auto& store = *world.find_storage<scene::JointMatrices>();
+  for (std::uint32_t i = 0; i < store.size(); ++i)
+    out.push_back({store.entities()[i], store.value(i).matrices, store.added_ticks()[i], store.changed_tick(i)});
+  return out;
+}
+bool same_bits(const std::vector<glm::mat4>& a, const std::vector<glm::mat4>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(glm::mat4)) == 0;
+}
+
+// Spreading the skins over ranges changes nothing: palettes, their ticks and their order match
+// one range bit for bit, frame after frame, and a palette is marked exactly when it changed.
+TEST(JointMatrices, RangesGiveExactlyThePalettesAndTicksOfOneRange) {
+  constexpr int frames = 8;
+  auto run = [&](std::size_t min_range) {
+    SkinWorld w;
+    std::vector<std::vector<PaletteState>> out;
+    for (int f = 0; f < frames; ++f) {
+      w.frame(f, min_range);
+      out.push_back(palette_states(w.world));
+      const ecs::Tick tick = w.world.change_tick();
+      for (const PaletteState& now : out.back()) {
+        const PaletteState* was = nullptr;
+        if (f > 0)
+          for (const PaletteState& p : out[f - 1])
+            if (p.part == now.part) was = &p;
+        const bool fresh = !was || !same_bits(was->matrices, now.matrices) || now.added == tick;
+        EXPECT_EQ(now.changed == tick, fresh) << "frame " << f << " part " << now.part.index;
+      }
+    }
+    return out;
+  };
+  const auto expected = run(std::numeric_limits<std::size_t>::max());
+  for (const std::size_t min_range : {std::size_t{1}, std::size_t{5}, std::size_t{16}}) {
+    SCOPED_TRACE(min_range);
+    const auto got = run(min_range);
+    for (int f = 0; f < frames; ++f) {
+      ASSERT_EQ(got[f].size(), expected[f].size());
+      for (std::size_t i = 0; i < got[f].size(); ++i) {
+        const PaletteState &a = got[f][i], &b = expected[f][i];
+        EXPECT_EQ(a.part, b.part);
+        EXPECT_TRUE(same_bits(a.matrices, b.matrices)) << "frame " << f << " part " << a.part.index;
+        EXPECT_EQ(a.added, b.added) << "frame " << f << " part " << a.part.index;
+        EXPECT_EQ(a.changed, b.changed) << "frame " << f << " part " << a.part.index;
+      }
+    }
+  }
 }
 
 }  // namespace

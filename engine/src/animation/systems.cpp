@@ -2,10 +2,12 @@
 
 #include "engine/assets/plugin.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "engine/tasks/scope.hpp"
 #include "engine/time/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/transform_plugin.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -37,6 +39,8 @@ struct TargetCurvesCache {
   };
   std::uint64_t clips_revision = 0;
   std::vector<Entry> entries;  // by the targets' dense index
+  // By the same index: the transform a pass wrote, or npos.
+  std::vector<std::uint32_t> written;
 };
 
 // The target's curves in each playing clip, into `out`; false when no clip animates it.
@@ -61,9 +65,15 @@ bool find_target_curves(TargetCurvesCache::Entry& entry, ecs::Entity target, Tar
   return any;
 }
 
+// Targets a range takes at least: below twice this the loop stays on the calling thread, as
+// waking the workers costs more than they save.
+constexpr std::size_t pose_range = 128;
+
 }  // namespace
 
-void animate_targets(ecs::World& world) {
+void animate_targets(ecs::World& world) { animate_targets_in_ranges(world, pose_range); }
+
+void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
   auto& cache = world.init_resource<TargetCurvesCache>();
   const auto* clips = world.find_resource<assets::Assets<AnimationClip>>();
   const auto* graphs = world.find_resource<assets::Assets<AnimationGraph>>();
@@ -86,39 +96,53 @@ void animate_targets(ecs::World& world) {
   auto* targets = world.find_storage<AnimationTarget>();
   auto* transforms = world.find_storage<transform::Transform>();
   if (!targets || !transforms) return;
-  // The targets of one player were spawned together and sit side by side, so its clips are
-  // resolved once for the run of them.
-  thread_local std::vector<PlayingClip> playing;
-  thread_local std::vector<const TargetCurves*> curves;
-  std::optional<ecs::Entity> resolved_for;
   if (cache.clips_revision != clips->revision()) {
     cache.entries.clear();
     cache.clips_revision = clips->revision();
   }
-  cache.entries.resize(targets->size());
-  const ecs::Tick tick = world.change_tick();
-  for (std::uint32_t k = 0; k < targets->size(); ++k) {
-    const AnimationTarget& target = targets->value(k);
-    if (resolved_for != target.player) {
-      resolved_for = target.player;
-      playing.clear();
-      const auto* player = world.get<AnimationPlayer>(target.player);
-      const auto* gh = world.get<AnimationGraphHandle>(target.player);
-      const AnimationGraph* graph = gh ? graphs->get(gh->graph) : nullptr;
-      if (player && graph) resolve_playing(*player, *graph, *clips, playing);
+  const std::size_t count = targets->size();
+  cache.entries.resize(count);
+  // Marking a change writes bits shared by 64 slots, so ranges only note what they wrote.
+  cache.written.assign(count, ecs::SparseSet::npos);
+  auto* player_store = world.find_storage<AnimationPlayer>();
+  auto* graph_handles = world.find_storage<AnimationGraphHandle>();
+
+  // Reads only the stores and the players; writes the range's own cache entries, transforms and
+  // notes.
+  auto pose = [&](std::size_t begin, std::size_t end) {
+    // The targets of one player were spawned together and sit side by side, so its clips are
+    // resolved once for the run of them.
+    std::vector<PlayingClip> playing;
+    std::vector<const TargetCurves*> curves;
+    std::optional<ecs::Entity> resolved_for;
+    for (std::size_t k = begin; k < end; ++k) {
+      const AnimationTarget& target = targets->value(static_cast<std::uint32_t>(k));
+      if (resolved_for != target.player) {
+        resolved_for = target.player;
+        playing.clear();
+        const auto* player = player_store ? player_store->get(target.player) : nullptr;
+        const auto* gh = graph_handles ? graph_handles->get(target.player) : nullptr;
+        const AnimationGraph* graph = gh ? graphs->get(gh->graph) : nullptr;
+        if (player && graph) resolve_playing(*player, *graph, *clips, playing);
+      }
+      if (playing.empty()) continue;
+      const ecs::Entity e = targets->entities()[k];
+      if (!find_target_curves(cache.entries[k], e, target.id, playing, curves)) continue;
+      const std::uint32_t i = transforms->index_of(e);
+      if (i == ecs::SparseSet::npos) continue;
+      transform::Transform& current = transforms->value(i);
+      const Pose p = evaluate(playing, curves, Pose{current.translation, current.rotation, current.scale});
+      const transform::Transform next{p.translation, p.rotation, p.scale};
+      if (current == next) continue;
+      current = next;
+      cache.written[k] = i;
     }
-    if (playing.empty()) continue;
-    const ecs::Entity e = targets->entities()[k];
-    if (!find_target_curves(cache.entries[k], e, target.id, playing, curves)) continue;
-    const std::uint32_t i = transforms->index_of(e);
-    if (i == ecs::SparseSet::npos) continue;
-    transform::Transform& current = transforms->value(i);
-    const Pose pose = evaluate(playing, curves, Pose{current.translation, current.rotation, current.scale});
-    const transform::Transform next{pose.translation, pose.rotation, pose.scale};
-    if (current == next) continue;
-    current = next;
-    transforms->set_changed(i, tick);
-  }
+  };
+  tasks::parallel_for(count, std::max<std::size_t>(1, count / std::max<std::size_t>(1, min_range)), pose);
+
+  const ecs::Tick tick = world.change_tick();
+  for (const std::uint32_t i : cache.written)
+    if (i != ecs::SparseSet::npos) transforms->set_changed(i, tick);
 }
 
 }  // namespace engine::animation

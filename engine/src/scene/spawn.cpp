@@ -5,10 +5,12 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/scene/render_bridge.hpp"
 #include "engine/scene/scene_plugin.hpp"
+#include "engine/tasks/scope.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/transform_plugin.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -104,12 +106,50 @@ struct JointPass {
   bool ran = false;
   ecs::Tick seen = 0;
   std::vector<ecs::Entity> parts;
-  std::vector<glm::mat4> palette;
+  // By part: the place of its JointMatrices, and whether this pass inserted them.
+  std::vector<std::uint32_t> places;
+  std::vector<std::uint8_t> inserted;
+  // By part: the place a range wrote, or npos; marking a change writes bits shared by 64 places,
+  // so ranges only note what they wrote.
+  std::vector<std::uint32_t> written;
 };
+
+// Parts a range takes at least: below twice this the loop stays on the calling thread.
+constexpr std::size_t skin_range = 16;
+
+// Inserts the JointMatrices missing on `pass.parts` (which may grow storages, so before any range
+// runs) and finds every part's place in their storage.
+ecs::ComponentStorage<JointMatrices>& prepare_palettes(ecs::World& world, JointPass& pass) {
+  const std::size_t count = pass.parts.size();
+  pass.inserted.assign(count, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (world.has<JointMatrices>(pass.parts[k])) continue;
+    world.insert(pass.parts[k], JointMatrices{});
+    pass.inserted[k] = 1;
+  }
+  auto& matrices = world.storage<JointMatrices>();
+  pass.places.resize(count);
+  for (std::size_t k = 0; k < count; ++k) pass.places[k] = matrices.index_of(pass.parts[k]);
+  return matrices;
+}
+
+void warn_of_long_skins(const ecs::ComponentStorage<SkinnedMesh>& skinned) {
+  for (std::uint32_t k = 0; k < skinned.size(); ++k) {
+    if (skinned.value(k).joints.size() <= max_joints) continue;
+    static const bool warned = [] {
+      log::get("engine::scene")->warn("A skin has more than {} joints; the rest stay at rest", max_joints);
+      return true;
+    }();
+    (void)warned;
+    return;
+  }
+}
 
 }  // namespace
 
-void update_joint_matrices(ecs::World& world) {
+void update_joint_matrices(ecs::World& world) { update_joint_matrices_in_ranges(world, skin_range); }
+
+void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
   auto* skinned = world.find_storage<SkinnedMesh>();
   if (!skinned) return;
   auto& globals = world.storage<transform::GlobalTransform>();
@@ -119,56 +159,60 @@ void update_joint_matrices(ecs::World& world) {
   const bool everything = !pass.ran;
   pass.ran = true;
   pass.seen = tick;
+  warn_of_long_skins(*skinned);
+  pass.parts.assign(skinned->entities().begin(), skinned->entities().end());
+  auto& matrices = prepare_palettes(world, pass);
+  const std::size_t count = pass.parts.size();
+  pass.written.assign(count, ecs::SparseSet::npos);
+
   // Changed at or after the tick of the last pass; a missing transform counts as a change, as
   // its loss leaves no tick behind.
   auto moved = [&](ecs::Entity e) {
     const std::uint32_t i = globals.index_of(e);
     return i == ecs::SparseSet::npos || ecs::is_newer(globals.changed_tick(i), since - 1, tick);
   };
-  // The palette last computed, for the next part of the same skin (a node's primitives share it).
-  const SkinnedMesh* palette_of = nullptr;
-  glm::mat4 palette_to_mesh(1.0f);
-
-  // Inserting JointMatrices may grow storages, so the parts are walked from a copy.
-  pass.parts.assign(skinned->entities().begin(), skinned->entities().end());
-  for (ecs::Entity e : pass.parts) {
-    const std::uint32_t k = skinned->index_of(e);
-    const SkinnedMesh* skin = &skinned->value(k);
-    const auto* current = world.get<JointMatrices>(e);
-    if (!everything && current && !ecs::is_newer(skinned->changed_tick(k), since - 1, tick) && !moved(e) &&
-        std::none_of(skin->joints.begin(), skin->joints.end(), moved))
-      continue;
-    const auto* mesh_world = globals.get(e);
-    const glm::mat4 to_mesh = mesh_world ? glm::inverse(mesh_world->matrix) : glm::mat4(1.0f);
-    const std::size_t n = std::min(skin->joints.size(), max_joints);
-    if (skin->joints.size() > max_joints) {
-      static const bool warned = [] {
-        log::get("engine::scene")->warn("A skin has more than {} joints; the rest stay at rest", max_joints);
-        return true;
-      }();
-      (void)warned;
-    }
-    const bool same_palette = palette_of && palette_of->joints == skin->joints &&
-                              palette_of->inverse_bind == skin->inverse_bind && palette_to_mesh == to_mesh;
-    if (!same_palette) {
-      pass.palette.resize(n);
-      for (std::size_t j = 0; j < n; ++j) {
-        const auto* joint = globals.get(skin->joints[j]);
-        const glm::mat4 joint_world = joint ? joint->matrix : glm::mat4(1.0f);
-        const glm::mat4 inverse_bind =
-            skin->inverse_bind && j < skin->inverse_bind->size() ? (*skin->inverse_bind)[j] : glm::mat4(1.0f);
-        pass.palette[j] = to_mesh * joint_world * inverse_bind;
+  // Reads the skins and the global transforms; writes the range's own parts' matrices and notes.
+  auto pose = [&](std::size_t begin, std::size_t end) {
+    // The palette last computed, for the next part of the same skin (a node's primitives share it);
+    // kept only for the very same bits, so a range that starts afresh computes what it would.
+    std::vector<glm::mat4> palette;
+    const SkinnedMesh* palette_of = nullptr;
+    glm::mat4 palette_to_mesh(1.0f);
+    for (std::size_t k = begin; k < end; ++k) {
+      const ecs::Entity e = pass.parts[k];
+      const std::uint32_t s = skinned->index_of(e);
+      const SkinnedMesh* skin = &skinned->value(s);
+      if (!everything && !pass.inserted[k] && !ecs::is_newer(skinned->changed_tick(s), since - 1, tick) &&
+          !moved(e) && std::none_of(skin->joints.begin(), skin->joints.end(), moved))
+        continue;
+      const auto* mesh_world = globals.get(e);
+      const glm::mat4 to_mesh = mesh_world ? glm::inverse(mesh_world->matrix) : glm::mat4(1.0f);
+      const std::size_t n = std::min(skin->joints.size(), max_joints);
+      const bool same_palette = palette_of && palette_of->joints == skin->joints &&
+                                palette_of->inverse_bind == skin->inverse_bind &&
+                                std::memcmp(&palette_to_mesh, &to_mesh, sizeof to_mesh) == 0;
+      if (!same_palette) {
+        palette.resize(n);
+        for (std::size_t j = 0; j < n; ++j) {
+          const auto* joint = globals.get(skin->joints[j]);
+          const glm::mat4 joint_world = joint ? joint->matrix : glm::mat4(1.0f);
+          const glm::mat4 inverse_bind =
+              skin->inverse_bind && j < skin->inverse_bind->size() ? (*skin->inverse_bind)[j] : glm::mat4(1.0f);
+          palette[j] = to_mesh * joint_world * inverse_bind;
+        }
+        palette_of = skin;
+        palette_to_mesh = to_mesh;
       }
-      palette_of = skin;
-      palette_to_mesh = to_mesh;
+      JointMatrices& current = matrices.value(pass.places[k]);
+      if (!pass.inserted[k] && current.matrices == palette) continue;
+      current.matrices = palette;
+      pass.written[k] = pass.places[k];
     }
-    if (current) {
-      if (current->matrices != pass.palette) world.get_mut<JointMatrices>(e)->matrices = pass.palette;
-    } else {
-      world.insert(e, JointMatrices{pass.palette});
-      palette_of = nullptr;  // the insert may have moved the skins
-    }
-  }
+  };
+  tasks::parallel_for(count, std::max<std::size_t>(1, count / std::max<std::size_t>(1, min_range)), pose);
+
+  for (const std::uint32_t i : pass.written)
+    if (i != ecs::SparseSet::npos) matrices.set_changed(i, tick);
 }
 
 }  // namespace engine::scene

@@ -7,6 +7,8 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/entity.hpp"
 
+#include <cstddef>
+
 namespace engine::animation {
 
 // On the player's entity: the graph its node indices refer to.
@@ -29,5 +31,8 @@ class AnimationPlugin final : public app::Plugin {
 
 // Advances transitions and clips of every player with a graph, then poses every target.
 void animate_targets(ecs::World& world);
+// The same with the targets posed over the cores in ranges of at least `min_range` (one range
+// below twice that); the result does not depend on the split.
+void animate_targets_in_ranges(ecs::World& world, std::size_t min_range);
 
 }  // namespace engine::animation

@@ -4,6 +4,8 @@
 #include "engine/app/app.hpp"
 #include "engine/scene/components.hpp"
 
+#include <cstddef>
+
 namespace engine::scene {
 
 enum class SceneSystems { spawn, joint_matrices };
@@ -19,5 +21,8 @@ class ScenePlugin final : public app::Plugin {
 void spawn_scenes(ecs::World& world);
 // Fills JointMatrices of every SkinnedMesh; runs in PostUpdate after propagation.
 void update_joint_matrices(ecs::World& world);
+// The same with the skins spread over the cores in ranges of at least `min_range` parts (one
+// range below twice that); the result does not depend on the split.
+void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range);
 
 }  // namespace engine::scene
