@@ -67,7 +67,7 @@ bool find_target_curves(TargetCurvesCache::Entry& entry, ecs::Entity target, Tar
 
 // Targets a range takes at least: below twice this the loop stays on the calling thread, as
 // waking the workers costs more than they save.
-constexpr std::size_t pose_range = 128;
+constexpr std::size_t pose_range = 256;
 
 }  // namespace
 
