@@ -7,15 +7,6 @@
 
 namespace engine::transform {
 
-glm::mat4 Transform::compute_matrix() const {
-  glm::mat4 m = glm::mat4_cast(rotation);
-  m[0] *= scale.x;
-  m[1] *= scale.y;
-  m[2] *= scale.z;
-  m[3] = glm::vec4(translation, 1.0f);
-  return m;
-}
-
 Transform Transform::from_matrix(const glm::mat4& m) {
   Transform t;
   glm::vec3 skew;

@@ -43,7 +43,15 @@ struct Transform {
   Transform looking_at(glm::vec3 target, glm::vec3 up = {0, 1, 0}) const;
   void look_at(glm::vec3 target, glm::vec3 up = {0, 1, 0}) { *this = looking_at(target, up); }
 
-  glm::mat4 compute_matrix() const;
+  // Inline: propagation composes thousands of these a frame.
+  glm::mat4 compute_matrix() const {
+    glm::mat4 m = glm::mat4_cast(rotation);
+    m[0] *= scale.x;
+    m[1] *= scale.y;
+    m[2] *= scale.z;
+    m[3] = glm::vec4(translation, 1.0f);
+    return m;
+  }
   glm::vec3 forward() const { return rotation * glm::vec3(0, 0, -1); }
   glm::vec3 right() const { return rotation * glm::vec3(1, 0, 0); }
   glm::vec3 up() const { return rotation * glm::vec3(0, 1, 0); }
