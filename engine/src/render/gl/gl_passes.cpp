@@ -476,8 +476,8 @@ GLuint GlRenderer::tonemap_program(const Camera& camera, bool srgb_target, bool 
   return program.id();
 }
 
-void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays,
-                              GLuint source) {
+double GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays,
+                                GLuint source) {
   glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
   glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
   glDisable(GL_DEPTH_TEST);
@@ -497,9 +497,11 @@ void GlRenderer::tonemap_pass(const Camera& camera, const OverlayTarget& target,
   glBindSampler(0, hdr_sampler_);
   glBindVertexArray(empty_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  double overlays_prepare_ms = 0.0;
   if (overlays)
-    for (auto& [id, pass] : overlays_) pass(target);
+    for (auto& [id, pass] : overlays_) overlays_prepare_ms += pass(target);
   glDisable(GL_FRAMEBUFFER_SRGB);
+  return overlays_prepare_ms;
 }
 
 void GlRenderer::empty_frame(const Frame& frame, const OverlayTarget& target) {
@@ -526,7 +528,7 @@ void GlRenderer::empty_frame(const Frame& frame, const OverlayTarget& target) {
     glClearNamedFramebufferfv(flat_framebuffer_, GL_COLOR, 0, hdr);
     const OverlayTarget pixel{flat_output_framebuffers_[static_cast<std::size_t>(kind)], 1, 1,
                               target.srgb_framebuffer};
-    tonemap_pass(frame.camera, pixel, false, flat_hdr_);
+    (void)tonemap_pass(frame.camera, pixel, false, flat_hdr_);
     glGetTextureImage(flat_outputs_[static_cast<std::size_t>(kind)], 0, GL_RGBA, GL_UNSIGNED_BYTE, 4,
                       flat.bytes.data());
     flat.valid = true;
@@ -629,7 +631,7 @@ FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
   main_pass(frame, stats);
   stats.prepass_vertices += motion_prepass_vertices_;
   const GLuint image = post_->after_main(hdr_color_);
-  tonemap_pass(frame.camera, target, frame.overlays, image);
+  stats.prepare_ms += tonemap_pass(frame.camera, target, frame.overlays, image);
   glBindVertexArray(0);
   glUseProgram(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

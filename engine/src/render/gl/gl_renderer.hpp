@@ -32,7 +32,9 @@ struct OverlayTarget {
   // Writes are sRGB-encoded by GL (GL_FRAMEBUFFER_SRGB is on) when true; else the pass encodes.
   bool srgb_framebuffer = true;
 };
-using OverlayPass = std::function<void(const OverlayTarget&)>;
+// Returns the milliseconds it spent preparing its draws before any GL call: the frame's
+// preparation, like the batching, and not the driver's.
+using OverlayPass = std::function<double(const OverlayTarget&)>;
 
 struct GpuMaterial {
   Buffer uniforms;
@@ -131,7 +133,8 @@ class GlRenderer final : public BatchSource {
   // What a mask material's shadow needs: its uniforms and base texture.
   void bind_mask(const GpuMaterial& m);
   void draw_prepass_geometry(GLuint rigid, GLuint skinned, GLint first_instance_location);
-  void tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays, GLuint source);
+  // Returns what the overlay passes spent preparing their draws (ms).
+  double tonemap_pass(const Camera& camera, const OverlayTarget& target, bool overlays, GLuint source);
   GradingBlock grading_block(const Camera& camera, bool srgb_target) const;
   GLuint tonemap_program(const Camera& camera, bool srgb_target, bool bloom);
   // A frame with nothing drawn and no effects is one colour: tone-mapped in a single pixel (read

@@ -6,6 +6,8 @@
 #include "render/gl/ui_renderer.hpp"
 #include "ui/draw_list.hpp"
 
+#include <chrono>
+
 namespace engine::ui {
 
 struct UiPainter::Impl {
@@ -58,8 +60,12 @@ std::uint32_t attach_to_renderer(render::Renderer& renderer, const UiTree& tree,
   render::gl::GlRenderer& gl = renderer.backend();
   return gl.add_overlay_pass(
       [ui, list, &tree, &gl, images = std::move(images)](const render::gl::OverlayTarget& target) {
+        const auto start = std::chrono::steady_clock::now();
         build_draw_list(tree, images, glm::vec2(target.width, target.height), *list);
+        const double prepare_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         ui->draw(*list, target, &gl);
+        return prepare_ms;
       });
 }
 
