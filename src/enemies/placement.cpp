@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace kestrune::enemies {
 
@@ -25,14 +24,21 @@ std::uint64_t& thread_generator() {
   return state;
 }
 
-struct BarRecord {
-  glm::vec3 anchor;
-  float share;
-  float width;
-  bool hidden;
-};
-
 }  // namespace
+
+void BarRecords::add(const Record& record) {
+  const std::uint32_t index = record.view.index;
+  if (index >= slot_of_index.size()) slot_of_index.resize(std::size_t{index} + 1, 0);
+  slot_of_index[index] = static_cast<std::uint32_t>(records.size());
+  records.push_back(record);
+}
+
+const BarRecords::Record* BarRecords::find(Entity view) const {
+  if (view.index >= slot_of_index.size()) return nullptr;
+  const std::uint32_t slot = slot_of_index[view.index];
+  if (slot >= records.size() || records[slot].view != view) return nullptr;
+  return &records[slot];
+}
 
 void step_squash(float& squash, float& velocity, float dt) {
   if (squash == 0.0f && velocity == 0.0f) return;
@@ -56,7 +62,7 @@ void place_enemies(
     engine::ecs::Query<const engine::transform::GlobalTransform&, engine::ecs::With<input::MainCamera>> cameras,
     engine::ecs::Query<Entity, Enemy&> views, engine::ecs::Query<Entity, const FloatingHealthBar&> bars,
     engine::ecs::Query<Entity, const FloatingHealthBarFill&, engine::render::MeshMaterial3d&> fills,
-    PlacedQuery placed) {
+    PlacedQuery placed, engine::ecs::Local<BarRecords> records) {
   if (!assets) return;
   if (sim->enemies.empty()) return;
   glm::quat camera_rotation(1.0f, 0.0f, 0.0f, 0.0f);
@@ -71,8 +77,7 @@ void place_enemies(
   const float k = std::min(5.0f * dt, 1.0f);
   std::optional<engine::render::Handle<engine::render::StandardMaterial>> frost;
 
-  std::unordered_map<Entity, BarRecord> records;
-  records.reserve(sim->enemies.size());
+  records->clear();
   views.for_each([&](Entity entity, auto enemy_ref) {
     const kr_sim::sim::SimEnemy* found = sim->enemy(enemy_ref.get().sim_id);
     if (!found) return;
@@ -113,32 +118,31 @@ void place_enemies(
         visuals::particles::spawn_particle(commands, assets->get().particle_mesh, *frost, at, puff);
       }
     }
-    records.emplace(entity, BarRecord{t.translation + glm::vec3(0.0f, enemy.bar_height, 0.0f),
-                                      health_share(sim_enemy.health, sim_enemy.max_health), enemy.bar_width,
-                                      sim_enemy.is_burrowed});
+    records->add({entity, t.translation + glm::vec3(0.0f, enemy.bar_height, 0.0f),
+                  health_share(sim_enemy.health, sim_enemy.max_health), enemy.bar_width, sim_enemy.is_burrowed});
   });
 
-  const auto bar_visibility = [](const BarRecord& r) {
+  const auto bar_visibility = [](const BarRecords::Record& r) {
     return r.share >= 0.999f || r.hidden ? Visibility::hidden : Visibility::inherited;
   };
   bars.for_each([&](Entity entity, const FloatingHealthBar& bar) {
-    const auto record = records.find(bar.view);
-    if (record == records.end()) return;
+    const BarRecords::Record* record = records->find(bar.view);
+    if (!record) return;
     auto spot = placed.get(entity);
     if (!spot) return;
     auto& [transform, visibility] = *spot;
-    transform->translation = record->second.anchor;
+    transform->translation = record->anchor;
     transform->rotation = camera_rotation;
-    transform->scale = {record->second.width, 1.0f, 1.0f};
-    visibility.set_if_neq(bar_visibility(record->second));
+    transform->scale = {record->width, 1.0f, 1.0f};
+    visibility.set_if_neq(bar_visibility(*record));
   });
   fills.for_each([&](Entity entity, const FloatingHealthBarFill& fill, auto material) {
-    const auto record = records.find(fill.view);
-    if (record == records.end()) return;
+    const BarRecords::Record* record = records->find(fill.view);
+    if (!record) return;
     auto spot = placed.get(entity);
     if (!spot) return;
     auto& [transform, visibility] = *spot;
-    const BarRecord& r = record->second;
+    const BarRecords::Record& r = *record;
     transform->rotation = camera_rotation;
     transform->scale = {r.share * r.width, 1.0f, 1.0f};
     transform->translation = r.anchor - right * ((1.0f - r.share) * 0.51f * r.width) + back * 0.01f;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace kestrune::enemies {
 
@@ -24,6 +25,24 @@ namespace kestrune::enemies {
 void step_squash(float& squash, float& velocity, float dt);
 
 using PlacedQuery = engine::ecs::Query<engine::transform::Transform&, engine::transform::Visibility&>;
+
+// Where each view's bars go this frame, found by the view's entity index. Kept between frames so
+// the table is not reallocated; a slot counts only when its record names the same entity.
+struct BarRecords {
+  struct Record {
+    engine::ecs::Entity view;
+    glm::vec3 anchor;
+    float share;
+    float width;
+    bool hidden;
+  };
+  std::vector<std::uint32_t> slot_of_index;
+  std::vector<Record> records;
+
+  void clear() { records.clear(); }
+  void add(const Record& record);
+  const Record* find(engine::ecs::Entity view) const;
+};
 
 void place_enemies(
     engine::ecs::Commands commands, engine::ecs::Res<engine::time::Time> time, engine::ecs::Res<kr_sim::sim::Sim> sim,
@@ -34,6 +53,6 @@ void place_enemies(
     engine::ecs::Query<engine::ecs::Entity, Enemy&> views,
     engine::ecs::Query<engine::ecs::Entity, const FloatingHealthBar&> bars,
     engine::ecs::Query<engine::ecs::Entity, const FloatingHealthBarFill&, engine::render::MeshMaterial3d&> fills,
-    PlacedQuery placed);
+    PlacedQuery placed, engine::ecs::Local<BarRecords> records);
 
 }  // namespace kestrune::enemies

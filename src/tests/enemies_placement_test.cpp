@@ -79,6 +79,72 @@ TEST(EnemyPlacement, ABurrowedEnemyHidesItsViewAndBarsUntilItSurfaces) {
   for (auto bar : f.bars(view)) EXPECT_EQ(f.visibility(bar), Visibility::inherited);
 }
 
+TEST(EnemyPlacement, BarRecordsAnswerOnlyForTheViewThatWroteThem) {
+  using engine::ecs::Entity;
+  BarRecords table;
+  table.add({Entity{3, 1}, glm::vec3(1.0f), 0.5f, 1.0f, false});
+  table.add({Entity{40, 2}, glm::vec3(2.0f), 0.25f, 1.0f, false});
+  struct Case {
+    Entity asked;
+    float anchor;  // 0: no record
+  } cases[] = {{Entity{3, 1}, 1.0f}, {Entity{40, 2}, 2.0f}, {Entity{3, 2}, 0.0f},
+               {Entity{40, 1}, 0.0f}, {Entity{7, 1}, 0.0f}, {Entity{900, 1}, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked.index);
+    const auto* found = table.find(c.asked);
+    if (c.anchor == 0.0f) {
+      EXPECT_EQ(found, nullptr);
+    } else {
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(found->anchor.x, c.anchor);
+    }
+  }
+  // A new frame: last frame's slots answer for nobody, and a reused index for its new entity only.
+  table.clear();
+  table.add({Entity{40, 3}, glm::vec3(5.0f), 1.0f, 1.0f, false});
+  EXPECT_EQ(table.find(Entity{3, 1}), nullptr);
+  EXPECT_EQ(table.find(Entity{40, 2}), nullptr);
+  ASSERT_NE(table.find(Entity{40, 3}), nullptr);
+  EXPECT_EQ(table.find(Entity{40, 3})->anchor.x, 5.0f);
+}
+
+TEST(EnemyPlacement, BarsFollowTheirOwnViewThroughKillsAndNewSpawns) {
+  enemies_test::Fixture f;
+  std::uint32_t next = 1;
+  std::vector<std::uint32_t> alive;
+  for (; next <= 6; ++next) {
+    f.spawn(next, next % 2 ? "raider" : "bog_bat", static_cast<float>(next), 0.5f * static_cast<float>(next));
+    alive.push_back(next);
+  }
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    // Kill the oldest, spawn a new one (its entities may take freed indices), hurt and move all.
+    const std::uint32_t gone = alive.front();
+    alive.erase(alive.begin());
+    f.remove_enemy(gone);
+    f.frame({kr_sim::sim::event::EnemyKilled{.enemy = gone}});
+    f.spawn(next, round % 2 ? "raider" : "bog_bat", -static_cast<float>(round), 2.0f);
+    alive.push_back(next++);
+    for (std::size_t i = 0; i < alive.size(); ++i) {
+      auto& e = f.enemy(alive[i]);
+      e.health = e.max_health * (0.2f + 0.1f * static_cast<float>(i));
+      e.position.x += 0.25f * static_cast<float>(i);
+    }
+    f.frames(3);
+    for (std::uint32_t id : alive) {
+      SCOPED_TRACE(id);
+      const auto view = *f.view(id);
+      const auto bars = f.bars(view);
+      ASSERT_EQ(bars.size(), 2u);
+      const Enemy& enemy = *f.world().get<Enemy>(view);
+      const glm::vec3 anchor = f.transform(view).translation + glm::vec3(0.0f, enemy.bar_height, 0.0f);
+      EXPECT_EQ(f.transform(bars[0]).translation, anchor);
+      const float share = health_share(f.enemy(id).health, f.enemy(id).max_health);
+      EXPECT_EQ(f.transform(bars[1]).scale.x, share * enemy.bar_width);
+    }
+  }
+}
+
 TEST(EnemyPlacement, ViewsSlideIntoTheirLaneAndFaceTheirWay) {
   enemies_test::Fixture f;
   f.spawn(1, "raider", 4.0f, 1.0f);  // lane 0.1538
