@@ -91,6 +91,27 @@ TEST_F(Aim, TurretsTurnAtMostTheirKindsRateInAFrame) {
   EXPECT_NEAR(angle_between(at(near_top).rotation, towers::yaw_toward({0.1f, 5.0f})), 0.0f, 1e-4f);
 }
 
+TEST_F(Aim, EachTurretFollowsItsOwnTowersTargetAndOneWithoutStaysStill) {
+  struct Case {
+    const char* kind;
+    glm::vec2 target;
+    bool targeted;
+  } cases[] = {{"catapult", {0.2f, 5.0f}, true},  {"arbalest", {-4.0f, 0.5f}, false},
+               {"skyhunter", {3.0f, 0.0f}, true}, {"arbalest", {0.0f, -0.3f}, true},
+               {"catapult", {-1.0f, -1.0f}, false}};
+  std::vector<Entity> tops;
+  for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+    tops.push_back(tower(i + 1, cases[i].kind, cases[i].target));
+    if (!cases[i].targeted) sim().towers.back().target.reset();
+  }
+  for (int frame = 0; frame < 40; ++frame) app.update();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const glm::quat wanted = cases[i].targeted ? towers::yaw_toward(cases[i].target) : glm::quat(1, 0, 0, 0);
+    EXPECT_LT(angle_between(at(tops[i]).rotation, wanted), 1e-4f);
+  }
+}
+
 TEST_F(Aim, AShotSnapsAndKicksTheTurretBackThenItSettles) {
   const Entity top = tower(1, "arbalest", {5.0f, 0.0f});
   SimProjectile p;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <vector>
 
 namespace kestrune::towers {
 namespace {
@@ -89,26 +89,26 @@ void aim_on_fire(engine::prelude::Res<sim_bridge::FrameEvents> frame, engine::pr
 
 void aim_turrets(engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelude::Res<engine::prelude::Time> time,
                  engine::prelude::Query<engine::prelude::Entity, Tower&> towers,
-                 engine::prelude::Query<const TurretTop&, Transform&> turrets) {
+                 engine::prelude::Query<const TurretTop&, Transform&> turrets,
+                 engine::prelude::Local<std::vector<TowerAim>> aims) {
   refresh_towers(towers, *sim);
-  struct Aim {
-    glm::vec2 direction;
-    float rate;
-  };
-  std::unordered_map<Entity, Aim> aims;
+  aims->clear();
   towers.for_each([&](Entity view, Mut<Tower> tower) {
     const kr_sim::sim::SimTower* s = sim->tower(tower.bypass_change_detection().sim_id);
     if (!s || !s->target) return;
     const kr_sim::sim::SimEnemy* enemy = sim->enemy(*s->target);
     if (!enemy) return;
-    aims.emplace(view, Aim{{enemy->position.x - s->position.x, enemy->position.z - s->position.z},
-                           turn_rate(tower.bypass_change_detection().id)});
+    aims->push_back({view, {enemy->position.x - s->position.x, enemy->position.z - s->position.z},
+                     turn_rate(tower.bypass_change_detection().id)});
   });
+  const auto by_view = [](const TowerAim& a, const TowerAim& b) { return a.view < b.view; };
+  std::sort(aims->begin(), aims->end(), by_view);
   const float dt = time->delta_secs();
   turrets.for_each([&](const TurretTop& top, Mut<Transform> transform) {
-    const auto aim = aims.find(top.tower);
-    if (aim == aims.end() || (aim->second.direction.x == 0.0f && aim->second.direction.y == 0.0f)) return;
-    transform->rotation = turn_toward(transform->rotation, yaw_toward(aim->second.direction), aim->second.rate * dt);
+    const auto aim = std::lower_bound(aims->begin(), aims->end(), TowerAim{top.tower, {}, 0.0f}, by_view);
+    if (aim == aims->end() || aim->view != top.tower || (aim->direction.x == 0.0f && aim->direction.y == 0.0f))
+      return;
+    transform->rotation = turn_toward(transform->rotation, yaw_toward(aim->direction), aim->rate * dt);
   });
 }
 

@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 
 #include <string_view>
+#include <vector>
 
 namespace kestrune::towers {
 
@@ -29,10 +30,18 @@ void aim_on_fire(engine::prelude::Res<sim_bridge::FrameEvents> frame, engine::pr
                  engine::prelude::Query<engine::prelude::Entity, const TurretTop&, engine::prelude::Transform&, Recoil&> turrets,
                  engine::prelude::Query<const engine::prelude::Parent&, visuals::tower_models::ThrowArm&> arms);
 
+// Where a tower's turret turns this frame; kept between frames so the list is not reallocated.
+struct TowerAim {
+  engine::prelude::Entity view;
+  glm::vec2 direction;
+  float rate;
+};
+
 // Refreshes every Tower first, then turns every turret top toward its tower's living target.
 void aim_turrets(engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelude::Res<engine::prelude::Time> time,
                  engine::prelude::Query<engine::prelude::Entity, Tower&> towers,
-                 engine::prelude::Query<const TurretTop&, engine::prelude::Transform&> turrets);
+                 engine::prelude::Query<const TurretTop&, engine::prelude::Transform&> turrets,
+                 engine::prelude::Local<std::vector<TowerAim>> aims);
 
 void decay_recoil(engine::prelude::Res<engine::prelude::Time> time,
                   engine::prelude::Query<engine::prelude::Transform&, Recoil&> turrets);
