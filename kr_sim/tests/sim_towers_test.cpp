@@ -256,6 +256,40 @@ TEST(SimTowers, PoolsHurtEveryStepIncludingTheLastAndAreCapped) {
   EXPECT_EQ(s.pools.size(), Sim::max_pools);
 }
 
+TEST(SimTowers, PoolsHurtOnlyLivingGroundEnemiesInReachOfEach) {
+  Builder b = field();
+  b.cfg.enemies[0].health = 1000.0f;
+  Sim s = b.make();
+  // Pool 1 (x 0.5) reaches distances 4.0 to 6.0, pool 2 (x -1) 2.5 to 4.5.
+  struct Case {
+    float distance;
+    bool flying, dead;
+    float dps;  // the pools' hurt a second
+  } cases[] = {{5.0f, false, false, 60.0f}, {4.0f, true, false, 0.0f},     {4.5f, false, true, 0.0f},
+               {3.0f, false, false, 120.0f}, {7.0f, false, false, 0.0f},   {4.2f, false, false, 180.0f}};
+  for (const Case& c : cases) {
+    const std::size_t i = spawn(s, 0, c.distance);
+    s.enemies[i].is_flying = c.flying;
+    if (c.dead) s.enemies[i].health = 0.0f;
+  }
+  s.pools.push_back({.id = 900, .position = {0.5f, 0.5f}, .radius = 1.0f, .remaining = 5.0f, .duration = 5.0f,
+                     .dps = 60.0f, .shred = std::nullopt, .contagious = false});
+  s.pools.push_back({.id = 901, .position = {-1.0f, 0.5f}, .radius = 1.0f, .remaining = 5.0f, .duration = 5.0f,
+                     .dps = 120.0f, .shred = std::nullopt, .contagious = false});
+  const std::uint32_t first = s.enemies[0].id;
+  s.tick(dt);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const kr_sim::sim::SimEnemy* e = s.enemy(first + static_cast<std::uint32_t>(i));
+    if (cases[i].dead) {
+      EXPECT_EQ(e, nullptr);
+      continue;
+    }
+    ASSERT_NE(e, nullptr);
+    EXPECT_NEAR(1000.0f - e->health, cases[i].dps * dt, 1e-3f);
+  }
+}
+
 TEST(SimTowers, AProjectileThatCannotMoveArrivesAtOnce) {
   Builder b = field();
   b.tower("dud", 10, 5.0f, 1.0f, 10.0f).projectile_speed = 0.0f;

@@ -165,17 +165,27 @@ void Sim::run_pools(float dt) {
     std::optional<ContagionMark> mark;
   };
   std::vector<PoolHit> hits;
+  if (pools.empty()) return;
+  // The enemies a pool can touch, in list order, packed so each pool scans a few cache lines.
+  struct Grounded {
+    Vec2 position;
+    std::size_t index;
+  };
+  std::vector<Grounded> grounded;
+  grounded.reserve(enemies.size());
+  for (std::size_t i = 0; i < enemies.size(); ++i) {
+    const SimEnemy& e = enemies[i];
+    if (e.alive() && !e.hidden() && !e.is_flying) grounded.push_back({e.position, i});
+  }
   for (GroundPool& pool : pools) {
     pool.remaining -= dt;
     std::optional<ContagionMark> mark;
     if (pool.contagious) {
       mark = ContagionMark{pool.radius * 0.75f, pool.dps, pool.duration * 0.6f, pool.tower_type};
     }
-    for (std::size_t i = 0; i < enemies.size(); ++i) {
-      const SimEnemy& e = enemies[i];
-      if (!e.alive() || e.hidden() || e.is_flying) continue;
-      if (!(dist2(e.position, pool.position) <= pool.radius * pool.radius)) continue;
-      hits.push_back({i, pool.dps * dt, pool.tower_type, pool.shred, mark});
+    for (const Grounded& g : grounded) {
+      if (!(dist2(g.position, pool.position) <= pool.radius * pool.radius)) continue;
+      hits.push_back({g.index, pool.dps * dt, pool.tower_type, pool.shred, mark});
     }
   }
   std::erase_if(pools, [](const GroundPool& g) { return g.remaining <= 0.0f; });
