@@ -149,8 +149,8 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
     warn_once(0xF0000001, fmt::format("{} point lights in a frame; only {} are drawn",
                                       frame.point_lights.size(), lights));
   }
-  // The whole array: a uniform block must be backed to its declared size.
-  std::vector<PointLightGpu> gpu_lights(max_point_lights);
+  std::vector<PointLightGpu>& gpu_lights = point_lights_gpu_;
+  gpu_lights.resize(max_point_lights);
   light_spheres_.resize(lights);
   constexpr float inv_four_pi = 1.0f / (4.0f * std::numbers::pi_v<float>);
   for (std::size_t i = 0; i < lights; ++i) {
@@ -165,7 +165,12 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
   v.view_misc = {static_cast<float>(lights), static_cast<float>(shadow_map_size_),
                  static_cast<float>(light_tiles_.tiles_x), static_cast<float>(light_tiles_.tiles_y)};
   view_buffer_.upload(&v, sizeof v);
-  point_light_buffer_.upload(gpu_lights.data(), gpu_lights.size() * sizeof(PointLightGpu));
+  // The whole array the first time: a uniform block must be backed to its declared size. Then
+  // only the lights drawn, as the shaders read no others.
+  const std::size_t whole = gpu_lights.size() * sizeof(PointLightGpu);
+  point_light_buffer_.upload(gpu_lights.data(), point_light_buffer_.capacity() < whole
+                                                    ? whole
+                                                    : std::max<std::size_t>(lights, 1) * sizeof(PointLightGpu));
   light_grid_buffer_.upload(light_tiles_.data.data(), light_tiles_.data.size() * sizeof(std::uint32_t));
 }
 

@@ -197,6 +197,7 @@ class GlRenderer final : public BatchSource {
   glm::mat4 view_{1.0f}, drawn_projection_{1.0f};
   Buffer grading_buffer_;
   Buffer point_light_buffer_;
+  std::vector<PointLightGpu> point_lights_gpu_;  // kept between frames, as is its memory
   Buffer light_grid_buffer_;
   // The tiles' lists after the depth test: for the surfaces in the prepass, and for those drawn
   // in front of it (masked and blended). Both are light_grid_buffer_ when nothing was culled.

@@ -24,6 +24,8 @@ class Buffer {
   void upload(const void* data, std::size_t size);
   GLuint id() const { return id_; }
   std::size_t size() const { return size_; }
+  // What it holds room for: never less than the largest upload.
+  std::size_t capacity() const { return capacity_; }
 
  private:
   GLuint id_ = 0;
