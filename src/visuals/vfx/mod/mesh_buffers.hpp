@@ -15,6 +15,17 @@ namespace kestrune::visuals::vfx {
 
 inline constexpr glm::vec3 effect_normal{0.0f, 1.0f, 0.0f};
 
+// Writes the two triangles (a, b, c), (a, c, d) to out[0..5].
+inline void write_triangle_pair(std::uint32_t* out, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                std::uint32_t d) {
+  out[0] = a;
+  out[1] = b;
+  out[2] = c;
+  out[3] = a;
+  out[4] = c;
+  out[5] = d;
+}
+
 struct VfxMeshBuffers {
   // World space.
   std::vector<glm::vec3> positions;
@@ -47,13 +58,7 @@ struct VfxMeshBuffers {
     // Written through a pointer: a list insert per quad costs more than the quad itself.
     const std::size_t at = indices.size();
     indices.resize(at + 6);
-    std::uint32_t* out = indices.data() + at;
-    out[0] = a;
-    out[1] = b;
-    out[2] = c;
-    out[3] = a;
-    out[4] = c;
-    out[5] = d;
+    write_triangle_pair(indices.data() + at, a, b, c, d);
   }
 };
 
@@ -91,13 +96,7 @@ struct VfxMeshSlice {
   }
   void quad_indices(std::uint32_t i) { triangle_pair(i, i + 1, i + 2, i + 3); }
   void triangle_pair(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-    std::uint32_t* out = indices + next_index;
-    out[0] = a;
-    out[1] = b;
-    out[2] = c;
-    out[3] = a;
-    out[4] = c;
-    out[5] = d;
+    write_triangle_pair(indices + next_index, a, b, c, d);
     next_index += 6;
   }
 };
