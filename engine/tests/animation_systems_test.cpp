@@ -111,8 +111,9 @@ bool same_bits(const Transform& a, const Transform& b) {
 // Runs one frame and checks every target's pose, bit for bit, against a fresh evaluation from
 // its pose before the frame and its player as the frame left it (the system advances the
 // players before it poses).
-void frame_and_compare(Rigs& r) {
-  r.world.resource_mut<time::Time>()->advance_by(std::chrono::milliseconds(70));
+void frame_and_compare(Rigs& r, std::chrono::milliseconds step = std::chrono::milliseconds(70)) {
+  r.world.increment_change_tick();
+  r.world.resource_mut<time::Time>()->advance_by(step);
   std::map<Entity, Transform> before;
   const auto& targets = *r.world.find_storage<AnimationTarget>();
   for (Entity e : targets.entities()) before[e] = *r.world.get<Transform>(e);
@@ -133,6 +134,10 @@ void frame_and_compare(Rigs& r) {
     }
     EXPECT_TRUE(same_bits(*r.world.get<Transform>(e), expected)) << "target " << target.id << " of player "
                                                                   << target.player.index;
+    // Marked changed at this frame's tick exactly when the pose moved.
+    const auto& transforms = *r.world.find_storage<Transform>();
+    const bool marked = transforms.changed_tick(transforms.index_of(e)) == r.world.change_tick();
+    EXPECT_EQ(marked, !same_bits(expected, base)) << "target " << target.id << " of player " << target.player.index;
   }
 }
 
@@ -198,6 +203,75 @@ TEST(AnimateTargets, KeptCurvesGiveTheFreshPoseThroughAChangingHistory) {
     SCOPED_TRACE(row.change);
     row.apply();
     for (int f = 0; f < 3; ++f) frame_and_compare(r);
+  }
+}
+
+// A player whose clips play at the same times and weights as last frame leaves its targets as they
+// are; whatever else moved a target, or changed what its player plays, is posed fresh, and only
+// real moves are marked.
+TEST(AnimateTargets, StillPlayersKeepTheFreshPoseAndMarks) {
+  using std::chrono::milliseconds;
+  Rigs r;
+  const Entity a = r.add_rig(0.0f), b = r.add_rig(0.3f), c = r.add_rig(0.55f);
+  r.play(c, r.wave_node, 0.0f);
+  auto pause = [&](Entity player) {
+    for (auto& [node, active] : r.world.get_mut<AnimationPlayer>(player)->playing_mut()) active.pause();
+  };
+  struct Row {
+    const char* change;
+    std::function<void()> apply;
+    milliseconds step;
+  };
+  const Row rows[] = {
+      {"the clock stands still", [] {}, milliseconds(0)},
+      {"a posed joint is moved by another system",
+       [&] { r.world.get_mut<Transform>(r.targets_of(a)[0])->translation.x += 0.5f; }, milliseconds(0)},
+      {"a joint's property no clip animates is moved",
+       [&] { r.world.get_mut<Transform>(r.targets_of(a)[1])->scale.y = 3.0f; }, milliseconds(0)},
+      {"a clip's weight changes", [&] { r.world.get_mut<AnimationPlayer>(b)->animation_mut(r.walk_node)->set_weight(0.5f); },
+       milliseconds(0)},
+      {"a graph node's weight changes",
+       [&] { r.world.resource_mut<assets::Assets<AnimationGraph>>()->get_mut(r.graph)->nodes[r.wave_node].weight = 0.3f; },
+       milliseconds(0)},
+      {"a clip is sought", [&] { r.world.get_mut<AnimationPlayer>(a)->animation_mut(r.walk_node)->seek_to(0.2f); },
+       milliseconds(0)},
+      {"every player pauses while the clock runs", [&] { pause(a), pause(b), pause(c); }, milliseconds(70)},
+      {"a target moves to another still player",
+       [&] { r.world.get_mut<AnimationTarget>(r.targets_of(a)[0])->player = b; }, milliseconds(70)},
+      {"a target's transform is removed and given back",
+       [&] {
+         const Entity e = r.targets_of(b)[1];
+         r.world.remove<Transform>(e);
+         r.world.insert(e, Transform::from_xyz(0, 2, 0));
+       },
+       milliseconds(70)},
+      {"a rig's targets are despawned, moving others into their places",
+       [&] {
+         for (Entity e : r.targets_of(a)) r.world.despawn(e);
+       },
+       milliseconds(70)},
+      {"a player is despawned and a new one takes its place",
+       [&] {
+         r.world.despawn(b);
+         pause(r.add_rig(0.3f));
+       },
+       milliseconds(70)},
+      {"a clip played once reaches its end and stays there",
+       [&] {
+         auto& p = *r.world.get_mut<AnimationPlayer>(c);
+         p.stop_all();
+         p.play(r.jump_node).seek_to(0.45f);
+       },
+       milliseconds(70)},
+      {"the clip store changes under still players",
+       [&] { r.clips().get_mut(r.jump)->add(leg, TargetCurves{.translation = line(glm::vec3(2), glm::vec3(4), 0.5f)}); },
+       milliseconds(70)},
+  };
+  frame_and_compare(r);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    row.apply();
+    for (int f = 0; f < 3; ++f) frame_and_compare(r, row.step);
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
+#include <bit>
 #include <span>
 #include <vector>
 
@@ -36,17 +36,56 @@ struct TargetCurvesCache {
     TargetId id = 0;
     std::array<const AnimationClip*, places> clips{};
     std::array<const TargetCurves*, places> curves{};
+    // The player and the transform the last pass left the target with, when it posed it.
+    bool posed = false;
+    ecs::Entity posed_for;
+    transform::Transform left;
+  };
+  // A player's clips as the last pass sampled them, and whether this pass samples them the same.
+  struct PlayerEntry {
+    ecs::Entity player;
+    std::vector<PlayingClip> playing;
+    bool still = false;
   };
   std::uint64_t clips_revision = 0;
   std::vector<Entry> entries;  // by the targets' dense index
-  // By the same index: the transform a pass wrote, or npos.
+  std::vector<PlayerEntry> players;  // by the players' dense index
+  // By the targets' index: the transform a pass wrote, or npos.
   std::vector<std::uint32_t> written;
 };
+
+bool same_bits(const PlayingClip& a, const PlayingClip& b) {
+  return a.clip == b.clip && std::bit_cast<std::uint32_t>(a.weight) == std::bit_cast<std::uint32_t>(b.weight) &&
+         std::bit_cast<std::uint32_t>(a.seek_time) == std::bit_cast<std::uint32_t>(b.seek_time);
+}
+
+// Resolves every player's clips for this pass and notes which play exactly as at the last one
+// (the same clip pointers; a clip changed in place changes the store's revision, which clears
+// the targets' entries and so what they were posed with).
+void resolve_players(TargetCurvesCache& cache, ecs::ComponentStorage<AnimationPlayer>* players,
+                     ecs::ComponentStorage<AnimationGraphHandle>* graph_handles,
+                     const assets::Assets<AnimationGraph>& graphs, const assets::Assets<AnimationClip>& clips) {
+  const std::size_t count = players ? players->size() : 0;
+  cache.players.resize(count);
+  std::vector<PlayingClip> now;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    TargetCurvesCache::PlayerEntry& entry = cache.players[k];
+    const ecs::Entity e = players->entities()[k];
+    const auto* gh = graph_handles ? graph_handles->get(e) : nullptr;
+    const AnimationGraph* graph = gh ? graphs.get(gh->graph) : nullptr;
+    now.clear();
+    if (graph) resolve_playing(players->value(k), *graph, clips, now);
+    entry.still = entry.player == e &&
+                  std::equal(now.begin(), now.end(), entry.playing.begin(), entry.playing.end(), same_bits);
+    entry.player = e;
+    entry.playing.swap(now);
+  }
+}
 
 // The target's curves in each playing clip, into `out`; false when no clip animates it.
 bool find_target_curves(TargetCurvesCache::Entry& entry, ecs::Entity target, TargetId id,
                         std::span<const PlayingClip> playing, std::vector<const TargetCurves*>& out) {
-  if (entry.target != target || entry.id != id) entry = TargetCurvesCache::Entry{target, id, {}, {}};
+  if (entry.target != target || entry.id != id) entry = TargetCurvesCache::Entry{target, id, {}, {}, false, {}, {}};
   out.resize(playing.size());
   bool any = false;
   for (std::size_t i = 0; i < playing.size(); ++i) {
@@ -105,36 +144,40 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
   // Marking a change writes bits shared by 64 slots, so ranges only note what they wrote.
   cache.written.assign(count, ecs::SparseSet::npos);
   auto* player_store = world.find_storage<AnimationPlayer>();
-  auto* graph_handles = world.find_storage<AnimationGraphHandle>();
+  resolve_players(cache, player_store, world.find_storage<AnimationGraphHandle>(), *graphs, *clips);
 
-  // Reads only the stores and the players; writes the range's own cache entries, transforms and
-  // notes.
+  // Reads only the stores and the players' entries; writes the range's own cache entries,
+  // transforms and notes.
   auto pose = [&](std::size_t begin, std::size_t end) {
-    // The targets of one player were spawned together and sit side by side, so its clips are
-    // resolved once for the run of them.
-    std::vector<PlayingClip> playing;
     std::vector<const TargetCurves*> curves;
-    std::optional<ecs::Entity> resolved_for;
     for (std::size_t k = begin; k < end; ++k) {
       const AnimationTarget& target = targets->value(static_cast<std::uint32_t>(k));
-      if (resolved_for != target.player) {
-        resolved_for = target.player;
-        playing.clear();
-        const auto* player = player_store ? player_store->get(target.player) : nullptr;
-        const auto* gh = graph_handles ? graph_handles->get(target.player) : nullptr;
-        const AnimationGraph* graph = gh ? graphs->get(gh->graph) : nullptr;
-        if (player && graph) resolve_playing(*player, *graph, *clips, playing);
-      }
-      if (playing.empty()) continue;
+      const std::uint32_t p = player_store ? player_store->index_of(target.player) : ecs::SparseSet::npos;
+      if (p == ecs::SparseSet::npos) continue;
+      const TargetCurvesCache::PlayerEntry& player = cache.players[p];
+      if (player.playing.empty()) continue;
       const ecs::Entity e = targets->entities()[k];
-      if (!find_target_curves(cache.entries[k], e, target.id, playing, curves)) continue;
-      const std::uint32_t i = transforms->index_of(e);
-      if (i == ecs::SparseSet::npos) continue;
+      TargetCurvesCache::Entry& entry = cache.entries[k];
+      const bool found = find_target_curves(entry, e, target.id, player.playing, curves);
+      const std::uint32_t i = found ? transforms->index_of(e) : ecs::SparseSet::npos;
+      if (i == ecs::SparseSet::npos) {
+        entry.posed = false;
+        continue;
+      }
       transform::Transform& current = transforms->value(i);
-      const Pose p = evaluate(playing, curves, Pose{current.translation, current.rotation, current.scale});
-      const transform::Transform next{p.translation, p.rotation, p.scale};
-      if (current == next) continue;
+      // The same curves at the same times and weights over the pose they gave last time give it
+      // again: nothing to write.
+      if (player.still && entry.posed && entry.posed_for == target.player && current == entry.left) continue;
+      const Pose pose = evaluate(player.playing, curves, Pose{current.translation, current.rotation, current.scale});
+      const transform::Transform next{pose.translation, pose.rotation, pose.scale};
+      entry.posed = true;
+      entry.posed_for = target.player;
+      if (current == next) {
+        entry.left = current;
+        continue;
+      }
       current = next;
+      entry.left = next;
       cache.written[k] = i;
     }
   };
