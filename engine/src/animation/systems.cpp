@@ -104,9 +104,10 @@ bool find_target_curves(TargetCurvesCache::Entry& entry, ecs::Entity target, Tar
   return any;
 }
 
-// Targets a range takes at least: below twice this the loop stays on the calling thread, as
-// waking the workers costs more than they save.
-constexpr std::size_t pose_range = 256;
+// Targets a range takes at least: below twice this the loop stays on the calling thread. A
+// worker's range costs it two to three times what the calling thread spends on it (cold caches,
+// cores shared with the rasteriser's threads), so a battle's two thousand targets take two ranges.
+constexpr std::size_t pose_range = 1024;
 
 }  // namespace
 

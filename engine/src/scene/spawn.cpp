@@ -114,8 +114,9 @@ struct JointPass {
   std::vector<std::uint32_t> written;
 };
 
-// Parts a range takes at least: below twice this the loop stays on the calling thread.
-constexpr std::size_t skin_range = 16;
+// Parts a range takes at least: below twice this the loop stays on the calling thread. Few, long
+// ranges: a worker's part costs it two to three times what it costs the calling thread.
+constexpr std::size_t skin_range = 64;
 
 // Inserts the JointMatrices missing on `pass.parts` (which may grow storages, so before any range
 // runs) and finds every part's place in their storage.

@@ -11,6 +11,11 @@ namespace kestrune::visuals::vfx {
 
 namespace {
 
+// Lanes the system's own build takes at most: a worker writes its pieces at two to three times
+// the calling thread's cost (cold caches, cores shared with the rasteriser's threads), so a
+// frame's effects go to a few workers in large ranges rather than to every core.
+constexpr std::size_t default_lanes = 2;
+
 void write_mesh(engine::assets::Assets<engine::render::Mesh>& meshes,
                 const engine::render::Handle<engine::render::Mesh>& h, VfxMeshBuffers& buffers) {
   if (engine::render::Mesh* mesh = meshes.get_mut(h)) vfx_mesh(buffers, *mesh);
@@ -20,7 +25,7 @@ void write_mesh(engine::assets::Assets<engine::render::Mesh>& meshes,
 
 void fill_vfx_buffers(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 camera,
                       const terrain::TerrainShape* terrain, VfxMeshScratch& scratch, std::size_t threads) {
-  const std::size_t lanes = threads == 0 ? engine::tasks::usable_cores() : threads;
+  const std::size_t lanes = threads == 0 ? std::min(engine::tasks::usable_cores(), default_lanes) : threads;
   const terrain::HeightLookup* ground = nullptr;
   if (terrain) {
     if (scratch.ground_shape != terrain) scratch.ground.assign(*terrain);

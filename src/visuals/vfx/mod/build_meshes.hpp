@@ -32,8 +32,8 @@ struct VfxMeshScratch {
 
 // Fills both buffers from `vfx` as seen from a camera with unit axes `right` and `up` at `camera`:
 // every particle, sprite, beam and trail in draw order (the blended particles back to front).
-// The work is split over `threads` threads with engine::tasks::parallel_for (0: every usable
-// core; 1: all on the calling thread); the buffers come out the same, bit for bit, for any count.
+// The work is split over `threads` threads with engine::tasks::parallel_for (0: the system's
+// own few; 1: all on the calling thread); the buffers come out the same, bit for bit, for any count.
 void fill_vfx_buffers(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 camera,
                       const terrain::TerrainShape* terrain, VfxMeshScratch& scratch, std::size_t threads = 0);
 
