@@ -1,5 +1,7 @@
 #include "engine/ui/tree.hpp"
 
+#include "ui_changing_screen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,6 +233,48 @@ TEST(UiTreeMoves, AMovedNodeIsLaidOutAsAFreshTreeLaysItOut) {
     alone.set_style(number, absolute(20 + 0.37f * f, 300 - 1.3f * f));
     alone.update({1280, 720}, 1);
     EXPECT_EQ(alone.layout_computations(), 0u) << "frame " << frame;
+  }
+}
+
+// Placing and ordering only what changed gives what doing it all gives: over a screen that
+// changes every frame, each node's ComputedNode and glyphs and the draw order match those of a tree
+// made from scratch in the same state.
+TEST(UiTreeFollowing, EqualsATreeMadeFromScratchEveryFrame) {
+  text::FontLibrary fonts;
+  UiTree tree(fonts);
+  testing::ChangingScreen screen(tree, {});
+  std::vector<Id> ids;
+  for (int frame = 0; frame < 150; ++frame) {
+    SCOPED_TRACE(frame);
+    screen.step(frame);
+    const float scale = frame < 100 ? 1.0f : 1.25f;
+    const glm::vec2 viewport = frame < 120 ? glm::vec2(1280, 720) : glm::vec2(1600, 900);
+    tree.update(viewport, scale);
+    UiTree fresh(fonts);
+    screen.rebuild(fresh, ids);
+    fresh.update(viewport, scale);
+    for (Id id = 0; id < ids.size(); ++id) {
+      if (ids[id] == UiTree::none) continue;
+      const ComputedNode& got = tree.computed(id);
+      const ComputedNode& want = fresh.computed(ids[id]);
+      // A branch that is not displayed keeps the place it last had, which a new tree never had.
+      if (want.visible || got.visible) {
+        ASSERT_EQ(got, want) << "node " << id;
+      } else {
+        ASSERT_EQ(got.size, want.size) << "node " << id;
+        ASSERT_EQ(got.clip, want.clip) << "node " << id;
+      }
+      const text::TextLayout* glyphs = tree.text_layout(id);
+      const text::TextLayout* expected = fresh.text_layout(ids[id]);
+      ASSERT_EQ(glyphs == nullptr, expected == nullptr);
+      if (!glyphs || !fresh.computed(ids[id]).visible) continue;
+      ASSERT_EQ(glyphs->glyphs.size(), expected->glyphs.size());
+      for (std::size_t g = 0; g < glyphs->glyphs.size(); ++g)
+        ASSERT_EQ(glyphs->glyphs[g].pen, expected->glyphs[g].pen) << "node " << id;
+    }
+    std::vector<Id> order;
+    for (Id id : tree.draw_order()) order.push_back(ids[id]);
+    ASSERT_EQ(order, std::vector<Id>(fresh.draw_order().begin(), fresh.draw_order().end()));
   }
 }
 

@@ -18,8 +18,68 @@ class Builder {
       : tree_(tree), images_(images), viewport_(viewport), out_(out) {}
 
   void node(UiTree::Id id) {
-    const ComputedNode& c = tree_.computed(id);
     const NodeLook& look = tree_.look(id);
+    const render::Image* looked = lookup(look);
+    if (reuse_ && replay(id, look, looked)) return;
+    KeptNode k;
+    k.frame = out_.frame;
+    k.first = static_cast<std::uint32_t>(out_.instances.size());
+    k.first_run = static_cast<std::uint32_t>(out_.runs.size());
+    k.image = looked;
+    k.image_shown = shown(looked);
+    // Taken before drawing: a start over in the middle of the node leaves it to be drawn anew.
+    k.ramp_resets = out_.ramps.resets();
+    k.text_epoch = out_.texts.epoch();
+    keepable_ = true;
+    draw(id, look, looked);
+    if (!out_.keep) return;
+    k.count = static_cast<std::uint32_t>(out_.instances.size()) - k.first;
+    k.run_count = static_cast<std::uint32_t>(out_.runs.size()) - k.first_run;
+    k.revision = keepable_ ? tree_.revision(id) : 0;
+    if (id >= out_.kept.size()) out_.kept.resize(id + 1);
+    out_.kept[id] = k;
+  }
+
+  bool reuse_ = false;
+
+ private:
+  const render::Image* lookup(const NodeLook& look) const {
+    if (!look.image || look.image->render_target.valid() || !look.image->image.valid() || !images_)
+      return nullptr;
+    return images_(look.image->image);
+  }
+  static bool shown(const render::Image* image) { return image && image->width != 0 && image->height != 0; }
+
+  // Copies the node's part of the last frame's list when nothing it drew from changed.
+  bool replay(UiTree::Id id, const NodeLook& look, const render::Image* looked) {
+    if (id >= out_.kept.size()) return false;
+    KeptNode& k = out_.kept[id];
+    if (k.frame + 1 != out_.frame || k.revision == 0 || k.revision != tree_.revision(id)) return false;
+    if (k.image != looked || k.image_shown != shown(looked)) return false;
+    if (!look.gradient.gradients.empty() && k.ramp_resets != out_.ramps.resets()) return false;
+    if (k.run_count > 0 && k.text_epoch != out_.texts.epoch()) return false;
+    const auto first = static_cast<std::uint32_t>(out_.instances.size());
+    for (std::uint32_t i = k.first; i < k.first + k.count; ++i) {
+      const UiTexture& texture = out_.kept_textures[i];
+      const int slot = take_slot(texture);
+      UiInstance& copy = out_.instances.emplace_back(out_.kept_instances[i]);
+      copy.params.z = static_cast<float>(slot);
+      out_.textures.push_back(texture);
+    }
+    const auto first_run = static_cast<std::uint32_t>(out_.runs.size());
+    for (std::uint32_t r = k.first_run; r < k.first_run + k.run_count; ++r) {
+      out_.texts.touch(out_.kept_runs[r]);
+      out_.runs.push_back(out_.kept_runs[r]);
+    }
+    k.frame = out_.frame;
+    k.first = first;
+    k.first_run = first_run;
+    ++out_.copied_nodes;
+    return true;
+  }
+
+  void draw(UiTree::Id id, const NodeLook& look, const render::Image* looked) {
+    const ComputedNode& c = tree_.computed(id);
     clip_ = glm::vec4(std::max(c.clip.x, 0.0f), std::max(c.clip.y, 0.0f), std::min(c.clip.z, viewport_.x),
                       std::min(c.clip.w, viewport_.y));
     if (clip_.x >= clip_.z || clip_.y >= clip_.w) return;
@@ -52,7 +112,7 @@ class Builder {
       i.color = rgba(look.background.color);
     }
     for (const Gradient& g : look.gradient.gradients) gradient(g, rect, radii);
-    if (look.image) image(*look.image, c, radii);
+    if (look.image) image(*look.image, looked, c, radii);
     const BorderColor& bc = look.border_color;
     const bool any_border = border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0;
     if (any_border && (bc.left.a > 0 || bc.right.a > 0 || bc.top.a > 0 || bc.bottom.a > 0)) {
@@ -78,8 +138,18 @@ class Builder {
     }
   }
 
- private:
   UiInstance& push(InstanceKind kind, glm::vec4 rect, UiTexture texture = {}) {
+    const int slot = take_slot(texture);
+    UiInstance& i = out_.instances.emplace_back();
+    out_.textures.push_back(texture);
+    i.rect = rect;
+    i.clip = clip_;
+    i.params = {static_cast<float>(kind), 0, static_cast<float>(slot), 0};
+    return i;
+  }
+
+  // Counts the next instance into the last batch, and gives the slot its texture is bound at.
+  int take_slot(const UiTexture& texture) {
     const auto first = static_cast<std::uint32_t>(out_.instances.size());
     if (out_.batches.empty()) out_.batches.push_back({{}, 0, first, 0});
     UiBatch* batch = &out_.batches.back();
@@ -100,11 +170,7 @@ class Builder {
       }
     }
     ++batch->count;
-    UiInstance& i = out_.instances.emplace_back();
-    i.rect = rect;
-    i.clip = clip_;
-    i.params = {static_cast<float>(kind), 0, static_cast<float>(slot), 0};
-    return i;
+    return slot;
   }
 
   void gradient(const Gradient& g, glm::vec4 rect, glm::vec4 radii) {
@@ -126,7 +192,7 @@ class Builder {
     }
   }
 
-  void image(const ImageNode& node, const ComputedNode& c, glm::vec4 radii) {
+  void image(const ImageNode& node, const render::Image* looked, const ComputedNode& c, glm::vec4 radii) {
     UiTexture texture{UiTexture::Kind::White, nullptr, nullptr, {}, {}};
     InstanceKind kind = InstanceKind::Box;  // the default image is plain white: a box of the tint
     glm::vec4 uv{0, 0, 1, 1};
@@ -136,7 +202,7 @@ class Builder {
       uv = {0, 1, 1, -1};  // a render target's rows run from the bottom
     } else if (node.image.valid()) {
       kind = InstanceKind::Image;
-      const render::Image* image = images_ ? images_(node.image) : nullptr;
+      const render::Image* image = looked;
       if (!image || image->width == 0 || image->height == 0) return;  // not loaded: nothing to show yet
       texture = {UiTexture::Kind::Image, nullptr, image, node.image.id(), {}};
     }
@@ -175,8 +241,13 @@ class Builder {
   bool whole(text::GlyphAtlas& atlas, const text::TextLayout& glyphs, glm::vec2 at, const Color& color) {
     if (!std::isfinite(at.x) || !std::isfinite(at.y)) return false;
     const glm::vec2 base = glm::floor(at);
-    const std::optional<TextImage> image = out_.texts.image(atlas, glyphs.glyphs, at - base);
-    if (!image) return false;
+    std::uint32_t entry = 0;
+    const std::optional<TextImage> image = out_.texts.image(atlas, glyphs.glyphs, at - base, &entry);
+    if (!image) {
+      keepable_ = false;  // drawing it again may find room
+      return false;
+    }
+    out_.runs.push_back(entry);
     if (image->width == 0) return true;
     const glm::vec2 corner = base + glm::vec2(image->offset);
     const glm::vec2 extent{image->width, image->height};
@@ -214,14 +285,22 @@ class Builder {
   glm::vec2 viewport_;
   UiDrawList& out_;
   glm::vec4 clip_{0};
+  bool keepable_ = true;
 };
 
 }  // namespace
 
 void build_draw_list(const UiTree& tree, const ImageLookup& images, glm::vec2 viewport, UiDrawList& out) {
+  std::swap(out.instances, out.kept_instances);
+  std::swap(out.textures, out.kept_textures);
+  std::swap(out.runs, out.kept_runs);
   out.clear();
+  ++out.frame;
   out.texts.begin_frame();
   Builder builder(tree, images, viewport, out);
+  builder.reuse_ = out.keep && viewport == out.kept_viewport && tree.scale() == out.kept_scale;
+  out.kept_viewport = viewport;
+  out.kept_scale = tree.scale();
   for (UiTree::Id id : tree.draw_order()) builder.node(id);
 }
 

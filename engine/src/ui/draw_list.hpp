@@ -62,19 +62,49 @@ struct UiBatch {
   std::uint32_t count = 0;
 };
 
+// What one node added to the last frame's list, copied again while nothing of it changes.
+struct KeptNode {
+  std::uint64_t frame = 0;     // the build that wrote it; only the one just before is kept
+  std::uint64_t revision = 0;  // the node's, or 0 when what it drew cannot be kept
+  std::uint32_t first = 0, count = 0;        // its instances
+  std::uint32_t first_run = 0, run_count = 0;  // the text images they show
+  const render::Image* image = nullptr;      // what the image lookup gave
+  bool image_shown = false;
+  std::uint64_t ramp_resets = 0;  // ramp rows and text images it used may have moved since these
+  std::uint64_t text_epoch = 0;
+};
+
 struct UiDrawList {
   std::vector<UiInstance> instances;
+  std::vector<UiTexture> textures;  // what each instance samples, to cut batches again
   std::vector<UiBatch> batches;
   RampCache ramps;          // kept from frame to frame
   TextImageCache texts;     // likewise
   bool whole_texts = true;  // off: every glyph its own quad, the picture the images must match
+  // Off: every node is drawn anew each frame, the reference a kept list must equal.
+  bool keep = true;
+
+  // The last frame's lists and each node's part of them.
+  std::uint64_t frame = 0;
+  std::size_t copied_nodes = 0;  // in the last build
+  std::vector<KeptNode> kept;
+  std::vector<UiInstance> kept_instances;
+  std::vector<UiTexture> kept_textures;
+  std::vector<std::uint32_t> runs, kept_runs;  // text image entries, by node
+  glm::vec2 kept_viewport{-1};
+  float kept_scale = -1;
+
   void clear() {
     instances.clear();
+    textures.clear();
     batches.clear();
+    runs.clear();
+    copied_nodes = 0;
   }
 };
 
 // Fills `out` with the shown nodes of the tree, bottom to top, for a target of `viewport` pixels.
+// Nodes whose revision, image and caches are as they were are copied from the last frame's list.
 void build_draw_list(const UiTree& tree, const ImageLookup& images, glm::vec2 viewport, UiDrawList& out);
 
 }  // namespace engine::ui

@@ -116,6 +116,11 @@ struct LayoutTree::Impl {
   std::vector<Line> lines;
 
   Slot& slot(Id id) { return tree.slots_[id]; }
+  // Every write of a box goes through here, so the tree can tell which boxes may have moved.
+  LayoutBox& box(Id id) {
+    tree.written_.push_back(id);
+    return tree.slots_[id].box;
+  }
 
   Opt resolve(Val v, Opt parent) const {
     switch (v.kind) {
@@ -161,8 +166,8 @@ struct LayoutTree::Impl {
   }
 
   void zero_subtree(Id id) {
+    box(id) = LayoutBox{};
     Slot& s = slot(id);
-    s.box = LayoutBox{};
     s.dirty = false;
     s.cache.clear();
     for (Id child : s.children) zero_subtree(child);
@@ -246,9 +251,9 @@ struct LayoutTree::Impl {
     known.height = clamp_opt(known.height, min_h, max.height);
 
     if (mode == Mode::Layout) {
-      LayoutBox& box = slot(id).box;
-      box.padding = {padding.left, padding.right, padding.top, padding.bottom};
-      box.border = {border.left, border.right, border.top, border.bottom};
+      LayoutBox& out = box(id);
+      out.padding = {padding.left, padding.right, padding.top, padding.bottom};
+      out.border = {border.left, border.right, border.top, border.bottom};
     }
     if (mode == Mode::Measure && known.width && known.height) return {*known.width, *known.height};
 
@@ -274,9 +279,9 @@ struct LayoutTree::Impl {
       size.width = known.width.value_or(clamp_opt(content.x + pb_w, min_w, max.width));
       size.height = known.height.value_or(clamp_opt(content.y + pb_h, min_h, max.height));
       if (mode == Mode::Layout) {
-        LayoutBox& box = slot(id).box;
-        box.size = {size.width, size.height};
-        box.content_size = box.size;
+        LayoutBox& out = box(id);
+        out.size = {size.width, size.height};
+        out.content_size = out.size;
       }
       return size;
     }
@@ -343,7 +348,7 @@ struct LayoutTree::Impl {
       location.y = block_origin.y + block.y - *bottom - margin.bottom - size.height;
     else
       location.y = static_position(false, size.height, margin.top, margin.bottom);
-    if (mode == Mode::Layout) slot(child).box.location = location;
+    if (mode == Mode::Layout) box(child).location = location;
   }
 
   Size flex(Id id, OptSize known, OptSize min, OptSize max, Sides padding, Sides border, OptSize gap_basis,
@@ -706,9 +711,9 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
       location.y += *t;
     else if (const Opt b = resolve(cs.bottom, inner_known.height))
       location.y -= *b;
-    LayoutBox& box = slot(item.id).box;
-    box.location = location;
-    extent = glm::max(extent, location + box.size + glm::vec2(item.margin.right, item.margin.bottom));
+    LayoutBox& placed = box(item.id);
+    placed.location = location;
+    extent = glm::max(extent, location + placed.size + glm::vec2(item.margin.right, item.margin.bottom));
   }
   items.resize(first);
   lines.resize(first_line);
@@ -723,15 +728,16 @@ Size LayoutTree::Impl::flex(Id id, OptSize known, OptSize min, OptSize max, Side
     if (cs.display == Display::None || cs.position_type != PositionType::Absolute) continue;
     place_absolute(child, origin, block, slot(id).style, content_origin, content, Mode::Layout);
   }
-  LayoutBox& box = slot(id).box;
-  box.size = {result.width, result.height};
-  box.content_size =
-      glm::max(box.size, extent + glm::vec2(padding.right + border.right, padding.bottom + border.bottom));
+  LayoutBox& out = box(id);
+  out.size = {result.width, result.height};
+  out.content_size =
+      glm::max(out.size, extent + glm::vec2(padding.right + border.right, padding.bottom + border.bottom));
   return result;
 }
 
 void LayoutTree::compute(Id root, glm::vec2 viewport, float scale) {
   computations_ = 0;
+  written_.clear();
   if (scale != scale_) {
     for (Slot& s : slots_) s.cache.clear();
     scale_ = scale;

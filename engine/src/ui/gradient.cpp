@@ -125,6 +125,7 @@ void RampCache::clear() {
   index_.clear();
   rows_.clear();
   epoch_ = 0;
+  ++resets_;
 }
 
 glm::vec4 linear_geometry(float angle, glm::vec2 size) {

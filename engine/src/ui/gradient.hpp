@@ -37,12 +37,15 @@ class RampCache {
   const std::vector<Ramp>& rows() const { return rows_; }
   // Grows whenever rows are added; goes back to 0 when the cache starts over.
   std::uint64_t epoch() const { return epoch_; }
+  // Counts the starts over: rows handed out before one name other stops now.
+  std::uint64_t resets() const { return resets_; }
   void clear();
 
  private:
   std::unordered_map<std::string, int> index_;
   std::vector<Ramp> rows_;
   std::uint64_t epoch_ = 0;
+  std::uint64_t resets_ = 0;
 };
 
 using render::linear_to_oklab;

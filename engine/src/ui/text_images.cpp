@@ -60,7 +60,8 @@ bool TextImageCache::round_pens(std::span<const text::PlacedGlyph> glyphs, glm::
 }
 
 std::optional<TextImage> TextImageCache::image(text::GlyphAtlas& atlas,
-                                               std::span<const text::PlacedGlyph> glyphs, glm::vec2 phase) {
+                                               std::span<const text::PlacedGlyph> glyphs, glm::vec2 phase,
+                                               std::uint32_t* entry) {
   glm::ivec2 first_pen{0};
   if (!round_pens(glyphs, phase, first_pen)) return std::nullopt;
   const std::span<const RoundedGlyph> run = rounded_;
@@ -74,6 +75,7 @@ std::optional<TextImage> TextImageCache::image(text::GlyphAtlas& atlas,
     Entry& e = entries_[it->second];
     if (e.atlas == atlas.serial() && bytes(std::span<const RoundedGlyph>(e.glyphs)) == bytes(run)) {
       e.last_used = frame_;
+      if (entry) *entry = it->second;
       return moved(e.image);
     }
   }
@@ -83,6 +85,7 @@ std::optional<TextImage> TextImageCache::image(text::GlyphAtlas& atlas,
   }
   const std::optional<TextImage> made = make(atlas, run);
   if (!made) return std::nullopt;
+  if (entry) *entry = static_cast<std::uint32_t>(entries_.size());
   index_.emplace(hash, static_cast<std::uint32_t>(entries_.size()));
   entries_.push_back({atlas.serial(), {run.begin(), run.end()}, *made, frame_, hash});
   return moved(*made);

@@ -36,8 +36,12 @@ class TextImageCache {
   // and rounded to pixels, as one image, made on first use and shared by every run whose glyphs
   // round to the same pixels relative to each other. Nothing when it does not fit: the caller
   // draws the glyphs one by one.
+  // `entry`, when given, receives the image's entry for touch().
   std::optional<TextImage> image(text::GlyphAtlas& atlas, std::span<const text::PlacedGlyph> glyphs,
-                                 glm::vec2 phase);
+                                 glm::vec2 phase, std::uint32_t* entry = nullptr);
+  // Counts an entry as used this frame, as finding its image again would: for a caller that kept
+  // what image() gave. Entries stay where they are while the epoch does.
+  void touch(std::uint32_t entry) { entries_[entry].last_used = frame_; }
 
   int width() const { return width_; }
   int height() const { return height_; }

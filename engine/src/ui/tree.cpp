@@ -1,12 +1,48 @@
 #include "engine/ui/tree.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include <glm/common.hpp>
 
 namespace engine::ui {
+namespace {
+
+std::atomic<std::uint64_t> next_revision{1};
+
+std::uint64_t new_revision() { return next_revision.fetch_add(1, std::memory_order_relaxed); }
+
+template <class T>
+bool same_bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Bit for bit rather than ==, so a zero that changed sign counts: it would be drawn with it.
+bool same_bits(const ComputedNode& a, const ComputedNode& b) {
+  return same_bits(a.size, b.size) && same_bits(a.content_size, b.content_size) && same_bits(a.border, b.border) &&
+         same_bits(a.padding, b.padding) && same_bits(a.inverse_scale_factor, b.inverse_scale_factor) &&
+         same_bits(a.min, b.min) && same_bits(a.max, b.max) && same_bits(a.clip, b.clip) &&
+         same_bits(a.scale, b.scale) && same_bits(a.scroll, b.scroll) && a.visible == b.visible;
+}
+
+}  // namespace
+
+// What a parent hands down to each child it places.
+struct UiTree::PlaceArgs {
+  glm::vec2 origin{0};
+  glm::vec2 scale{1};
+  glm::vec2 offset{0};
+  glm::vec4 clip = ComputedNode{}.clip;
+  bool visible = true;
+
+  bool same(const PlaceArgs& o) const {
+    return same_bits(origin, o.origin) && same_bits(scale, o.scale) && same_bits(offset, o.offset) &&
+           same_bits(clip, o.clip) && visible == o.visible;
+  }
+};
 
 struct UiTree::Entry {
   NodeLook look;
@@ -22,6 +58,16 @@ struct UiTree::Entry {
   bool alive = false;
   // False until the node's ComputedNode is listed as changed once.
   bool published = false;
+  std::uint64_t revision = 0;
+  // A node is placed again only when it is marked or its parent hands down something new.
+  PlaceArgs placed_with;
+  bool placed = false;
+  bool place_dirty = true;
+  bool subtree_dirty = false;  // some node below is marked
+  bool touched = false;        // listed in touched_
+  // The stacking values the draw order was last built with.
+  ZIndex ordered_z;
+  std::optional<GlobalZIndex> ordered_global;
 };
 
 UiTree::UiTree(text::FontLibrary& fonts) : fonts_(fonts) {}
@@ -33,6 +79,8 @@ UiTree::Id UiTree::create() {
   entries_[id] = Entry{};
   entries_[id].alive = true;
   entries_[id].sequence = next_sequence_++;
+  entries_[id].revision = new_revision();
+  roots_dirty_ = order_dirty_ = true;
   return id;
 }
 
@@ -42,14 +90,38 @@ void UiTree::destroy(Id id) {
   if (parent != none) {
     std::vector<Id> siblings(layout_.children(parent).begin(), layout_.children(parent).end());
     std::erase(siblings, id);
-    layout_.set_children(parent, siblings);
+    set_children(parent, siblings);
   }
+  // Its children become roots.
+  const std::vector<Id> orphans(layout_.children(id).begin(), layout_.children(id).end());
   layout_.destroy(id);
   entries_[id] = Entry{};
+  for (Id child : orphans) mark_place(child);
+  roots_dirty_ = order_dirty_ = true;
 }
 
-void UiTree::set_style(Id id, const Node& style) { layout_.set_style(id, style); }
-void UiTree::set_children(Id id, std::span<const Id> children) { layout_.set_children(id, children); }
+void UiTree::set_style(Id id, const Node& style) {
+  layout_.set_style(id, style);
+  mark_place(id);
+}
+
+void UiTree::set_children(Id id, std::span<const Id> children) {
+  const std::span<const Id> old = layout_.children(id);
+  if (std::equal(old.begin(), old.end(), children.begin(), children.end())) return;
+  // Children left out become roots; each child placed anew marks its new ancestors.
+  const std::vector<Id> before(old.begin(), old.end());
+  layout_.set_children(id, children);
+  for (Id child : before) mark_place(child);
+  for (Id child : children) mark_place(child);
+  mark_place(id);
+  roots_dirty_ = order_dirty_ = true;
+}
+
+void UiTree::mark_place(Id id) {
+  entries_[id].place_dirty = true;
+  for (Id up = layout_.parent(id); up != none && !entries_[up].subtree_dirty; up = layout_.parent(up))
+    entries_[up].subtree_dirty = true;
+}
 
 void UiTree::shape(Id id) {
   Entry& e = entries_[id];
@@ -72,6 +144,8 @@ void UiTree::set_text(Id id, const TextContent& content) {
   if (e.text && *e.text == content) return;
   const bool first = !e.text;
   e.text = content;
+  e.revision = new_revision();
+  mark_place(id);
   shape(id);
   if (first) {
     layout_.set_measure(id, [this, id](std::optional<float> known_width, std::optional<float>,
@@ -102,14 +176,30 @@ void UiTree::clear_text(Id id) {
   e.text.reset();
   e.shaped.reset();
   e.glyphs = {};
+  e.revision = new_revision();
+  mark_place(id);
   layout_.clear_measure(id);
 }
 
-NodeLook& UiTree::look(Id id) { return entries_[id].look; }
+NodeLook& UiTree::look(Id id) {
+  Entry& e = entries_[id];
+  e.revision = new_revision();
+  if (!e.touched) {
+    e.touched = true;
+    touched_.push_back(id);
+  }
+  mark_place(id);  // its transform, scroll or hiding may have changed
+  return e.look;
+}
+
 const NodeLook& UiTree::look(Id id) const { return entries_[id].look; }
 const ComputedNode& UiTree::computed(Id id) const { return entries_[id].computed; }
+std::uint64_t UiTree::revision(Id id) const { return entries_[id].revision; }
 
-void UiTree::republish(Id id) { entries_[id].published = false; }
+void UiTree::republish(Id id) {
+  entries_[id].published = false;
+  mark_place(id);
+}
 
 void UiTree::note_change(Id id, const ComputedNode& before) {
   Entry& e = entries_[id];
@@ -129,37 +219,64 @@ void UiTree::update(glm::vec2 viewport, float scale) {
     scale_ = scale;
     // The layout drops every cached box itself on a new scale, so the texts need no marks.
     for (Id id = 0; id < entries_.size(); ++id) {
-      if (entries_[id].alive && entries_[id].text) shape(id);
+      Entry& e = entries_[id];
+      if (!e.alive) continue;
+      if (e.text) shape(id);
+      e.place_dirty = e.subtree_dirty = true;
     }
   }
-  contexts_.clear();
+  for (Id id : touched_) {
+    Entry& e = entries_[id];
+    e.touched = false;
+    if (e.alive && (e.look.z_index != e.ordered_z || e.look.global_z_index != e.ordered_global))
+      order_dirty_ = true;
+  }
+  touched_.clear();
+  if (roots_dirty_) {
+    roots_.clear();
+    for (Id id = 0; id < entries_.size(); ++id) {
+      if (entries_[id].alive && layout_.parent(id) == none) roots_.push_back(id);
+    }
+    roots_dirty_ = false;
+  }
   changed_.clear();
   layout_computations_ = 0;
+  for (const Id root : roots_) {
+    layout_.compute(root, viewport, scale_);
+    layout_computations_ += layout_.computations();
+    for (const Id id : layout_.written()) mark_place(id);
+    place(root, PlaceArgs{});
+  }
+  if (order_dirty_) rebuild_order();
+}
+
+void UiTree::rebuild_order() {
+  contexts_.clear();
   for (Id id = 0; id < entries_.size(); ++id) {
-    if (!entries_[id].alive) continue;
-    const bool root = layout_.parent(id) == none;
-    if (root) {
-      layout_.compute(id, viewport, scale_);
-      layout_computations_ += layout_.computations();
-      place(id, {0, 0}, {1, 1}, {0, 0}, ComputedNode{}.clip, true);
-    }
-    if (root || entries_[id].look.global_z_index) {
-      const std::int32_t z = entries_[id].look.global_z_index ? entries_[id].look.global_z_index->value : 0;
+    Entry& e = entries_[id];
+    if (!e.alive) continue;
+    e.ordered_z = e.look.z_index;
+    e.ordered_global = e.look.global_z_index;
+    if (layout_.parent(id) == none || e.look.global_z_index) {
+      const std::int32_t z = e.look.global_z_index ? e.look.global_z_index->value : 0;
       // Global order first, then the order the roots were made in.
-      contexts_.push_back(
-          {id, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) ^ 0x80000000u) << 32) |
-                   (entries_[id].sequence & 0xffffffffu)});
+      contexts_.push_back({id, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) ^ 0x80000000u) << 32) |
+                                   (e.sequence & 0xffffffffu)});
     }
   }
   std::sort(contexts_.begin(), contexts_.end(),
             [](const auto& a, const auto& b) { return a.second < b.second; });
   draw_order_.clear();
   for (const auto& [id, key] : contexts_) order(id);
+  order_dirty_ = false;
 }
 
-void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::vec2 parent_offset,
-                   glm::vec4 clip, bool visible) {
+void UiTree::place(Id id, const PlaceArgs& args) {
   Entry& e = entries_[id];
+  if (e.placed && !e.place_dirty && !e.subtree_dirty && e.placed_with.same(args)) return;
+  e.placed = true;
+  e.place_dirty = e.subtree_dirty = false;
+  e.placed_with = args;
   ComputedNode& c = e.computed;
   const ComputedNode before = c;
   const Node& style = layout_.style(id);
@@ -169,34 +286,36 @@ void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::
   c.content_size = box.content_size;
   c.border = box.border;
   c.padding = box.padding;
-  c.clip = clip;
-  c.visible = visible && !e.look.hidden && style.display != Display::None;
+  c.clip = args.clip;
+  c.visible = args.visible && !e.look.hidden && style.display != Display::None;
+  if (c.visible != before.visible) order_dirty_ = true;
   if (style.display == Display::None) {
     // Nothing below a hidden branch is shown; its boxes are already zero.
+    if (!same_bits(c, before)) e.revision = new_revision();
     note_change(id, before);
-    for (Id child : layout_.children(id))
-      place(child, parent_origin, parent_scale, parent_offset, clip, false);
+    PlaceArgs hidden = args;
+    hidden.visible = false;
+    for (Id child : layout_.children(id)) place(child, hidden);
     return;
   }
 
-  const glm::vec2 raw_min = parent_origin + box.location;
+  const glm::vec2 raw_min = args.origin + box.location;
   const glm::vec2 centre = raw_min + box.size * 0.5f;
   const UiTransform& t = e.look.transform;
-  const glm::vec2 scale = parent_scale * t.scale;
-  const glm::vec2 offset =
-      (centre - centre * t.scale + t.translation * scale_) * parent_scale + parent_offset;
+  const glm::vec2 scale = args.scale * t.scale;
+  const glm::vec2 offset = (centre - centre * t.scale + t.translation * scale_) * args.scale + args.offset;
   c.scale = scale;
   c.min = raw_min * scale + offset;
   c.max = (raw_min + box.size) * scale + offset;
 
-  glm::vec4 child_clip = clip;
+  glm::vec4 child_clip = args.clip;
   if (style.overflow.x != OverflowAxis::Visible) {
-    child_clip.x = std::max(clip.x, c.min.x + box.border.x * scale.x);
-    child_clip.z = std::min(clip.z, c.max.x - box.border.y * scale.x);
+    child_clip.x = std::max(args.clip.x, c.min.x + box.border.x * scale.x);
+    child_clip.z = std::min(args.clip.z, c.max.x - box.border.y * scale.x);
   }
   if (style.overflow.y != OverflowAxis::Visible) {
-    child_clip.y = std::max(clip.y, c.min.y + box.border.z * scale.y);
-    child_clip.w = std::min(clip.w, c.max.y - box.border.w * scale.y);
+    child_clip.y = std::max(args.clip.y, c.min.y + box.border.z * scale.y);
+    child_clip.w = std::min(args.clip.w, c.max.y - box.border.w * scale.y);
   }
   const glm::vec2 room = glm::max(box.content_size - box.size, glm::vec2(0));
   c.scroll = glm::vec2(0);
@@ -213,11 +332,13 @@ void UiTree::place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::
       e.glyphs = shaped(id).layout(e.text->wrap ? width : text::unbounded, e.text->align, width);
       e.glyphs_width = width;
       e.glyphs_valid = true;
+      e.revision = new_revision();
     }
   }
+  if (!same_bits(c, before)) e.revision = new_revision();
   note_change(id, before);
-  for (Id child : layout_.children(id))
-    place(child, raw_min - c.scroll, scale, offset, child_clip, c.visible);
+  const PlaceArgs below{raw_min - c.scroll, scale, offset, child_clip, c.visible};
+  for (Id child : layout_.children(id)) place(child, below);
 }
 
 void UiTree::order(Id id) {

@@ -75,6 +75,9 @@ class LayoutTree {
   // How many node computations the last compute call ran: flex passes over children and calls
   // of measure functions. Cache hits and boxes known without either are not counted.
   std::size_t computations() const { return computations_; }
+  // The nodes whose box the last compute call wrote (some more than once); boxes of the others
+  // are as they were before it.
+  std::span<const Id> written() const { return written_; }
 
  private:
   struct Impl;
@@ -82,6 +85,7 @@ class LayoutTree {
   struct Slot;
   std::vector<Slot> slots_;
   std::size_t computations_ = 0;
+  std::vector<Id> written_;
   float scale_ = 1;
   friend struct Impl;
 };

@@ -85,6 +85,8 @@ class UiTree {
   void set_children(Id id, std::span<const Id> children);
   void set_text(Id id, const TextContent& content);
   void clear_text(Id id);
+  // For writing the look now: the node is drawn anew from it. A write kept for later through the
+  // reference is not seen.
   NodeLook& look(Id id);
   const NodeLook& look(Id id) const;
 
@@ -93,6 +95,10 @@ class UiTree {
   void update(glm::vec2 viewport, float scale);
 
   const ComputedNode& computed(Id id) const;
+  // Changes whenever anything drawn of the node may have changed: its ComputedNode, look, text or
+  // glyphs. Never the same for two states of any nodes of any trees, so a cache keyed by it cannot
+  // take one node's drawing for another's.
+  std::uint64_t revision(Id id) const;
   // The nodes whose ComputedNode the last update changed, and new nodes: only they need their
   // copies written.
   std::span<const Id> changed() const { return changed_; }
@@ -114,10 +120,14 @@ class UiTree {
 
  private:
   struct Entry;
-  void place(Id id, glm::vec2 parent_origin, glm::vec2 parent_scale, glm::vec2 parent_offset, glm::vec4 clip,
-             bool visible);
+  struct PlaceArgs;
+  // Places the node and what lies below it, skipping branches that nothing changed in.
+  void place(Id id, const PlaceArgs& args);
   void order(Id id);
   void note_change(Id id, const ComputedNode& before);
+  // The node must be placed again at the next update; its ancestors are marked on the way there.
+  void mark_place(Id id);
+  void rebuild_order();
   // Marks the text to be shaped again; `shaped` shapes it when it is next needed.
   void shape(Id id);
   const text::ShapedText& shaped(Id id);
@@ -127,6 +137,10 @@ class UiTree {
   std::vector<Entry> entries_;
   std::vector<Id> draw_order_;
   std::vector<Id> changed_;
+  std::vector<Id> roots_;
+  std::vector<Id> touched_;  // nodes whose look was handed out for writing since the last update
+  bool roots_dirty_ = true;
+  bool order_dirty_ = true;
   std::vector<std::pair<Id, std::uint64_t>> contexts_;
   std::uint64_t next_sequence_ = 0;
   float scale_ = 1;
