@@ -35,6 +35,8 @@ class Builder {
     if (!out_.keep) return;
     k.count = static_cast<std::uint32_t>(out_.instances.size()) - k.first;
     k.run_count = static_cast<std::uint32_t>(out_.runs.size()) - k.first_run;
+    k.textured = std::any_of(out_.textures.begin() + k.first, out_.textures.end(),
+                             [](const UiTexture& t) { return t.kind != UiTexture::Kind::None; });
     k.revision = keepable_ ? tree_.revision(id) : 0;
     if (id >= out_.kept.size()) out_.kept.resize(id + 1);
     out_.kept[id] = k;
@@ -59,12 +61,17 @@ class Builder {
     if (!look.gradient.gradients.empty() && k.ramp_resets != out_.ramps.resets()) return false;
     if (k.run_count > 0 && k.text_epoch != out_.texts.epoch()) return false;
     const auto first = static_cast<std::uint32_t>(out_.instances.size());
-    for (std::uint32_t i = k.first; i < k.first + k.count; ++i) {
-      const UiTexture& texture = out_.kept_textures[i];
-      const int slot = take_slot(texture);
-      UiInstance& copy = out_.instances.emplace_back(out_.kept_instances[i]);
-      copy.params.z = static_cast<float>(slot);
-      out_.textures.push_back(texture);
+    out_.instances.insert(out_.instances.end(), out_.kept_instances.begin() + k.first,
+                          out_.kept_instances.begin() + k.first + k.count);
+    out_.textures.insert(out_.textures.end(), out_.kept_textures.begin() + k.first,
+                         out_.kept_textures.begin() + k.first + k.count);
+    if (k.textured) {
+      // Its textures may be bound at other slots of other batches now.
+      for (std::uint32_t i = first; i < first + k.count; ++i)
+        out_.instances[i].params.z = static_cast<float>(take_slot(out_.textures[i], i));
+    } else if (k.count > 0) {
+      if (out_.batches.empty()) out_.batches.push_back({{}, 0, first, 0});
+      out_.batches.back().count += k.count;
     }
     const auto first_run = static_cast<std::uint32_t>(out_.runs.size());
     for (std::uint32_t r = k.first_run; r < k.first_run + k.run_count; ++r) {
@@ -139,7 +146,7 @@ class Builder {
   }
 
   UiInstance& push(InstanceKind kind, glm::vec4 rect, UiTexture texture = {}) {
-    const int slot = take_slot(texture);
+    const int slot = take_slot(texture, static_cast<std::uint32_t>(out_.instances.size()));
     UiInstance& i = out_.instances.emplace_back();
     out_.textures.push_back(texture);
     i.rect = rect;
@@ -148,9 +155,8 @@ class Builder {
     return i;
   }
 
-  // Counts the next instance into the last batch, and gives the slot its texture is bound at.
-  int take_slot(const UiTexture& texture) {
-    const auto first = static_cast<std::uint32_t>(out_.instances.size());
+  // Counts instance `first` into the last batch, and gives the slot its texture is bound at.
+  int take_slot(const UiTexture& texture, std::uint32_t first) {
     if (out_.batches.empty()) out_.batches.push_back({{}, 0, first, 0});
     UiBatch* batch = &out_.batches.back();
     int slot = 0;

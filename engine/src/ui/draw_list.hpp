@@ -70,6 +70,7 @@ struct KeptNode {
   std::uint32_t first_run = 0, run_count = 0;  // the text images they show
   const render::Image* image = nullptr;      // what the image lookup gave
   bool image_shown = false;
+  bool textured = false;  // some instance samples a texture, so its slot is found again
   std::uint64_t ramp_resets = 0;  // ramp rows and text images it used may have moved since these
   std::uint64_t text_epoch = 0;
 };

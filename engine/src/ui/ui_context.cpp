@@ -8,8 +8,9 @@ UiContext::UiContext()
     : fonts_(std::make_unique<text::FontLibrary>()), tree_(std::make_unique<UiTree>(*fonts_)) {}
 
 UiTree::Id UiContext::node(ecs::Entity entity) const {
-  const auto found = nodes_.find(entity);
-  return found == nodes_.end() ? UiTree::none : found->second;
+  if (entity.index >= nodes_.size()) return UiTree::none;
+  const auto& [holder, id] = nodes_[entity.index];
+  return holder == entity ? id : UiTree::none;
 }
 
 ecs::Entity UiContext::entity(UiTree::Id id) const {
@@ -19,18 +20,20 @@ ecs::Entity UiContext::entity(UiTree::Id id) const {
 UiTree::Id UiContext::attach(ecs::Entity entity) {
   if (const UiTree::Id existing = node(entity); existing != UiTree::none) return existing;
   const UiTree::Id id = tree_->create();
-  nodes_.emplace(entity, id);
+  if (entity.index >= nodes_.size())
+    nodes_.resize(entity.index + 1, {ecs::Entity::placeholder(), UiTree::none});
+  nodes_[entity.index] = {entity, id};
   if (id >= entities_.size()) entities_.resize(id + 1, ecs::Entity::placeholder());
   entities_[id] = entity;
   return id;
 }
 
 void UiContext::detach(ecs::Entity entity) {
-  const auto found = nodes_.find(entity);
-  if (found == nodes_.end()) return;
-  tree_->destroy(found->second);
-  entities_[found->second] = ecs::Entity::placeholder();
-  nodes_.erase(found);
+  const UiTree::Id id = node(entity);
+  if (id == UiTree::none) return;
+  tree_->destroy(id);
+  entities_[id] = ecs::Entity::placeholder();
+  nodes_[entity.index] = {ecs::Entity::placeholder(), UiTree::none};
 }
 
 std::optional<text::FontId> UiContext::font(const assets::Handle<assets::FontBytes>& handle,

@@ -69,7 +69,8 @@ class UiContext {
  private:
   std::unique_ptr<text::FontLibrary> fonts_;
   std::unique_ptr<UiTree> tree_;
-  std::unordered_map<ecs::Entity, UiTree::Id> nodes_;
+  // By entity index, with the entity that holds it: the sync systems look nodes up per change.
+  std::vector<std::pair<ecs::Entity, UiTree::Id>> nodes_;
   std::vector<ecs::Entity> entities_;
   std::unordered_map<assets::AssetId, text::FontId> fonts_by_asset_;
   std::vector<ecs::Entity> pending_texts_;
