@@ -9,52 +9,15 @@
 #include <optional>
 #include <vector>
 
+#include "big_battle.hpp"
 #include "shipped_game.hpp"
 
 namespace {
 
 using namespace kr_sim;
 
-void place_towers(sim::Sim& s, std::size_t count) {
-  s.gold = 1000000;
-  const auto cells = bench::cells_nearest_the_road(s);
-  const std::size_t kinds = s.config->towers.size();
-  for (std::size_t i = 0, c = 0; i < count && c < cells.size(); ++c) {
-    if (!s.apply(sim::command::PlaceTower{i % kinds, cells[c]}).is_ok()) continue;
-    sim::SimTower& t = s.towers.back();
-    t.level = 1 + static_cast<std::uint32_t>((i / kinds) % 5);
-    t.max_level = 5;
-    if (t.level >= 3) t.branch = (i / (kinds * 5)) % 2;
-    ++i;
-  }
-}
-
-void keep_the_battle_up(sim::Sim& s, std::size_t frame) {
-  s.lives = s.max_lives = 1000000;
-  const auto& enemies = s.config->enemies;
-  std::vector<std::size_t> ground, flying;
-  std::optional<std::size_t> boss;
-  for (std::size_t i = 0; i < enemies.size(); ++i) {
-    if (enemies[i].boss) boss = boss.value_or(i);
-    else if (enemies[i].is_flying.value_or(false)) flying.push_back(i);
-    else ground.push_back(i);
-  }
-  const std::size_t paths = std::max<std::size_t>(s.grid.paths.size(), 1);
-  const bool has_boss =
-      std::any_of(s.enemies.begin(), s.enemies.end(), [&](const auto& e) { return boss && e.enemy_type == *boss; });
-  if (boss && !has_boss) s.spawn_enemy(*boss, 0, 0, 2.0f);
-  while (s.enemies.size() < 200) {
-    const std::size_t n = s.enemies.size();
-    const std::size_t type = n % 8 == 0 && !flying.empty() ? flying[n % flying.size()] : ground[n % ground.size()];
-    s.spawn_enemy(type, 0, n % paths, static_cast<float>(n % 40));
-  }
-  if (frame % 120 == 0 && !s.enemies.empty()) {
-    std::fill(s.ability_cooldowns.begin(), s.ability_cooldowns.end(), 0.0f);
-    const auto& target = s.enemies[frame / 120 % s.enemies.size()].position;
-    for (std::size_t ability : {std::size_t{0}, std::size_t{1}})
-      (void)s.apply(sim::command::CastAbility{ability, target});
-  }
-}
+using bench::keep_the_battle_up;
+using bench::place_towers;
 
 sim::Sim battle() {
   const auto config = bench::shipped_config();
