@@ -3,8 +3,8 @@
 // preset and at render scales 1.0 and 0.5, at 1280 x 720 and 1920 x 1080. Prints the median and
 // worst frame, our CPU time per frame (every game and engine system and the draw preparation;
 // the driver's share of the render call taken out) on the main thread, and with what the shared
-// workers spent in our parallel loops added ("ours all"), draw calls and triangles; and the time
-// from launch to the first frame of the main menu.
+// workers spent in our parallel loops added ("ours all"), the draw preparation's share of "ours",
+// draw calls and triangles; and the time from launch to the first frame of the main menu.
 // Targets on a software renderer with about 15 cores: our CPU time under 4 ms a frame; the
 // lowest preset at render scale 0.5 at or under 33 ms median.
 //   battle_bench [frames per case, default 300] [--only-1280] [--case Low[:0.5]] [--png DIR]
@@ -129,7 +129,7 @@ struct Game {
 
 
 struct Figures {
-  double median_ms = 0, worst_ms = 0, ours_ms = 0, ours_worst_ms = 0, ours_all_ms = 0, all_cpu_ms = 0;
+  double median_ms = 0, worst_ms = 0, ours_ms = 0, ours_worst_ms = 0, ours_all_ms = 0, prep_ms = 0, all_cpu_ms = 0;
   std::uint32_t draws = 0;
   std::uint64_t triangles = 0;
 };
@@ -295,7 +295,7 @@ Figures run(const std::shared_ptr<const kr_sim::config::GameConfig>& config, glm
       keys.release(engine::input::KeyCode::ShiftLeft);
     game.frame();
   }
-  std::vector<double> wall, ours, ours_all;
+  std::vector<double> wall, ours, ours_all, prep;
   Figures out;
   if (options.systems) game.world().insert_resource(engine::ecs::SystemTimes{});
   const double all_cpu_start = process_cpu_ms();
@@ -313,6 +313,7 @@ Figures run(const std::shared_ptr<const kr_sim::config::GameConfig>& config, glm
     // The render call's CPU time is ours only for its preparation; the rest is the driver's.
     ours.push_back(std::max(0.0, cpu - (stats.cpu_ms - stats.prepare_ms)));
     ours_all.push_back(ours.back() + helpers_ms);
+    prep.push_back(stats.prepare_ms);
     out.draws = stats.draw_calls + stats.shadow_draw_calls;
     out.triangles = (stats.main_vertices + stats.shadow_vertices + stats.prepass_vertices) / 3;
   }
@@ -338,6 +339,7 @@ Figures run(const std::shared_ptr<const kr_sim::config::GameConfig>& config, glm
   out.ours_ms = median(ours);
   out.ours_worst_ms = *std::max_element(ours.begin(), ours.end());
   out.ours_all_ms = median(ours_all);
+  out.prep_ms = median(prep);
   return out;
 }
 
@@ -390,8 +392,9 @@ int main(int argc, char** argv) {
   }
   std::printf("start-up to the main menu's first frame: %.0f ms (target 2000)\n", startup_ms());
   const auto config = shipped_config();
-  std::printf("%-10s %-7s %-5s %10s %10s %10s %10s %10s %10s %7s %11s\n", "window", "preset", "scale", "median ms",
-              "worst ms", "ours ms", "ours worst", "ours all", "all cpu ms", "draws", "triangles");
+  std::printf("%-10s %-7s %-5s %10s %10s %10s %10s %10s %10s %10s %7s %11s\n", "window", "preset", "scale",
+              "median ms", "worst ms", "ours ms", "ours worst", "ours all", "of it prep", "all cpu ms", "draws",
+              "triangles");
   std::vector<glm::uvec2> sizes = {{1280, 720}};
   if (!options.only_720) sizes.push_back({1920, 1080});
   for (glm::uvec2 size : sizes)
@@ -400,11 +403,9 @@ int main(int argc, char** argv) {
         if (options.preset && *options.preset != preset) continue;
         if (options.scale && std::abs(*options.scale - scale) > 0.01f) continue;
         const Figures f = run(config, size, preset, scale, options);
-        std::printf("%4ux%-5u %-7s %-5.1f %10.1f %10.1f %10.2f %10.2f %10.2f %10.1f %7u %11llu\n", size.x, size.y,
-                    preset_names[preset], scale, f.median_ms, f.worst_ms, f.ours_ms, f.ours_worst_ms, f.ours_all_ms,
-                    f.all_cpu_ms,
-                    f.draws,
-                    static_cast<unsigned long long>(f.triangles));
+        std::printf("%4ux%-5u %-7s %-5.1f %10.1f %10.1f %10.2f %10.2f %10.2f %10.2f %10.1f %7u %11llu\n", size.x,
+                    size.y, preset_names[preset], scale, f.median_ms, f.worst_ms, f.ours_ms, f.ours_worst_ms,
+                    f.ours_all_ms, f.prep_ms, f.all_cpu_ms, f.draws, static_cast<unsigned long long>(f.triangles));
       }
   return 0;
 }
