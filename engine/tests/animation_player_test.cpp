@@ -3,6 +3,9 @@
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 using namespace engine::animation;
@@ -58,6 +61,56 @@ TEST(AnimationCurve, SamplesEachInterpolation) {
   }
   Curve<glm::vec3> bad{Interpolation::CubicSpline, {0, 1}, lin};
   EXPECT_FALSE(bad.valid());
+}
+
+// Sampling from last time's key span gives the bits a fresh search gives, whatever the span
+// tried first and however the time moves: forward, backward, round a loop, onto keys and past
+// the ends, over keys that share a time.
+TEST(AnimationCurve, SamplesFromAKeptSpanAsFromASearch) {
+  const std::vector<float> times{0.0f, 0.1f, 0.25f, 0.25f, 0.4f, 0.7f, 0.7f, 0.9f, 1.2f};
+  std::vector<glm::vec3> points, cubic;
+  std::vector<glm::quat> turns;
+  for (std::size_t k = 0; k < times.size(); ++k) {
+    const float f = static_cast<float>(k);
+    points.push_back(glm::vec3(f, 2.0f - f * f, 0.5f * f));
+    turns.push_back(glm::angleAxis(0.4f * f, glm::normalize(glm::vec3(0.3f, 1.0f, 0.1f * f))));
+    cubic.insert(cubic.end(), {glm::vec3(-f), glm::vec3(f, 1, 0), glm::vec3(f * 0.5f)});
+  }
+  const Curve<glm::vec3> linear{Interpolation::Linear, times, points};
+  const Curve<glm::vec3> step{Interpolation::Step, times, points};
+  const Curve<glm::vec3> spline{Interpolation::CubicSpline, times, cubic};
+  const Curve<glm::quat> rotation{Interpolation::Linear, times, turns};
+  const Curve<glm::vec3> single{Interpolation::Linear, {0.3f}, {glm::vec3(1)}};
+  struct Walk {
+    const char* name;
+    std::vector<float> at;
+  };
+  const Walk walks[] = {
+      {"forward in small steps", {0.0f, 0.03f, 0.06f, 0.09f, 0.12f, 0.2f, 0.26f, 0.33f, 0.41f, 0.55f, 0.69f, 0.8f}},
+      {"forward skipping spans", {0.05f, 0.45f, 0.95f, 1.1f}},
+      {"backward", {1.1f, 0.8f, 0.5f, 0.3f, 0.2f, 0.05f}},
+      {"round a loop", {0.9f, 1.15f, 0.02f, 0.12f, 1.19f, 0.01f}},
+      {"on keys and past the ends", {0.25f, 0.7f, 0.1f, 0.9f, 1.2f, 5.0f, 0.4f, -1.0f, 0.0f, 0.7f}},
+  };
+  auto bits = [](const auto& v) {
+    std::array<float, 4> out{};
+    std::memcpy(out.data(), &v, sizeof v);
+    return out;
+  };
+  for (const Walk& walk : walks) {
+    for (const std::uint32_t first : {0u, 3u, 7u, 8u, 1000u, 0xffffffffu}) {
+      SCOPED_TRACE(testing::Message() << walk.name << ", first span " << first);
+      std::uint32_t l = first, s = first, c = first, r = first, o = first;
+      for (const float t : walk.at) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(bits(linear.sample(t, l)), bits(linear.sample(t)));
+        EXPECT_EQ(bits(step.sample(t, s)), bits(step.sample(t)));
+        EXPECT_EQ(bits(spline.sample(t, c)), bits(spline.sample(t)));
+        EXPECT_EQ(bits(rotation.sample(t, r)), bits(rotation.sample(t)));
+        EXPECT_EQ(bits(single.sample(t, o)), bits(single.sample(t)));
+      }
+    }
+  }
 }
 
 TEST(AnimationCurve, RotationsSlerp) {

@@ -384,4 +384,73 @@ TEST(JointMatrices, RangesGiveExactlyThePalettesAndTicksOfOneRange) {
   }
 }
 
+// Joints and parts whose global transforms move about in their store, vanish and come back:
+// every palette is still exactly what a fresh pass computes, and marked whenever it changed.
+TEST(JointMatrices, FollowGlobalTransformsThatMoveInTheirStore) {
+  ecs::World world;
+  const Entity first = world.spawn(GlobalTransform{SkinWorld::place(90, 0)});
+  std::vector<Entity> joints;
+  for (int j = 0; j < 6; ++j) joints.push_back(world.spawn(GlobalTransform{SkinWorld::place(j, 0)}));
+  auto bind = std::make_shared<std::vector<glm::mat4>>();
+  for (int j = 0; j < 6; ++j) bind->push_back(glm::inverse(SkinWorld::place(j + 40, 0)));
+  const Entity part = world.spawn(GlobalTransform{SkinWorld::place(60, 0)}, scene::SkinnedMesh{joints, bind});
+  const Entity other = world.spawn(GlobalTransform{SkinWorld::place(61, 0)},
+                                   scene::SkinnedMesh{{joints[4], joints[1]}, bind});
+
+  auto fresh = [&](Entity p) {
+    const auto& skin = *world.get<scene::SkinnedMesh>(p);
+    const auto* mesh = world.get<GlobalTransform>(p);
+    const glm::mat4 to_mesh = mesh ? glm::inverse(mesh->matrix) : glm::mat4(1.0f);
+    std::vector<glm::mat4> out;
+    for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+      const auto* joint = world.get<GlobalTransform>(skin.joints[j]);
+      out.push_back(to_mesh * (joint ? joint->matrix : glm::mat4(1.0f)) * (*skin.inverse_bind)[j]);
+    }
+    return out;
+  };
+  struct Row {
+    const char* change;
+    std::function<void()> apply;
+  };
+  const Row rows[] = {
+      {"nothing", [] {}},
+      {"an entity before the joints loses its transform, the last one taking its place",
+       [&] { world.remove<GlobalTransform>(first); }},
+      {"a joint loses its transform", [&] { world.remove<GlobalTransform>(joints[2]); }},
+      {"the joint gets one back at the store's end",
+       [&] { world.insert(joints[2], GlobalTransform{SkinWorld::place(70, 0)}); }},
+      {"a joint moves while others swap places",
+       [&] {
+         world.remove<GlobalTransform>(joints[0]);
+         world.insert(joints[0], GlobalTransform{SkinWorld::place(0, 0)});
+         world.get_mut<GlobalTransform>(joints[4])->matrix = SkinWorld::place(4, 1);
+       }},
+      {"a joint is despawned and a new entity takes its index",
+       [&] {
+         world.despawn(joints[5]);
+         world.spawn(GlobalTransform{SkinWorld::place(71, 0)});
+       }},
+      {"the part loses its transform", [&] { world.remove<GlobalTransform>(part); }},
+      {"the part gets one back", [&] { world.insert(part, GlobalTransform{SkinWorld::place(62, 0)}); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    row.apply();
+    world.increment_change_tick();
+    const std::vector<glm::mat4> before = world.get<scene::JointMatrices>(part)
+                                              ? world.get<scene::JointMatrices>(part)->matrices
+                                              : std::vector<glm::mat4>{};
+    scene::update_joint_matrices(world);
+    for (const Entity p : {part, other}) {
+      const auto& store = *world.find_storage<scene::JointMatrices>();
+      const std::uint32_t i = store.index_of(p);
+      ASSERT_NE(i, ecs::SparseSet::npos);
+      EXPECT_TRUE(same_bits(store.value(i).matrices, fresh(p))) << "part " << p.index;
+      if (p == part && !before.empty()) {
+        EXPECT_EQ(store.changed_tick(i) == world.change_tick(), !(before == store.value(i).matrices));
+      }
+    }
+  }
+}
+
 }  // namespace

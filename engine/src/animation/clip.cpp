@@ -25,13 +25,29 @@ bool Curve<V>::valid() const {
 
 template <typename V>
 V Curve<V>::sample(float t) const {
+  std::uint32_t no_hint = 0xffffffffu;  // names no span, so the keys are searched
+  return sample(t, no_hint);
+}
+
+template <typename V>
+V Curve<V>::sample(float t, std::uint32_t& hint) const {
   const bool cubic = interpolation == Interpolation::CubicSpline;
   auto value_at = [&](std::size_t key) -> const V& { return values[cubic ? key * 3 + 1 : key]; };
   if (times.size() == 1 || t <= times.front()) return value_at(0);
   if (t >= times.back()) return value_at(times.size() - 1);
-  const auto upper = std::upper_bound(times.begin(), times.end(), t);
-  const std::size_t k1 = static_cast<std::size_t>(upper - times.begin());
+  // The first key after t, as the search finds it: a span holding t names it just as well, and
+  // a clip played forward mostly stays in its span or moves to the next.
+  const std::size_t h = hint;
+  std::size_t k1 = 0;
+  if (h + 1 < times.size() && times[h] <= t && t < times[h + 1]) {
+    k1 = h + 1;
+  } else if (h + 2 < times.size() && times[h + 1] <= t && t < times[h + 2]) {
+    k1 = h + 2;
+  } else {
+    k1 = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+  }
   const std::size_t k0 = k1 - 1;
+  hint = static_cast<std::uint32_t>(k0);
   const float t0 = times[k0], t1 = times[k1];
   const float span = t1 - t0;
   const float u = span > 0.0f ? (t - t0) / span : 0.0f;

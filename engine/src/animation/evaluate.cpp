@@ -23,16 +23,20 @@ namespace {
 class Blend {
  public:
   void add(const TargetCurves& c, float w, float at) {
+    KeyHints none;
+    add(c, w, at, none);
+  }
+  void add(const TargetCurves& c, float w, float at, KeyHints& hints) {
     if (c.translation) {
-      t_sum_ += c.translation->sample(at) * w;
+      t_sum_ += c.translation->sample(at, hints.translation) * w;
       t_w_ += w;
     }
     if (c.scale) {
-      s_sum_ += c.scale->sample(at) * w;
+      s_sum_ += c.scale->sample(at, hints.scale) * w;
       s_w_ += w;
     }
     if (c.rotation) {
-      glm::quat q = c.rotation->sample(at);
+      glm::quat q = c.rotation->sample(at, hints.rotation);
       if (!r_first_) r_first_ = q;
       if (glm::dot(q, *r_first_) < 0.0f) q = -q;  // same hemisphere, or the blend takes the long way
       r_sum_ = r_sum_ + q * w;
@@ -73,6 +77,19 @@ Pose evaluate(std::span<const PlayingClip> playing, std::span<const TargetCurves
   Blend blend;
   for (std::size_t i = 0; i < playing.size() && i < curves.size(); ++i)
     if (curves[i]) blend.add(*curves[i], playing[i].weight, playing[i].seek_time);
+  return blend.pose(base);
+}
+
+Pose evaluate(std::span<const PlayingClip> playing, std::span<const TargetCurves* const> curves,
+              std::span<KeyHints> hints, const Pose& base) {
+  Blend blend;
+  for (std::size_t i = 0; i < playing.size() && i < curves.size(); ++i) {
+    if (!curves[i]) continue;
+    if (i < hints.size())
+      blend.add(*curves[i], playing[i].weight, playing[i].seek_time, hints[i]);
+    else
+      blend.add(*curves[i], playing[i].weight, playing[i].seek_time);
+  }
   return blend.pose(base);
 }
 

@@ -36,6 +36,10 @@ struct TargetCurvesCache {
     TargetId id = 0;
     std::array<const AnimationClip*, places> clips{};
     std::array<const TargetCurves*, places> curves{};
+    std::array<KeyHints, places> hints{};
+    // Where the target's transform and its player sat last time; checked before use.
+    std::uint32_t transform_place = ecs::SparseSet::npos;
+    std::uint32_t player_place = ecs::SparseSet::npos;
     // The player and the transform the last pass left the target with, when it posed it.
     bool posed = false;
     ecs::Entity posed_for;
@@ -85,7 +89,11 @@ void resolve_players(TargetCurvesCache& cache, ecs::ComponentStorage<AnimationPl
 // The target's curves in each playing clip, into `out`; false when no clip animates it.
 bool find_target_curves(TargetCurvesCache::Entry& entry, ecs::Entity target, TargetId id,
                         std::span<const PlayingClip> playing, std::vector<const TargetCurves*>& out) {
-  if (entry.target != target || entry.id != id) entry = TargetCurvesCache::Entry{target, id, {}, {}, false, {}, {}};
+  if (entry.target != target || entry.id != id) {
+    entry = TargetCurvesCache::Entry{};
+    entry.target = target;
+    entry.id = id;
+  }
   out.resize(playing.size());
   bool any = false;
   for (std::size_t i = 0; i < playing.size(); ++i) {
@@ -96,12 +104,19 @@ bool find_target_curves(TargetCurvesCache::Entry& entry, ecs::Entity target, Tar
       if (entry.clips[i] != clip) {
         entry.clips[i] = clip;
         entry.curves[i] = find_curves(*clip, id);
+        entry.hints[i] = {};
       }
       out[i] = entry.curves[i];
     }
     any |= out[i] != nullptr;
   }
   return any;
+}
+
+// The entity's dense place in the storage (npos when it has none), trying `hint` first.
+std::uint32_t place_in(const ecs::SparseSet& storage, ecs::Entity e, std::uint32_t& hint) {
+  if (hint >= storage.size() || storage.entities()[hint] != e) hint = storage.index_of(e);
+  return hint;
 }
 
 // Targets a range takes at least: below twice this the loop stays on the calling thread. A
@@ -153,14 +168,15 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
     std::vector<const TargetCurves*> curves;
     for (std::size_t k = begin; k < end; ++k) {
       const AnimationTarget& target = targets->value(static_cast<std::uint32_t>(k));
-      const std::uint32_t p = player_store ? player_store->index_of(target.player) : ecs::SparseSet::npos;
+      TargetCurvesCache::Entry& entry = cache.entries[k];
+      const std::uint32_t p =
+          player_store ? place_in(*player_store, target.player, entry.player_place) : ecs::SparseSet::npos;
       if (p == ecs::SparseSet::npos) continue;
       const TargetCurvesCache::PlayerEntry& player = cache.players[p];
       if (player.playing.empty()) continue;
       const ecs::Entity e = targets->entities()[k];
-      TargetCurvesCache::Entry& entry = cache.entries[k];
       const bool found = find_target_curves(entry, e, target.id, player.playing, curves);
-      const std::uint32_t i = found ? transforms->index_of(e) : ecs::SparseSet::npos;
+      const std::uint32_t i = found ? place_in(*transforms, e, entry.transform_place) : ecs::SparseSet::npos;
       if (i == ecs::SparseSet::npos) {
         entry.posed = false;
         continue;
@@ -169,7 +185,8 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
       // The same curves at the same times and weights over the pose they gave last time give it
       // again: nothing to write.
       if (player.still && entry.posed && entry.posed_for == target.player && current == entry.left) continue;
-      const Pose pose = evaluate(player.playing, curves, Pose{current.translation, current.rotation, current.scale});
+      const Pose pose =
+          evaluate(player.playing, curves, entry.hints, Pose{current.translation, current.rotation, current.scale});
       const transform::Transform next{pose.translation, pose.rotation, pose.scale};
       entry.posed = true;
       entry.posed_for = target.player;

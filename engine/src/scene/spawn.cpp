@@ -112,7 +112,18 @@ struct JointPass {
   // By part: the place a range wrote, or npos; marking a change writes bits shared by 64 places,
   // so ranges only note what they wrote.
   std::vector<std::uint32_t> written;
+  // By part: where it and its joints last sat among the global transforms. Only hints: each is
+  // checked against the entity at that place before it is used.
+  std::vector<std::uint32_t> mesh_places;
+  std::vector<std::vector<std::uint32_t>> joint_places;
 };
+
+// The entity's place among the global transforms (npos when it has none), trying `hint` first.
+std::uint32_t place_in(const ecs::ComponentStorage<transform::GlobalTransform>& globals, ecs::Entity e,
+                       std::uint32_t& hint) {
+  if (hint >= globals.size() || globals.entities()[hint] != e) hint = globals.index_of(e);
+  return hint;
+}
 
 // Parts a range takes at least: below twice this the loop stays on the calling thread. Few, long
 // ranges: a worker's part costs it two to three times what it costs the calling thread.
@@ -165,14 +176,16 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
   auto& matrices = prepare_palettes(world, pass);
   const std::size_t count = pass.parts.size();
   pass.written.assign(count, ecs::SparseSet::npos);
+  pass.mesh_places.resize(count, ecs::SparseSet::npos);
+  pass.joint_places.resize(count);
 
   // Changed at or after the tick of the last pass; a missing transform counts as a change, as
   // its loss leaves no tick behind.
-  auto moved = [&](ecs::Entity e) {
-    const std::uint32_t i = globals.index_of(e);
+  auto moved = [&](std::uint32_t i) {
     return i == ecs::SparseSet::npos || ecs::is_newer(globals.changed_tick(i), since - 1, tick);
   };
-  // Reads the skins and the global transforms; writes the range's own parts' matrices and notes.
+  // Reads the skins and the global transforms; writes the range's own parts' matrices, places
+  // and notes.
   auto pose = [&](std::size_t begin, std::size_t end) {
     // The palette last computed, for the next part of the same skin (a node's primitives share it);
     // kept only for the very same bits, so a range that starts afresh computes what it would.
@@ -181,13 +194,19 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
     glm::mat4 palette_to_mesh(1.0f);
     for (std::size_t k = begin; k < end; ++k) {
       const ecs::Entity e = pass.parts[k];
-      const std::uint32_t s = skinned->index_of(e);
+      // The parts are the skins' entities in their dense order.
+      const auto s = static_cast<std::uint32_t>(k);
       const SkinnedMesh* skin = &skinned->value(s);
-      if (!everything && !pass.inserted[k] && !ecs::is_newer(skinned->changed_tick(s), since - 1, tick) &&
-          !moved(e) && std::none_of(skin->joints.begin(), skin->joints.end(), moved))
-        continue;
-      const auto* mesh_world = globals.get(e);
-      const glm::mat4 to_mesh = mesh_world ? glm::inverse(mesh_world->matrix) : glm::mat4(1.0f);
+      const std::uint32_t mesh_place = place_in(globals, e, pass.mesh_places[k]);
+      std::vector<std::uint32_t>& places = pass.joint_places[k];
+      places.resize(skin->joints.size(), ecs::SparseSet::npos);
+      bool any_moved = everything || pass.inserted[k] || ecs::is_newer(skinned->changed_tick(s), since - 1, tick) ||
+                       moved(mesh_place);
+      for (std::size_t j = 0; j < places.size(); ++j)
+        any_moved |= moved(place_in(globals, skin->joints[j], places[j]));
+      if (!any_moved) continue;
+      const glm::mat4 to_mesh =
+          mesh_place != ecs::SparseSet::npos ? glm::inverse(globals.value(mesh_place).matrix) : glm::mat4(1.0f);
       const std::size_t n = std::min(skin->joints.size(), max_joints);
       const bool same_palette = palette_of && palette_of->joints == skin->joints &&
                                 palette_of->inverse_bind == skin->inverse_bind &&
@@ -195,8 +214,8 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
       if (!same_palette) {
         palette.resize(n);
         for (std::size_t j = 0; j < n; ++j) {
-          const auto* joint = globals.get(skin->joints[j]);
-          const glm::mat4 joint_world = joint ? joint->matrix : glm::mat4(1.0f);
+          const glm::mat4 joint_world =
+              places[j] != ecs::SparseSet::npos ? globals.value(places[j]).matrix : glm::mat4(1.0f);
           const glm::mat4 inverse_bind =
               skin->inverse_bind && j < skin->inverse_bind->size() ? (*skin->inverse_bind)[j] : glm::mat4(1.0f);
           palette[j] = to_mesh * joint_world * inverse_bind;

@@ -23,6 +23,8 @@ struct Curve {
 
   // Holds the first value before the first key and the last value after the last one.
   V sample(float t) const;
+  // The same, trying the key span `hint` before searching; leaves in it the span it used.
+  V sample(float t, std::uint32_t& hint) const;
   float end_time() const { return times.empty() ? 0.0f : times.back(); }
   bool valid() const;
 };

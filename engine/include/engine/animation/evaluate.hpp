@@ -31,6 +31,13 @@ Pose evaluate(std::span<const PlayingClip> playing, TargetId target, const Pose&
 // it (null when that clip does not animate it).
 Pose evaluate(std::span<const PlayingClip> playing, std::span<const TargetCurves* const> curves,
               const Pose& base);
+// Where each of a target's curves in one clip was sampled last: the key span to try first.
+struct KeyHints {
+  std::uint32_t translation = 0, rotation = 0, scale = 0;
+};
+// The same, with `hints[i]` the hints of `playing[i]` (clips past the hints' end search afresh).
+Pose evaluate(std::span<const PlayingClip> playing, std::span<const TargetCurves* const> curves,
+              std::span<KeyHints> hints, const Pose& base);
 // The target's curves in the clip, or null.
 const TargetCurves* find_curves(const AnimationClip& clip, TargetId target);
 
