@@ -394,6 +394,8 @@ TEST(JointMatrices, FollowGlobalTransformsThatMoveInTheirStore) {
   auto bind = std::make_shared<std::vector<glm::mat4>>();
   for (int j = 0; j < 6; ++j) bind->push_back(glm::inverse(SkinWorld::place(j + 40, 0)));
   const Entity part = world.spawn(GlobalTransform{SkinWorld::place(60, 0)}, scene::SkinnedMesh{joints, bind});
+  // A second primitive of the same node: the same skin in the same place, next in the store.
+  const Entity twin = world.spawn(GlobalTransform{SkinWorld::place(60, 0)}, scene::SkinnedMesh{joints, bind});
   const Entity other = world.spawn(GlobalTransform{SkinWorld::place(61, 0)},
                                    scene::SkinnedMesh{{joints[4], joints[1]}, bind});
 
@@ -441,7 +443,7 @@ TEST(JointMatrices, FollowGlobalTransformsThatMoveInTheirStore) {
                                               ? world.get<scene::JointMatrices>(part)->matrices
                                               : std::vector<glm::mat4>{};
     scene::update_joint_matrices(world);
-    for (const Entity p : {part, other}) {
+    for (const Entity p : {part, twin, other}) {
       const auto& store = *world.find_storage<scene::JointMatrices>();
       const std::uint32_t i = store.index_of(p);
       ASSERT_NE(i, ecs::SparseSet::npos);

@@ -145,6 +145,21 @@ ecs::ComponentStorage<JointMatrices>& prepare_palettes(ecs::World& world, JointP
   return matrices;
 }
 
+// As `==` compares them (so -0 equals 0 and NaN nothing), without a branch per float.
+bool same_values(const glm::mat4& a, const glm::mat4& b) {
+  const float* x = &a[0][0];
+  const float* y = &b[0][0];
+  bool same = true;
+  for (int i = 0; i < 16; ++i) same &= x[i] == y[i];
+  return same;
+}
+bool same_values(const std::vector<glm::mat4>& a, const std::vector<glm::mat4>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t j = 0; j < a.size(); ++j)
+    if (!same_values(a[j], b[j])) return false;
+  return true;
+}
+
 void warn_of_long_skins(const ecs::ComponentStorage<SkinnedMesh>& skinned) {
   for (std::uint32_t k = 0; k < skinned.size(); ++k) {
     if (skinned.value(k).joints.size() <= max_joints) continue;
@@ -190,6 +205,8 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
     // The palette last computed, for the next part of the same skin (a node's primitives share it);
     // kept only for the very same bits, so a range that starts afresh computes what it would.
     std::vector<glm::mat4> palette;
+    // Where the palette last computed lives now: the scratch, or the part it was swapped into.
+    const std::vector<glm::mat4>* last = &palette;
     const SkinnedMesh* palette_of = nullptr;
     glm::mat4 palette_to_mesh(1.0f);
     for (std::size_t k = begin; k < end; ++k) {
@@ -211,21 +228,32 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
       const bool same_palette = palette_of && palette_of->joints == skin->joints &&
                                 palette_of->inverse_bind == skin->inverse_bind &&
                                 std::memcmp(&palette_to_mesh, &to_mesh, sizeof to_mesh) == 0;
-      if (!same_palette) {
-        palette.resize(n);
-        for (std::size_t j = 0; j < n; ++j) {
-          const glm::mat4 joint_world =
-              places[j] != ecs::SparseSet::npos ? globals.value(places[j]).matrix : glm::mat4(1.0f);
-          const glm::mat4 inverse_bind =
-              skin->inverse_bind && j < skin->inverse_bind->size() ? (*skin->inverse_bind)[j] : glm::mat4(1.0f);
-          palette[j] = to_mesh * joint_world * inverse_bind;
-        }
-        palette_of = skin;
-        palette_to_mesh = to_mesh;
-      }
       JointMatrices& current = matrices.value(pass.places[k]);
-      if (!pass.inserted[k] && current.matrices == palette) continue;
-      current.matrices = palette;
+      if (same_palette) {
+        if (!pass.inserted[k] && same_values(current.matrices, *last)) continue;
+        current.matrices = *last;
+        pass.written[k] = pass.places[k];
+        continue;
+      }
+      // Compared while computed, and swapped in rather than copied when it differs.
+      palette.resize(n);
+      bool same = !pass.inserted[k] && current.matrices.size() == n;
+      for (std::size_t j = 0; j < n; ++j) {
+        const glm::mat4 joint_world =
+            places[j] != ecs::SparseSet::npos ? globals.value(places[j]).matrix : glm::mat4(1.0f);
+        const glm::mat4 inverse_bind =
+            skin->inverse_bind && j < skin->inverse_bind->size() ? (*skin->inverse_bind)[j] : glm::mat4(1.0f);
+        palette[j] = to_mesh * joint_world * inverse_bind;
+        same = same && same_values(palette[j], current.matrices[j]);
+      }
+      palette_of = skin;
+      palette_to_mesh = to_mesh;
+      if (same) {
+        last = &palette;
+        continue;
+      }
+      current.matrices.swap(palette);
+      last = &current.matrices;
       pass.written[k] = pass.places[k];
     }
   };
