@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -177,6 +178,19 @@ void BM_AnimateAndSkin200(benchmark::State& state) {
                  engine::scene::update_joint_matrices);
 }
 BENCHMARK(BM_AnimateAndSkin200)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The same work in one range on the calling thread: the cost per target and per joint, apart
+// from how the workers happen to be shared.
+constexpr std::size_t one_range = std::numeric_limits<std::size_t>::max();
+void animate_in_one_range(engine::ecs::World& w) { engine::animation::animate_targets_in_ranges(w, one_range); }
+void skin_in_one_range(engine::ecs::World& w) { engine::scene::update_joint_matrices_in_ranges(w, one_range); }
+void BM_AnimateAndSkinInOneRange200(benchmark::State& state) {
+  Battle b(false);
+  b.cold = state.range(0) != 0;
+  b.spawn(200, walking_types);
+  b.time_systems(state, {}, animate_in_one_range, engine::transform::propagate_transforms, skin_in_one_range);
+}
+BENCHMARK(BM_AnimateAndSkinInOneRange200)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_Auras200(benchmark::State& state) {
   Battle b(false);
