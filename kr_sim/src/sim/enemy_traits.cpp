@@ -5,7 +5,7 @@
 #include "config_access.hpp"
 #include "geometry.hpp"
 #include "kr_sim/sim/sim.hpp"
-#include "target_index.hpp"
+#include "step_scratch.hpp"
 
 namespace kr_sim::sim {
 void Sim::run_barricades(float dt) {
@@ -69,8 +69,7 @@ void Sim::run_heal_auras(float dt) {
   }
   if (sources.empty()) return;
   // Sources outside, targets inside: each enemy still gains from its healers in source order.
-  TargetIndex near;
-  near.build(enemies, IndexedEnemies::alive);
+  const TargetIndex& near = scratch_.get().enemies_by_place(enemies);
   for (const Source& s : sources) {
     near.for_each_near(s.position.x, s.position.z, s.radius, [&](const TargetEntry& t) {
       SimEnemy& e = enemies[t.index];
@@ -176,8 +175,7 @@ void Sim::run_haste_auras() {
   for (SimEnemy& e : enemies) e.haste_mult = 1.0f;
   if (sources.empty()) return;
   // The largest factor in reach does not depend on the order the sources are seen in.
-  TargetIndex near;
-  near.build(enemies, IndexedEnemies::all);
+  const TargetIndex& near = scratch_.get().enemies_by_place(enemies);
   for (const Source& s : sources) {
     near.for_each_near(s.position.x, s.position.z, s.radius, [&](const TargetEntry& t) {
       SimEnemy& e = enemies[t.index];
@@ -188,8 +186,8 @@ void Sim::run_haste_auras() {
 
 void Sim::run_shield_pulses() {
   if (pulses_.empty()) return;
-  TargetIndex near;
-  near.build(enemies, IndexedEnemies::alive);
+  // Each enemy's gain from a pulse does not depend on the order enemies are seen in.
+  const TargetIndex& near = scratch_.get().enemies_by_place(enemies);
   for (const Pulse& p : pulses_) {
     near.for_each_near(p.position.x, p.position.z, p.radius, [&](const TargetEntry& t) {
       SimEnemy& e = enemies[t.index];

@@ -7,16 +7,16 @@
 #include "geometry.hpp"
 #include "kr_sim/sim/rng.hpp"
 #include "kr_sim/sim/sim.hpp"
-#include "target_index.hpp"
+#include "step_scratch.hpp"
 
 namespace kr_sim::sim {
 
-// Chain jumps of one projectile phase: positions and hiding do not change while projectiles
-// arrive, so one index serves every jump; only health must be read afresh.
+// Chain jumps of one projectile phase: positions and hiding do not change between targeting and
+// the end of the pools, so targeting's index serves every jump; only health must be read afresh.
 struct Sim::ChainSearch {
-  TargetIndex targets;
-  bool built = false;
-  std::vector<std::uint8_t> struck;  // by enemy index; cleared after each chain
+  const TargetIndex* targets = nullptr;
+  std::vector<std::uint8_t>* struck = nullptr;  // by enemy index; cleared after each chain
+  std::vector<std::size_t>* chain = nullptr;
 };
 
 void Sim::add_pool(Vec2 position, std::size_t tower_type, float radius, float duration, float dps,
@@ -117,13 +117,17 @@ void Sim::projectile_arrives(SimProjectile& p, bool target_alive, ChainSearch& c
 
   const auto* chain = cfg::first_special<config::Special::Chain>(specials);
   if (!chain) return;
-  if (!chains.built) {
-    chains.targets.build(enemies);
-    chains.struck.assign(enemies.size(), 0);
-    chains.built = true;
+  if (!chains.targets) {
+    StepScratch& scratch = scratch_.get();
+    chains.targets = &scratch.enemies_by_place(enemies);
+    chains.struck = &scratch.struck;
+    chains.chain = &scratch.chain;
+    chains.struck->assign(enemies.size(), 0);
   }
-  std::vector<std::size_t> struck{ti};
-  chains.struck[ti] = 1;
+  std::vector<std::uint8_t>& struck_by_index = *chains.struck;
+  std::vector<std::size_t>& struck = *chains.chain;
+  struck.assign(1, ti);
+  struck_by_index[ti] = 1;
   Vec2 origin = enemies[ti].position;
   float base = p.damage;
   const float range2 = chain->range * chain->range;
@@ -131,10 +135,10 @@ void Sim::projectile_arrives(SimProjectile& p, bool target_alive, ChainSearch& c
     // The nearest in range; of equal distances the earlier in the list.
     std::optional<std::size_t> next;
     float best = 0.0f;
-    chains.targets.for_each_near(origin.x, origin.z, chain->range, [&](const TargetEntry& t) {
+    chains.targets->for_each_near(origin.x, origin.z, chain->range, [&](const TargetEntry& t) {
       const std::size_t i = t.index;
       const SimEnemy& e = enemies[i];
-      if (chains.struck[i] || !e.alive() || (e.is_flying && !p.hits_air)) return;
+      if (!t.targetable || struck_by_index[i] || !e.alive() || (e.is_flying && !p.hits_air)) return;
       const float d2 = dist2(e.position, origin);
       if (!(d2 <= range2)) return;
       if (!next || d2 < best || (d2 == best && i < *next)) {
@@ -145,7 +149,7 @@ void Sim::projectile_arrives(SimProjectile& p, bool target_alive, ChainSearch& c
     if (!next) break;
     const Vec2 to = enemies[*next].position;
     push(event::ChainJump{.from = origin, .to = to, .tower_type = p.tower_type});
-    chains.struck[*next] = 1;
+    struck_by_index[*next] = 1;
     struck.push_back(*next);
     base *= chain->falloff;
     const float jump_amount = hit_amount(enemies[*next], base);
@@ -153,10 +157,11 @@ void Sim::projectile_arrives(SimProjectile& p, bool target_alive, ChainSearch& c
     apply_hit_specials(*next, p, jump_amount);
     origin = to;
   }
-  for (const std::size_t i : struck) chains.struck[i] = 0;
+  for (const std::size_t i : struck) struck_by_index[i] = 0;
 }
 
 void Sim::run_pools(float dt) {
+  if (pools.empty()) return;
   struct PoolHit {
     std::size_t enemy;
     float amount;
@@ -165,28 +170,24 @@ void Sim::run_pools(float dt) {
     std::optional<ContagionMark> mark;
   };
   std::vector<PoolHit> hits;
-  if (pools.empty()) return;
-  // The enemies a pool can touch, in list order, packed so each pool scans a few cache lines.
-  struct Grounded {
-    Vec2 position;
-    std::size_t index;
-  };
-  std::vector<Grounded> grounded;
-  grounded.reserve(enemies.size());
-  for (std::size_t i = 0; i < enemies.size(); ++i) {
-    const SimEnemy& e = enemies[i];
-    if (e.alive() && !e.hidden() && !e.is_flying) grounded.push_back({e.position, i});
-  }
+  StepScratch& scratch = scratch_.get();
+  const TargetIndex& near = scratch.enemies_by_place(enemies);
+  std::vector<std::size_t>& found = scratch.found;
   for (GroundPool& pool : pools) {
     pool.remaining -= dt;
     std::optional<ContagionMark> mark;
     if (pool.contagious) {
       mark = ContagionMark{pool.radius * 0.75f, pool.dps, pool.duration * 0.6f, pool.tower_type};
     }
-    for (const Grounded& g : grounded) {
-      if (!(dist2(g.position, pool.position) <= pool.radius * pool.radius)) continue;
-      hits.push_back({g.index, pool.dps * dt, pool.tower_type, pool.shred, mark});
-    }
+    found.clear();
+    near.for_each_near(pool.position.x, pool.position.z, pool.radius, [&](const TargetEntry& t) {
+      const SimEnemy& e = enemies[t.index];
+      if (!t.targetable || !e.alive() || e.is_flying) return;
+      if (dist2(e.position, pool.position) <= pool.radius * pool.radius) found.push_back(t.index);
+    });
+    // Hits land in list order, as the totals they add up to depend on it.
+    std::sort(found.begin(), found.end());
+    for (const std::size_t i : found) hits.push_back({i, pool.dps * dt, pool.tower_type, pool.shred, mark});
   }
   std::erase_if(pools, [](const GroundPool& g) { return g.remaining <= 0.0f; });
   for (const PoolHit& h : hits) {

@@ -1,6 +1,7 @@
 #include "target_index.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace kr_sim::sim {
 
@@ -15,11 +16,26 @@ bool holds(const SimEnemy& e, IndexedEnemies which) {
   return true;
 }
 
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
 }  // namespace
+
+bool TargetIndex::places_hold(const std::vector<SimEnemy>& enemies) const {
+  if (!built_ || which_ != IndexedEnemies::all || places_.size() != enemies.size()) return false;
+  for (std::size_t i = 0; i < enemies.size(); ++i) {
+    const Vec2 now = enemies[i].position;
+    if (!same_bits(now.x, places_[i].x) || !same_bits(now.z, places_[i].z)) return false;
+  }
+  return true;
+}
 
 void TargetIndex::build(const std::vector<SimEnemy>& enemies, IndexedEnemies which) {
   entries_.clear();
   loose_.clear();
+  which_ = which;
+  built_ = true;
+  places_.resize(enemies.size());
+  for (std::size_t i = 0; i < enemies.size(); ++i) places_[i] = enemies[i].position;
   std::vector<TargetEntry>& all = all_;
   all.clear();
   float max_x = 0.0f;
@@ -28,8 +44,8 @@ void TargetIndex::build(const std::vector<SimEnemy>& enemies, IndexedEnemies whi
   for (std::size_t i = 0; i < enemies.size(); ++i) {
     const SimEnemy& e = enemies[i];
     if (!holds(e, which)) continue;
-    const TargetEntry t{e.position.x, e.position.z, e.distance, e.health, static_cast<std::uint32_t>(i),
-                        e.is_flying};
+    const TargetEntry t{e.position.x, e.position.z, e.distance, e.health,
+                        static_cast<std::uint32_t>(i), e.is_flying, e.alive() && !e.hidden()};
     if (!std::isfinite(t.x) || !std::isfinite(t.z)) {
       loose_.push_back(t);
       continue;

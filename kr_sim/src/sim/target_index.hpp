@@ -19,6 +19,7 @@ struct TargetEntry {
   float health;
   std::uint32_t index;  // position in the enemy list
   bool flying;
+  bool targetable;  // alive and not hidden when the index was built
 };
 
 // Which enemies an index holds.
@@ -32,6 +33,11 @@ class TargetIndex {
  public:
   // The chosen enemies, bucketed by position.
   void build(const std::vector<SimEnemy>& enemies, IndexedEnemies which = IndexedEnemies::targetable);
+
+  // True when the index holds every enemy and each still stands, bit for bit, where it stood at
+  // the build: the buckets then are what a fresh build would make. Health, distance and the
+  // targetable flag may have changed since, so only callers that read those afresh may keep it.
+  bool places_hold(const std::vector<SimEnemy>& enemies) const;
 
   // Calls f(entry) for every entry that may lie within `radius` of (x, z); the caller tests the
   // exact distance. Entries come bucket by bucket, in list order within a bucket.
@@ -78,6 +84,9 @@ class TargetIndex {
   std::vector<TargetEntry> all_;
   std::vector<std::uint32_t> bucket_of_;
   std::vector<std::uint32_t> fill_;
+  IndexedEnemies which_ = IndexedEnemies::targetable;
+  bool built_ = false;
+  std::vector<Vec2> places_;  // every enemy's position at the build, by list index
 };
 
 }  // namespace kr_sim::sim

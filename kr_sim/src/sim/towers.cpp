@@ -5,7 +5,7 @@
 #include "config_access.hpp"
 #include "geometry.hpp"
 #include "kr_sim/sim/sim.hpp"
-#include "target_index.hpp"
+#include "step_scratch.hpp"
 
 namespace kr_sim::sim {
 namespace {
@@ -97,9 +97,11 @@ void Sim::run_reveal() {
 void Sim::run_targeting(float dt) {
   launches_.clear();
   beam_hits_.clear();
-  std::vector<std::size_t> candidates;
-  TargetIndex targets;
-  targets.build(enemies);
+  StepScratch& scratch = scratch_.get();
+  std::vector<std::size_t>& candidates = scratch.candidates;
+  // Enemies have moved: built afresh, so health, distance and hiding are this step's.
+  scratch.near.build(enemies, IndexedEnemies::all);
+  const TargetIndex& targets = scratch.near;
 
   for (std::size_t ti = 0; ti < towers.size(); ++ti) {
     SimTower& t = towers[ti];
@@ -118,7 +120,7 @@ void Sim::run_targeting(float dt) {
     std::optional<std::size_t> chosen;
     float best_key = 0.0f;
     targets.for_each_near(t.position.x, t.position.z, range, [&](const TargetEntry& e) {
-      if (e.flying && !air) return;
+      if (!e.targetable || (e.flying && !air)) return;
       const float dx = e.x - t.position.x;
       const float dz = e.z - t.position.z;
       const float d2 = dx * dx + dz * dz;

@@ -27,6 +27,24 @@ struct SynergyPreview {
 
 bool contains_index(std::size_t value, std::span<const std::size_t> list);
 
+struct StepScratch;
+
+// Owns the step's work memory (kept look-ups and lists). A copy starts empty: the memory holds
+// nothing a copy needs, and whatever it keeps is checked against the enemies before use.
+class StepScratchSlot {
+ public:
+  StepScratchSlot();
+  ~StepScratchSlot();
+  StepScratchSlot(const StepScratchSlot&);
+  StepScratchSlot& operator=(const StepScratchSlot&);
+  StepScratchSlot(StepScratchSlot&&) noexcept;
+  StepScratchSlot& operator=(StepScratchSlot&&) noexcept;
+  StepScratch& get();
+
+ private:
+  std::unique_ptr<StepScratch> scratch_;
+};
+
 class Sim {
  public:
   // Living enemies never exceed this; spawns beyond it wait (waves) or are dropped (broods,
@@ -174,6 +192,7 @@ class Sim {
   std::vector<SimProjectile> launches_;
   std::vector<BeamHit> beam_hits_;
   std::vector<std::uint32_t> leaks_;
+  StepScratchSlot scratch_;
 };
 
 }  // namespace kr_sim::sim
