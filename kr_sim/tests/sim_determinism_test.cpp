@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "sim_fixture.hpp"
 
 namespace {
@@ -46,7 +49,18 @@ Builder busy() {
   return b;
 }
 
-std::vector<std::string> play(const Builder& b) {
+// The busy battle with auras that speed up and shield their neighbours.
+Builder busier() {
+  Builder b = busy();
+  for (auto& e : b.cfg.enemies) {
+    if (e.id == "medic") e.haste_aura = kr_sim::config::HasteAura{2.5f, 1.4f};
+    if (e.id == "queen") e.shield_aura = kr_sim::config::ShieldAura{3.0f, 15.0f, 1.5f};
+  }
+  return b;
+}
+
+// With `fresh_memory`, every step runs on a copy, which keeps no look-up from the step before.
+std::vector<std::string> play(const Builder& b, bool fresh_memory = false) {
   Sim s = b.make();
   std::vector<std::string> log;
   auto note = [&](int tick, const kr_sim::sim::CommandResult& r) {
@@ -62,11 +76,17 @@ std::vector<std::string> play(const Builder& b) {
     if (tick % 300 == 150) note(tick, s.apply(cmd::CastAbility{0, {}}));
     if (tick % 420 == 200) note(tick, s.apply(cmd::CastAbility{1, {-1.0f, 0.5f}}));
     if (tick == 900) note(tick, s.apply(cmd::CallNextWave{}));
+    if (fresh_memory) s = Sim(s);
     s.tick(dt);
     for (const auto& line : lines(s.drain_events())) log.push_back(std::to_string(tick) + " " + line);
   }
   log.push_back("gold=" + std::to_string(s.gold) + " lives=" + std::to_string(s.lives) +
                 " score=" + std::to_string(s.score) + " rng=" + std::to_string(s.rng_state));
+  for (const auto& e : s.enemies) {
+    log.push_back(std::to_string(e.id) + " " + std::to_string(std::bit_cast<std::uint32_t>(e.health)) + " " +
+                  std::to_string(std::bit_cast<std::uint32_t>(e.shield)) + " " +
+                  std::to_string(std::bit_cast<std::uint32_t>(e.distance)));
+  }
   return log;
 }
 
@@ -86,6 +106,22 @@ TEST(SimDeterminism, TheSameCommandsGiveTheSameEventsBitForBit) {
   EXPECT_GT(count("PoolCreated"), 0);
   EXPECT_GT(count("EruptionStarted"), 0);
   EXPECT_GT(count("EnemyKilled"), 0);
+}
+
+// Look-ups kept from one step to the next must answer as ones built afresh every step.
+TEST(SimDeterminism, KeptLookUpsGiveWhatFreshOnesGive) {
+  const Builder b = busier();
+  const auto kept = play(b);
+  const auto fresh = play(b, true);
+  ASSERT_GT(kept.size(), 200u);
+  EXPECT_EQ(kept, fresh);
+  auto count = [&](const std::string& kind) {
+    return std::count_if(kept.begin(), kept.end(),
+                         [&](const std::string& l) { return l.find(kind) != std::string::npos; });
+  };
+  EXPECT_GT(count("ShieldPulse"), 0);
+  EXPECT_GT(count("ChainJump"), 0);
+  EXPECT_GT(count("PoolCreated"), 0);
 }
 
 }  // namespace

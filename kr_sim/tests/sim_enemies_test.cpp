@@ -160,6 +160,26 @@ TEST(SimEnemies, HealersHealOthersAndAddUp) {
   EXPECT_NEAR(s.enemies[h1].health, 55.0f, 1e-3f);
 }
 
+// The step keeps its look-up of enemies by place between steps; enemies moved from outside in
+// between must still be found where they now stand.
+TEST(SimEnemies, HealersFindPatientsMovedBetweenSteps) {
+  Builder b = long_road();
+  b.cfg.enemies[0].speed = 0.0f;
+  b.enemy("healer", 100.0f, 0.0f).heal_aura = kr_sim::config::HealAura{3.0f, 6.0f};
+  Sim s = b.make();
+  const std::size_t healer = spawn(s, 1, 1.0f);
+  const std::size_t patient = spawn(s, 0, 1.5f);
+  spawn(s, 0, 18.0f);  // a bystander far off, so the look-up has many buckets
+  s.tick(dt);
+  s.enemies[patient].health = 50.0f;
+  for (std::size_t i : {healer, patient}) s.enemies[i].position.x += 10.0f;
+  Sim fresh = s;  // a copy keeps no look-up
+  s.tick(dt);
+  fresh.tick(dt);
+  EXPECT_NEAR(s.enemies[patient].health, 50.1f, 1e-4f);
+  EXPECT_EQ(s.enemies[patient].health, fresh.enemies[patient].health);
+}
+
 TEST(SimEnemies, ShieldPulseTopsUpToTheOldCapOrTheAmount) {
   struct Case {
     float shield;

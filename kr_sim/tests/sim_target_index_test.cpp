@@ -67,4 +67,55 @@ TEST(SimTargetIndex, InfiniteRangeSeesEveryone) {
   EXPECT_EQ(seen, 5u);
 }
 
+// A kept index may serve only while every enemy stands exactly where it stood at the build.
+TEST(SimTargetIndex, PlacesHoldOnlyWhileNoEnemyMovesComesOrGoes) {
+  using kr_sim::sim::IndexedEnemies;
+  auto crowd = [] {
+    std::vector<SimEnemy> enemies(6);
+    for (std::size_t i = 0; i < enemies.size(); ++i) {
+      enemies[i].health = 10.0f;
+      enemies[i].position = {static_cast<float>(i) * 1.5f, 2.0f};
+    }
+    enemies[4].position = {std::nanf(""), 0.0f};
+    return enemies;
+  };
+  struct Case {
+    const char* name;
+    IndexedEnemies which;
+    void (*change)(std::vector<SimEnemy>&);
+    bool holds;
+  };
+  const Case cases[] = {
+      {"nothing changed", IndexedEnemies::all, [](std::vector<SimEnemy>&) {}, true},
+      {"health and hiding changed", IndexedEnemies::all,
+       [](std::vector<SimEnemy>& e) {
+         e[1].health = 0.0f;
+         e[2].is_burrowed = true;
+       },
+       true},
+      {"one moved by a hair", IndexedEnemies::all,
+       [](std::vector<SimEnemy>& e) { e[2].position.z = std::nextafter(e[2].position.z, 9.0f); }, false},
+      {"minus zero for zero", IndexedEnemies::all, [](std::vector<SimEnemy>& e) { e[0].position.x = -0.0f; },
+       false},
+      {"one came", IndexedEnemies::all, [](std::vector<SimEnemy>& e) { e.push_back(e[0]); }, false},
+      {"the last went", IndexedEnemies::all, [](std::vector<SimEnemy>& e) { e.pop_back(); }, false},
+      {"one went, the rest moved up", IndexedEnemies::all,
+       [](std::vector<SimEnemy>& e) {
+         e.erase(e.begin() + 1);
+         e.push_back(e[0]);
+       },
+       false},
+      {"built for targets only", IndexedEnemies::targetable, [](std::vector<SimEnemy>&) {}, false},
+      {"built for the living only", IndexedEnemies::alive, [](std::vector<SimEnemy>&) {}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<SimEnemy> enemies = crowd();
+    TargetIndex index;
+    index.build(enemies, c.which);
+    c.change(enemies);
+    EXPECT_EQ(index.places_hold(enemies), c.holds) << c.name;
+  }
+  EXPECT_FALSE(TargetIndex{}.places_hold({})) << "never built";
+}
+
 }  // namespace
