@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -85,6 +86,28 @@ TEST(Grid, SampleClampsAndPicksTheSegmentEndingAtTheDistance) {
   EXPECT_EQ(beyond.direction, (kr_sim::grid::Vec2{0.0f, 1.0f}));
   auto mid = g.sample(0, 4.0f);
   EXPECT_FLOAT_EQ(mid.position.z, p[1].z + 1.0f);
+}
+
+// The segment search must pick what a walk from the start picks: the first segment whose end
+// reaches the distance, also on repeated points and exactly at waypoints.
+TEST(Grid, SampleFindsTheSegmentAWalkFromTheStartFinds) {
+  const Grid g = make(12, 12, 1.0f, {{{0, 0}, {5, 0}, {5, 0}, {5, 4}, {2, 4}, {2, 4}, {2, 9}, {11, 9}}});
+  const auto& l = g.path_lengths[0];
+  std::vector<float> distances = {-1.0f, 0.0f, std::nanf(""), 1e9f};
+  for (float d = -0.5f; d < l.back() + 1.0f; d += 0.125f) distances.push_back(d);
+  for (float end : l) distances.insert(distances.end(), {end, std::nextafter(end, 0.0f), std::nextafter(end, 1e9f)});
+  for (float d : distances) {
+    float at = std::clamp(d, 0.0f, l.back());
+    if (std::isnan(at)) at = 0.0f;
+    std::size_t walk = l.size() - 2;
+    for (std::size_t i = 0; i + 1 < l.size(); ++i) {
+      if (at <= l[i + 1]) {
+        walk = i;
+        break;
+      }
+    }
+    EXPECT_EQ(g.sample(0, d).next_waypoint, walk + 1) << d;
+  }
 }
 
 TEST(Grid, SampleOfDegeneratePaths) {

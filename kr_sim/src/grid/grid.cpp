@@ -115,13 +115,11 @@ PathSample Grid::sample(std::size_t path, float d) const {
 
   d = std::clamp(d, 0.0f, l[n - 1]);
   if (std::isnan(d)) d = 0.0f;
-  std::size_t g = n - 2;
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (d <= l[i + 1]) {
-      g = i;
-      break;
-    }
-  }
+  // The first segment whose end reaches d; lengths only grow along the path.
+  const auto end = std::lower_bound(l.begin() + 1, l.begin() + static_cast<std::ptrdiff_t>(n), d);
+  const std::size_t g = end == l.begin() + static_cast<std::ptrdiff_t>(n)
+                            ? n - 2
+                            : static_cast<std::size_t>(end - l.begin()) - 1;
 
   const float t = (d - l[g]) / std::max(l[g + 1] - l[g], 0.000001f);
   const Vec2 seg{p[g + 1].x - p[g].x, p[g + 1].z - p[g].z};
