@@ -131,7 +131,11 @@ void find_tucked_joints(engine::ecs::Commands commands,
 }
 
 void tuck_joints(engine::ecs::Query<engine::transform::Transform&, engine::ecs::With<TuckedJoint>> joints) {
-  joints.for_each([](auto transform) { transform->scale = glm::vec3(0.001f); });
+  // Only joints a clip has just posed need it again; the others would be marked for nothing.
+  joints.for_each([](auto transform) {
+    constexpr glm::vec3 tucked(0.001f);
+    if (transform.get().scale != tucked) transform->scale = tucked;
+  });
 }
 
 }  // namespace kestrune::enemies

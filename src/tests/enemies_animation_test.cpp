@@ -1,7 +1,13 @@
 #include "enemies/animation.hpp"
 #include "enemies/warm_up.hpp"
 
+#include "engine/app/app.hpp"
+#include "engine/app/headless.hpp"
+#include "engine/app/schedules.hpp"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -48,6 +54,33 @@ TEST(EnemyAnimation, TheMoveClipRunsAtTheEnemysCurrentSpeed) {
     view.is_flying = c.flying;
     EXPECT_FLOAT_EQ(move_clip_rate(c.enemy, view, c.blizzard, false), c.rate);
   }
+}
+
+// Tucking scales a joint down once; a joint already tucked must not be marked changed, or every
+// enemy's skeleton is propagated again each frame for nothing.
+TEST(EnemyAnimation, TuckingMarksOnlyJointsNotYetTucked) {
+  using engine::ecs::Changed;
+  using engine::ecs::Entity;
+  using engine::ecs::Query;
+  using engine::transform::Transform;
+  engine::app::App app;
+  app.add_plugins(engine::app::HeadlessPlugins{});
+  app.add_systems(engine::app::Update, tuck_joints);
+  std::vector<Entity> changed;
+  app.add_systems(engine::app::Last, [&](Query<Entity, Changed<Transform>> q) {
+    changed.clear();
+    for (Entity e : q) changed.push_back(e);
+  });
+  const Entity joint = app.world().spawn(Transform{}, TuckedJoint{});
+  app.update();
+  EXPECT_EQ(app.world().get<Transform>(joint)->scale, glm::vec3(0.001f));
+  app.update();
+  EXPECT_TRUE(changed.empty()) << "a tucked joint was marked again";
+  // A clip poses it back to full size: tucked again the same frame.
+  app.world().get_mut<Transform>(joint)->scale = glm::vec3(1.0f);
+  app.update();
+  EXPECT_EQ(app.world().get<Transform>(joint)->scale, glm::vec3(0.001f));
+  EXPECT_EQ(changed, std::vector<Entity>{joint});
 }
 
 TEST(EnemyAnimation, TheRageClipTakesItsOwnReferenceSpeed) {
