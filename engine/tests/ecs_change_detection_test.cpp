@@ -180,9 +180,9 @@ struct Frame {
   const char* name = "";
   std::function<bool(int)> dense = {};        // written by a dense for_each (null: no pass)
   std::function<bool(int)> dense_again = {};  // a second dense pass in the same frame
-  bool tagged = false;                    // the tagged ones written through a sparse query
+  bool tagged = false;                        // the tagged ones written through a sparse query
   std::vector<int> get_mut = {}, despawn = {}, spawn = {};
-  bool both_watch = false;                // the slow watcher looks too
+  bool both_watch = false;  // the slow watcher looks too
 };
 
 }  // namespace
@@ -275,5 +275,60 @@ TEST(ChangeDetection, DenseRunWritesAreSeenPerEntity) {
       EXPECT_EQ(seen(slow), expected(slow_since));
       slow_since = now;
     }
+  }
+}
+
+namespace {
+// A session that ran `ticks` more systems, as the app's frames would: the stored ticks are
+// brought up to their oldest age as the counter passes.
+void play_for(World& w, std::uint64_t ticks) {
+  constexpr Tick hop = check_tick_interval / 2;
+  for (; ticks > hop; ticks -= hop) {
+    w.skip_change_ticks(hop);
+    w.clear_trackers();
+  }
+  w.skip_change_ticks(static_cast<Tick>(ticks));
+  w.clear_trackers();
+}
+}  // namespace
+
+// The counter wraps after 2^32 ticks; a long session (rows near and past a wrap) must neither
+// report old changes as new nor miss new ones.
+TEST(ChangeDetection, ChangesAfterALongSessionAreSeenOnlyWhenNew) {
+  struct Row {
+    const char* name;
+    std::uint64_t ticks;
+    std::function<void(World&, Entity)> write;
+    int added, changed;
+    bool resource_changed;
+  };
+  constexpr std::uint64_t wrap = std::uint64_t{1} << 32;
+  const auto nothing = [](World&, Entity) {};
+  const auto component = [](World& w, Entity e) { w.get_mut<Health>(e)->value = 2; };
+  const auto resource = [](World& w, Entity) { w.resource_mut<Gold>()->amount = 3; };
+  const auto spawn = [](World& w, Entity) { w.spawn(Health{3}); };
+  const std::vector<Row> rows = {
+      {"half a wrap, nothing", wrap / 2, nothing, 0, 0, false},
+      {"just short of a wrap, nothing", wrap - 3, nothing, 0, 0, false},
+      {"just short of a wrap, component", wrap - 3, component, 0, 1, false},
+      {"just short of a wrap, resource", wrap - 3, resource, 0, 0, true},
+      {"just past a wrap, nothing", wrap + 5, nothing, 0, 0, false},
+      {"three and a half wraps, nothing", wrap * 3 + wrap / 2, nothing, 0, 0, false},
+      {"three and a half wraps, new entity", wrap * 3 + wrap / 2, spawn, 1, 1, false},
+      {"four wraps less one, component", wrap * 4 - 1, component, 0, 1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fixture f;
+    f.app.update();
+    f.app.update();
+    play_for(f.app.world(), row.ticks);
+    row.write(f.app.world(), f.e);
+    f.app.update();
+    EXPECT_EQ(f.seen().added, row.added);
+    EXPECT_EQ(f.seen().changed, row.changed);
+    EXPECT_EQ(f.seen().resource_changed, row.resource_changed);
+    f.app.update();
+    EXPECT_EQ(f.seen().changed, 0);
   }
 }

@@ -278,7 +278,10 @@ TEST(TransformPropagation, EveryFrameOfAChangingHierarchyMatchesAPassFromScratch
             if (auto v = w.get_mut<Visibility>(e)) *v = some_visibility();
             break;
           case 8:  // a node loses its own placement for a while
-            if (rng.next(2)) w.remove<Transform>(e); else w.remove<Visibility>(e);
+            if (rng.next(2))
+              w.remove<Transform>(e);
+            else
+              w.remove<Visibility>(e);
             break;
           case 9:  // and gets it back, with whatever hangs below it
             if (!w.has<Transform>(e)) w.insert(e, some_transform());
@@ -330,5 +333,31 @@ TEST(TransformPropagation, ABranchFollowsItsRootAfterManyEntitiesBeforeItLeave) 
     w.get_mut<Transform>(root)->translation.x = x;
     app.update();
     expect_near(w.get<GlobalTransform>(grandchild)->translation(), {x + 1, 1, 5});
+  }
+}
+
+// The tick counter wraps after 2^32 ticks: a move after a long session must still be placed,
+// however the gap since the last pass falls against a wrap.
+TEST(TransformPropagation, AMoveAfterALongSessionIsPlaced) {
+  constexpr std::uint64_t wrap = std::uint64_t{1} << 32;
+  for (const std::uint64_t gap : {wrap / 2, wrap - 2, wrap + 7, wrap * 3 - 1}) {
+    SCOPED_TRACE(gap);
+    World w;
+    const Entity root = w.spawn(Transform::from_xyz(0, 0, 0));
+    const Entity child = w.spawn(Transform::from_xyz(0, 1, 0));
+    set_parent(w, child, root);
+    propagate_transforms(w);
+    constexpr Tick hop = check_tick_interval / 2;
+    std::uint64_t left = gap;
+    for (; left > hop; left -= hop) {
+      w.skip_change_ticks(hop);
+      w.clear_trackers();
+    }
+    w.skip_change_ticks(static_cast<Tick>(left));
+    w.clear_trackers();
+    w.get_mut<Transform>(root)->translation.x = 5;
+    for (int i = 0; i < 5; ++i) w.increment_change_tick();
+    propagate_transforms(w);
+    expect_near(w.get<GlobalTransform>(child)->translation(), {5, 1, 0});
   }
 }

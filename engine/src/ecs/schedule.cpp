@@ -219,6 +219,19 @@ bool Schedule::conditions_hold(World& world, Node& node) {
   return ok;
 }
 
+void Schedule::clamp_ticks(Tick now) {
+  for (auto& node : nodes_) {
+    if (node->system) node->system->clamp_last_run(now);
+    for (auto& c : node->conditions) c->clamp_last_run(now);
+  }
+  for (auto& set : sets_)
+    for (auto& c : set->conditions) c->clamp_last_run(now);
+}
+
+void Schedules::clamp_ticks(Tick now) {
+  for (auto& [label, schedule] : schedules_) schedule->clamp_ticks(now);
+}
+
 void Schedule::run(World& world) {
   if (running_) {
     world.report_error({label_.kind, "the schedule is already running; a system asked to run it again"});

@@ -29,6 +29,12 @@ void SparseSet::commit_run(std::uint32_t run, std::uint64_t written, Tick tick) 
   run_ticks_[run] = tick;
 }
 
+void SparseSet::clamp_ticks(Tick now) {
+  for (Tick& t : added_) clamp_tick(t, now);
+  for (Tick& t : changed_) clamp_tick(t, now);
+  for (Tick& t : run_ticks_) clamp_tick(t, now);
+}
+
 bool SparseSet::erase(Entity e) {
   const std::uint32_t i = index_of(e);
   if (i == npos) return false;

@@ -74,6 +74,20 @@ Messages<Entity>& World::removals(TypeId type) {
 void World::clear_trackers() {
   for (auto& log : removals_)
     if (log) log->update();
+  if (static_cast<Tick>(change_tick_ - last_clamp_) >= check_tick_interval) clamp_ticks();
+}
+
+void World::clamp_ticks() {
+  const Tick now = change_tick_;
+  last_clamp_ = now;
+  ++clamp_count_;
+  for (auto& s : storages_)
+    if (s) s->clamp_ticks(now);
+  for (ResourceSlot& r : resources_) {
+    clamp_tick(r.added, now);
+    clamp_tick(r.changed, now);
+  }
+  schedules_->clamp_ticks(now);
 }
 
 bool World::run_schedule(const ScheduleLabel& label) {

@@ -41,6 +41,7 @@ template <class Own>
 struct Propagation {
   bool ran = false;
   ecs::Tick seen = 0;
+  std::uint64_t clamps = 0;  // the world's clamp count at `seen`
   std::size_t parent_removals = 0;
   std::size_t own_removals = 0;
   std::size_t out_removals = 0;
@@ -100,13 +101,16 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
     return order[s].parent == (p ? slot_of(*p) : none);
   };
 
-  bool rebuild = !st.ran;
+  // After a pass so long ago that the world clamped its ticks twice since, `seen` may have
+  // wrapped: place everything.
+  bool rebuild = !st.ran || world.clamp_count() - st.clamps > 1;
   auto check_parent = [&](Entity e) {
     if (!world.contains(e)) return;
     const std::uint32_t s = slot_of(e);
     if (s != none && !parent_holds(s)) rebuild = true;
   };
-  const bool parents_read = read_removals(world.removals(ecs::type_id<Parent>()), st.parent_removals, check_parent);
+  const bool parents_read =
+      read_removals(world.removals(ecs::type_id<Parent>()), st.parent_removals, check_parent);
   // An entity alive without `Own` leaves its children as roots: rare enough to build anew.
   const bool owns_read = read_removals(world.removals(ecs::type_id<Own>()), st.own_removals, [&](Entity e) {
     if (world.contains(e) && slot_of(e) != none) rebuild = true;
@@ -120,6 +124,7 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
   const ecs::Tick since = st.seen;
   st.ran = true;
   st.seen = tick;
+  st.clamps = world.clamp_count();
   // Changed at or after the tick of the last pass (its own writes are to `Out` only).
   auto newer = [&](ecs::Tick t) { return ecs::is_newer(t, since - 1, tick); };
 
@@ -140,7 +145,8 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
       if (!newer(added[i]) || slot_of(all[i]) != none) continue;
       auto& chain = st.chain;
       chain.clear();
-      for (std::optional<Entity> at = all[i]; at && slot_of(*at) == none; at = own_parent(*at)) chain.push_back(*at);
+      for (std::optional<Entity> at = all[i]; at && slot_of(*at) == none; at = own_parent(*at))
+        chain.push_back(*at);
       for (auto it = chain.rbegin(); it != chain.rend() && !rebuild; ++it) {
         if (const Children* c = children.get(*it))
           for (Entity child : *c) rebuild = rebuild || slot_of(child) != none;

@@ -194,6 +194,8 @@ class Schedule {
   std::vector<const System*> systems_in_order() const;
   void build(World& world);
   std::size_t system_count() const;
+  // Brings the last runs of the systems and conditions older than max_change_age to that age.
+  void clamp_ticks(Tick now);
 
  private:
   struct Node;
@@ -219,6 +221,7 @@ class Schedules {
  public:
   Schedule& get_or_create(const ScheduleLabel& label);
   Schedule* find(const ScheduleLabel& label);
+  void clamp_ticks(Tick now);
 
  private:
   std::unordered_map<ScheduleLabel, std::unique_ptr<Schedule>, ScheduleLabelHash> schedules_;

@@ -65,6 +65,9 @@ class SparseSet {
   // Bumped whenever the dense order changes, so queries can cache layout checks.
   std::uint64_t layout_version() const { return version_; }
 
+  // Brings every tick older than max_change_age before `now` up to that age.
+  void clamp_ticks(Tick now);
+
   // Removes without hooks; false when the entity had no such component.
   bool erase(Entity e);
 

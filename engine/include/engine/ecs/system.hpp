@@ -44,6 +44,7 @@ class System {
   // The function's address for before/after; 0 for lambdas.
   std::uintptr_t key() const { return key_; }
   Tick last_run() const { return last_run_; }
+  void clamp_last_run(Tick now) { clamp_tick(last_run_, now); }
 
  protected:
   SystemMeta meta_;

@@ -219,8 +219,17 @@ class World {
   Tick change_tick() const { return change_tick_; }
   // Returns the tick a system runs at and advances the counter past it.
   Tick increment_change_tick() { return change_tick_++; }
-  // Once per frame: ages the removed-component logs.
+  // Once per frame: ages the removed-component logs, and every check_tick_interval ticks brings
+  // the stored ticks older than max_change_age up to that age (clamp_ticks).
   void clear_trackers();
+  // Brings every tick of components, resources and scheduled systems older than max_change_age
+  // up to that age.
+  void clamp_ticks();
+  // How many times clamp_ticks ran. A tick kept outside the world is no older than
+  // max_change_age while at most one clamp ran since it was taken.
+  std::uint64_t clamp_count() const { return clamp_count_; }
+  // Advances the counter as if `count` systems had run: for tests of very long sessions.
+  void skip_change_ticks(Tick count) { change_tick_ += count; }
 
   // --- schedules ---
   Schedules& schedules() { return *schedules_; }
@@ -251,6 +260,8 @@ class World {
   std::unique_ptr<Schedules> schedules_;
   ErrorHandler error_handler_;
   Tick change_tick_ = 1;
+  Tick last_clamp_ = 1;
+  std::uint64_t clamp_count_ = 0;
 };
 
 }  // namespace engine::ecs
