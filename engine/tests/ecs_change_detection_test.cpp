@@ -269,6 +269,14 @@ TEST(ChangeDetection, DenseRunWritesAreSeenPerEntity) {
       written_in.erase(id);
     }
     for (int id : frame.spawn) spawn(id, now);
+    // The whole-storage scan agrees slot by slot with each slot's tick, for every last run.
+    const auto& hps = w.storage<Hp>();
+    std::vector<std::uint8_t> bytes(hps.size());
+    for (Tick last = 0; last <= w.change_tick(); ++last) {
+      hps.changed_since(last, w.change_tick(), bytes.data());
+      for (std::uint32_t i = 0; i < hps.size(); ++i)
+        ASSERT_EQ(bytes[i], is_newer(hps.changed_tick(i), last, w.change_tick())) << "slot " << i;
+    }
     EXPECT_EQ(seen(fast), expected(fast_since));
     fast_since = now;
     if (frame.both_watch) {

@@ -1,5 +1,6 @@
 #include "engine/ecs/storage.hpp"
 
+#include <algorithm>
 #include <bit>
 
 namespace engine::ecs {
@@ -27,6 +28,22 @@ void SparseSet::commit_run(std::uint32_t run, std::uint64_t written, Tick tick) 
     changed_[std::size_t{run} * run_size + static_cast<std::uint32_t>(std::countr_zero(left))] = previous;
   run_written_[run] = written;
   run_ticks_[run] = tick;
+}
+
+void SparseSet::changed_since(Tick last_run, Tick this_run, std::uint8_t* out) const {
+  // Run by run, so a run no dense write marked is one branch-free loop over its own ticks.
+  const std::size_t n = changed_.size();
+  const Tick age = this_run - last_run;
+  for (std::size_t first = 0; first < n; first += run_size) {
+    const std::size_t length = std::min<std::size_t>(run_size, n - first);
+    const Tick* own = changed_.data() + first;
+    for (std::size_t j = 0; j < length; ++j) out[first + j] = static_cast<Tick>(this_run - own[j]) < age;
+    const std::uint64_t written = run_written_[first / run_size];
+    if (written == 0) continue;
+    const std::uint8_t marked = static_cast<Tick>(this_run - run_ticks_[first / run_size]) < age;
+    for (std::uint64_t left = written; left != 0; left &= left - 1)
+      out[first + static_cast<std::size_t>(std::countr_zero(left))] = marked;
+  }
 }
 
 void SparseSet::clamp_ticks(Tick now) {

@@ -53,6 +53,7 @@ struct Propagation {
   std::vector<std::pair<Entity, std::uint32_t>> stack;
   std::vector<Entity> chain;
   std::vector<std::uint32_t> lost_out;
+  std::vector<std::uint8_t> own_changed;  // by dense index of `Own`
 };
 
 // Reads the log's unread entries; false when some were dropped unread.
@@ -134,13 +135,17 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
       if (newer(parents.changed_tick(i))) check_parent(placed_below[i]);
   }
   bool any_changed = !lost_out.empty();
+  // What changed in `Own` since the last pass, by dense index; new slots only append to the
+  // order, so the dense indices hold for the pass.
+  st.own_changed.resize(owns.size());
+  owns.changed_since(since - 1, tick, st.own_changed.data());
   if (!rebuild) {
     // New entities go to the end, each after its ancestors; one that becomes the parent of an
     // entity already in the order changes the order.
     const auto all = owns.entities();
     const ecs::Tick* added = owns.added_ticks();
     for (std::uint32_t i = 0; i < all.size() && !rebuild; ++i) {
-      if (!newer(owns.changed_tick(i))) continue;
+      if (!st.own_changed[i]) continue;
       any_changed = true;
       if (!newer(added[i]) || slot_of(all[i]) != none) continue;
       auto& chain = st.chain;
@@ -197,7 +202,7 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
     }
     const std::uint8_t above = slot.parent == none ? still : state[slot.parent];
     if (above == gone) broken = true;  // a live entity below a lost one: the checks above missed a change
-    if (was != must_place && above != placed && !newer(owns.changed_tick(oi))) {
+    if (was != must_place && above != placed && !st.own_changed[oi]) {
       state[s] = still;
       continue;
     }

@@ -58,6 +58,8 @@ class SparseSet {
     return &changed_[index];
   }
   void set_changed(std::uint32_t index, Tick tick) { *changed_slot(index) = tick; }
+  // out[i] = is_newer(changed_tick(i), last_run, this_run) for every slot; `out` holds size().
+  void changed_since(Tick last_run, Tick this_run, std::uint8_t* out) const;
   // Records a dense scan's writes to run `run` at `tick`: bit i of `written` is slot
   // run * run_size + i. Slots it did not write keep their latest change.
   void commit_run(std::uint32_t run, std::uint64_t written, Tick tick);
