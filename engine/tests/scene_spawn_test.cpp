@@ -455,4 +455,30 @@ TEST(JointMatrices, FollowGlobalTransformsThatMoveInTheirStore) {
   }
 }
 
+// The tick counter wraps after 2^32 ticks: a joint moved after a long session must still reach
+// its palette, however the gap since the last pass falls against a wrap.
+TEST(JointMatrices, AJointMovedAfterALongSessionReachesThePalette) {
+  constexpr std::uint64_t wrap = std::uint64_t{1} << 32;
+  for (const std::uint64_t gap : {wrap / 2, wrap - 2, wrap + 7, wrap * 3 - 1}) {
+    SCOPED_TRACE(gap);
+    ecs::World world;
+    const Entity joint = world.spawn(GlobalTransform{SkinWorld::place(1, 0)});
+    auto bind = std::make_shared<std::vector<glm::mat4>>(1, glm::mat4(1.0f));
+    const Entity part = world.spawn(GlobalTransform{}, scene::SkinnedMesh{{joint}, bind});
+    scene::update_joint_matrices(world);
+    constexpr ecs::Tick hop = ecs::check_tick_interval / 2;
+    std::uint64_t left = gap;
+    for (; left > hop; left -= hop) {
+      world.skip_change_ticks(hop);
+      world.clear_trackers();
+    }
+    world.skip_change_ticks(static_cast<ecs::Tick>(left));
+    world.clear_trackers();
+    world.get_mut<GlobalTransform>(joint)->matrix = SkinWorld::place(2, 0);
+    for (int i = 0; i < 5; ++i) world.increment_change_tick();
+    scene::update_joint_matrices(world);
+    EXPECT_TRUE(same_bits(world.get<scene::JointMatrices>(part)->matrices, {SkinWorld::place(2, 0)}));
+  }
+}
+
 }  // namespace

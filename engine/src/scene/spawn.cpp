@@ -105,6 +105,7 @@ namespace {
 struct JointPass {
   bool ran = false;
   ecs::Tick seen = 0;
+  std::uint64_t clamps = 0;  // the world's clamp count at `seen`
   std::vector<ecs::Entity> parts;
   // By part: the place of its JointMatrices, and whether this pass inserted them.
   std::vector<std::uint32_t> places;
@@ -183,9 +184,12 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
   auto& pass = world.init_resource<JointPass>();
   const ecs::Tick tick = world.change_tick();
   const ecs::Tick since = pass.seen;
-  const bool everything = !pass.ran;
+  // After a pass so long ago that the world clamped its ticks twice since, `seen` may have
+  // wrapped: every palette is made anew.
+  const bool everything = !pass.ran || world.clamp_count() - pass.clamps > 1;
   pass.ran = true;
   pass.seen = tick;
+  pass.clamps = world.clamp_count();
   warn_of_long_skins(*skinned);
   pass.parts.assign(skinned->entities().begin(), skinned->entities().end());
   auto& matrices = prepare_palettes(world, pass);
