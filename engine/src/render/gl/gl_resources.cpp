@@ -42,38 +42,23 @@ void Buffer::upload(const void* data, std::size_t size) {
   size_ = size;
 }
 
-GpuMesh::GpuMesh(GpuMesh&& o) noexcept
-    : vao(std::exchange(o.vao, 0)),
-      vertices(std::move(o.vertices)),
-      indices(std::move(o.indices)),
-      element_count(o.element_count),
-      indexed(o.indexed),
-      has_normals(o.has_normals),
-      has_uv(o.has_uv),
-      has_colors(o.has_colors),
-      has_tangents(o.has_tangents),
-      bounds(o.bounds) {}
+VertexArray::VertexArray(VertexArray&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
 
-GpuMesh& GpuMesh::operator=(GpuMesh&& o) noexcept {
+VertexArray& VertexArray::operator=(VertexArray&& o) noexcept {
   if (this != &o) {
-    if (vao) glDeleteVertexArrays(1, &vao);
-    vao = std::exchange(o.vao, 0);
-    vertices = std::move(o.vertices);
-    indices = std::move(o.indices);
-    element_count = o.element_count;
-    indexed = o.indexed;
-    has_normals = o.has_normals;
-    has_uv = o.has_uv;
-    has_colors = o.has_colors;
-    has_tangents = o.has_tangents;
-    has_skin = o.has_skin;
-    bounds = o.bounds;
+    if (id_) glDeleteVertexArrays(1, &id_);
+    id_ = std::exchange(o.id_, 0);
   }
   return *this;
 }
 
-GpuMesh::~GpuMesh() {
-  if (vao) glDeleteVertexArrays(1, &vao);
+VertexArray::~VertexArray() {
+  if (id_) glDeleteVertexArrays(1, &id_);
+}
+
+GLuint VertexArray::get_or_create() {
+  if (!id_) glCreateVertexArrays(1, &id_);
+  return id_;
 }
 
 bool upload_mesh(const Mesh& mesh, GpuMesh& gpu, std::string& error) {
@@ -104,7 +89,7 @@ bool upload_mesh(const Mesh& mesh, GpuMesh& gpu, std::string& error) {
     offsets[k] = total;
     total += streams[k].bytes;
   }
-  if (!gpu.vao) glCreateVertexArrays(1, &gpu.vao);
+  const GLuint vao = gpu.vao.get_or_create();
   // Each list straight into its place: meshes rewritten every frame are large, and a staging
   // copy would cost an allocation and two passes over them.
   gpu.vertices.upload(nullptr, total);
@@ -116,33 +101,33 @@ bool upload_mesh(const Mesh& mesh, GpuMesh& gpu, std::string& error) {
   for (std::size_t k = 0; k < std::size(streams); ++k) {
     const Stream& s = streams[k];
     if (s.bytes == 0) {
-      glDisableVertexArrayAttrib(gpu.vao, s.location);
+      glDisableVertexArrayAttrib(vao, s.location);
       continue;
     }
     const GLsizei stride = s.components * (s.type == GL_FLOAT ? 4 : 2);
-    glVertexArrayVertexBuffer(gpu.vao, s.location, gpu.vertices.id(), static_cast<GLintptr>(offsets[k]),
+    glVertexArrayVertexBuffer(vao, s.location, gpu.vertices.id(), static_cast<GLintptr>(offsets[k]),
                               stride);
     if (s.integer) {
-      glVertexArrayAttribIFormat(gpu.vao, s.location, s.components, s.type, 0);
+      glVertexArrayAttribIFormat(vao, s.location, s.components, s.type, 0);
     } else {
-      glVertexArrayAttribFormat(gpu.vao, s.location, s.components, s.type, GL_FALSE, 0);
+      glVertexArrayAttribFormat(vao, s.location, s.components, s.type, GL_FALSE, 0);
     }
-    glVertexArrayAttribBinding(gpu.vao, s.location, s.location);
-    glEnableVertexArrayAttrib(gpu.vao, s.location);
+    glVertexArrayAttribBinding(vao, s.location, s.location);
+    glEnableVertexArrayAttrib(vao, s.location);
   }
   // Instance attributes read binding 7 with a divisor of one; the buffer is bound per frame.
   constexpr unsigned instance_binding = location::instance_model;
   for (unsigned i = 0; i < 7; ++i) {
     const unsigned loc = location::instance_model + i;
-    glVertexArrayAttribFormat(gpu.vao, loc, 4, GL_FLOAT, GL_FALSE, i * 16);
-    glVertexArrayAttribBinding(gpu.vao, loc, instance_binding);
-    glEnableVertexArrayAttrib(gpu.vao, loc);
+    glVertexArrayAttribFormat(vao, loc, 4, GL_FLOAT, GL_FALSE, i * 16);
+    glVertexArrayAttribBinding(vao, loc, instance_binding);
+    glEnableVertexArrayAttrib(vao, loc);
   }
-  glVertexArrayBindingDivisor(gpu.vao, instance_binding, 1);
+  glVertexArrayBindingDivisor(vao, instance_binding, 1);
   gpu.indexed = !mesh.indices.empty();
   if (gpu.indexed) {
     gpu.indices.upload(mesh.indices.data(), mesh.indices.size() * 4);
-    glVertexArrayElementBuffer(gpu.vao, gpu.indices.id());
+    glVertexArrayElementBuffer(vao, gpu.indices.id());
   }
   gpu.element_count = static_cast<std::uint32_t>(gpu.indexed ? mesh.indices.size() : mesh.positions.size());
   gpu.has_normals = !mesh.normals.empty();

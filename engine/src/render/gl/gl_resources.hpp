@@ -33,8 +33,26 @@ class Buffer {
   std::size_t size_ = 0;
 };
 
+// A GL vertex array name, deleted with it. Move-only.
+class VertexArray {
+ public:
+  VertexArray() = default;
+  VertexArray(VertexArray&& o) noexcept;
+  VertexArray& operator=(VertexArray&& o) noexcept;
+  VertexArray(const VertexArray&) = delete;
+  VertexArray& operator=(const VertexArray&) = delete;
+  ~VertexArray();
+  // Creates the name on first use.
+  GLuint get_or_create();
+  GLuint id() const { return id_; }
+
+ private:
+  GLuint id_ = 0;
+};
+
+// Its GL names own themselves, so the moves are the members' and cannot forget a field.
 struct GpuMesh {
-  GLuint vao = 0;
+  VertexArray vao;
   Buffer vertices;
   Buffer indices;
   std::uint32_t element_count = 0;
@@ -42,11 +60,6 @@ struct GpuMesh {
   bool has_normals = false, has_uv = false, has_colors = false, has_tangents = false;
   bool has_skin = false;  // joints and weights
   Aabb bounds;
-
-  GpuMesh() = default;
-  GpuMesh(GpuMesh&& o) noexcept;
-  GpuMesh& operator=(GpuMesh&& o) noexcept;
-  ~GpuMesh();
 };
 
 // Uploads `mesh` into `gpu` (creating the vertex array on first use). False with a message for
