@@ -320,6 +320,85 @@ TEST(RenderBatches, TheStillCastersHashFollowsEveryNumberOfTheirPlaces) {
   EXPECT_NE(still_hash(remeshed), still);
 }
 
+// What a pass draws: each group's kind and its instances' draws and places, in drawing order.
+struct ResolvedGroup {
+  engine::assets::AssetId mesh;
+  MaterialId material;
+  bool mirrored, skinned, masked;
+  std::vector<std::pair<std::uint32_t, glm::mat4>> instances;
+  bool operator==(const ResolvedGroup&) const = default;
+};
+std::vector<ResolvedGroup> resolve(const DrawBatches& out, const std::vector<DrawGroup>& groups) {
+  std::vector<ResolvedGroup> r;
+  for (const DrawGroup& g : groups) {
+    r.push_back({g.mesh, g.material, g.mirrored, g.skinned, g.masked, {}});
+    for (std::uint32_t k = g.first_instance; k < g.first_instance + g.instance_count; ++k)
+      r.back().instances.emplace_back(out.instance_items[k], out.instances[k].model);
+  }
+  return r;
+}
+
+// A cascade whose kept depth was drawn from the same still casters builds no still groups; every
+// other pass, and every cascade that must be redrawn, is built as a fresh build builds it. Frame
+// after frame of a changing scene, as the renderer keeps its maps.
+TEST(RenderBatches, AKeptCascadeLeavesOutOnlyTheStillCastersItAlreadyHolds) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Opaque}, {1, AlphaMode::Mask}, {2, AlphaMode::Blend}};
+  Scene s;
+  // Still towers in both cascades or only the wide one, walkers that move every frame, and a pane.
+  for (int i = 0; i < 12; ++i) s.add(10 + i % 3, i % 2, {float(i % 4) * 9 - 14, 0, float(i / 4) * 9 - 9});
+  for (int i = 0; i < 4; ++i) s.add(20, 0, {0, 0, 0});
+  s.add(21, 2, {0, 1, 2});
+  const glm::mat4 narrow = cascade_over_origin();
+  const glm::mat4 wide = glm::orthoRH_ZO(-60.f, 60.f, -60.f, 60.f, 0.f, 100.f) *
+                         glm::lookAt(glm::vec3(0, 50, 0), glm::vec3(0), glm::vec3(0, 0, 1));
+  const glm::mat4 cascades[] = {narrow, wide};
+  // What each cascade's kept map holds: its hash and the still groups it was drawn from.
+  struct Kept {
+    std::optional<std::uint64_t> hash;
+    std::vector<ResolvedGroup> drawn;
+  };
+  std::array<Kept, 2> kept;
+  DrawBatches out, fresh;
+  int kept_builds = 0, redrawn = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    SCOPED_TRACE(frame);
+    for (int w = 0; w < 4; ++w) {
+      DrawItem& walker = s.frame.draws[12 + w];
+      walker.world = glm::translate(glm::mat4(1.0f), glm::vec3(float(frame - 20) * (w + 1) * 0.7f, 0, w * 3));
+      walker.moved = true;
+    }
+    // Now and then a tower is rebuilt, moved, added or removed; in between the still casters stay.
+    if (frame % 7 == 3) s.frame.draws[frame % 12].world[3].x += 0.5f;
+    if (frame % 11 == 5) s.frame.draws[(frame + 1) % 12].mesh = s.meshes(10 + frame % 5);
+    if (frame % 13 == 8) s.frame.draws[frame % 12].casts_shadows = !s.frame.draws[frame % 12].casts_shadows;
+    const std::array<std::optional<std::uint64_t>, 2> hashes{kept[0].hash, kept[1].hash};
+    build_batches(s.frame, s.view, s.view_projection, cascades, source, out, std::nullopt, hashes);
+    build_batches(s.frame, s.view, s.view_projection, cascades, source, fresh);
+    EXPECT_EQ(resolve(out, out.opaque), resolve(fresh, fresh.opaque));
+    EXPECT_EQ(resolve(out, out.transparent), resolve(fresh, fresh.transparent));
+    for (std::size_t c = 0; c < 2; ++c) {
+      SCOPED_TRACE(c);
+      EXPECT_FALSE(fresh.shadow_still_kept[c]);
+      EXPECT_EQ(out.shadow_still_hash[c], fresh.shadow_still_hash[c]);
+      EXPECT_EQ(resolve(out, out.shadow_moving[c]), resolve(fresh, fresh.shadow_moving[c]));
+      const std::vector<ResolvedGroup> still = resolve(fresh, fresh.shadow[c]);
+      if (out.shadow_still_kept[c]) {
+        ++kept_builds;
+        EXPECT_TRUE(out.shadow[c].empty());
+        EXPECT_EQ(still, kept[c].drawn) << "the kept map holds other casters than this frame's";
+      } else {
+        ++redrawn;
+        EXPECT_EQ(resolve(out, out.shadow[c]), still);
+        kept[c] = {out.shadow_still_hash[c], still};
+      }
+    }
+  }
+  // The scene both keeps and redraws its cascades.
+  EXPECT_GT(kept_builds, 40);
+  EXPECT_GT(redrawn, 8);
+}
+
 // As many groups as a large battle has: each group holds exactly its own draws in draw order,
 // and the next build, of other draws, knows nothing of the last one's groups.
 TEST(RenderBatches, ManyGroupsEachHoldTheirOwnDrawsBuildAfterBuild) {

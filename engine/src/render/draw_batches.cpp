@@ -139,9 +139,10 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   return h * 0xff51afd7ed558ccdull;
 }
 
-// The still casters' hash: their meshes, materials and places, in their drawn order.
-std::uint64_t hash_caster(std::uint64_t h, const Entry& e, const glm::mat4& m) {
-  h = mix(mix(h, e.mesh_key), e.material_key);
+// One still caster: its mesh, its material and its place. A cascade's hash adds these up, so it
+// needs no order and is known before the casters are sorted.
+std::uint64_t hash_caster(std::uint64_t mesh, std::size_t material, const glm::mat4& m) {
+  std::uint64_t h = mix(mix(0x6a09e667f3bcc909ull, mesh), material);
   for (int c = 0; c < 4; ++c) {
     const auto column = std::bit_cast<std::array<std::uint64_t, 2>>(m[c]);
     h = mix(mix(h, column[0]), column[1]);
@@ -327,7 +328,8 @@ void sort_by_state(std::vector<Entry>& entries) {
 
 void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& view_projection,
                    std::span<const glm::mat4> cascades, const BatchSource& source, DrawBatches& out,
-                   const std::optional<glm::mat4>& drawn_view_projection) {
+                   const std::optional<glm::mat4>& drawn_view_projection,
+                   std::span<const std::optional<std::uint64_t>> kept_still_hash) {
   out.instances.clear();
   out.instance_items.clear();
   out.opaque.clear();
@@ -341,6 +343,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   const std::size_t cascade_count = std::min(cascades.size(), out.shadow.size());
   std::array<std::array<glm::vec4, 6>, gl::max_cascades> cascade_planes;
   for (std::size_t c = 0; c < cascade_count; ++c) cascade_planes[c] = frustum_planes(cascades[c]);
+  std::array<std::uint64_t, gl::max_cascades> still_sum{};
   thread_local std::vector<Entry> opaque, transparent;
   thread_local std::array<std::vector<Entry>, gl::max_cascades> casters, moving_casters;
   // Each draw's instances are made while its item is at hand: in its own place, and where it casts
@@ -403,10 +406,15 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       const glm::mat4& caster_world = shadow_place ? *item.shadow_world : item.world;
       const WorldBox caster_box = shadow_place ? world_box(caster_world, *bounds) : box;
       bool cast = false;
+      std::uint64_t still_hash = 0;
       for (std::size_t c = 0; c < cascade_count; ++c) {
         if (!item.frustum_cull || in_frustum(cascade_planes[c], caster_box)) {
           (moving ? moving_casters : casters)[c].emplace_back(0u, caster_material, mesh_key(item.mesh), false,
                                                               skinned, masked, shadow_place, 0.0f, 0.0f, i);
+          if (!moving) {
+            if (!cast) still_hash = hash_caster(mesh_key(item.mesh), caster_material, caster_world);
+            still_sum[c] += still_hash;
+          }
           cast = true;
         }
       }
@@ -434,6 +442,12 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     }
   }
 
+  for (std::size_t c = 0; c < cascade_count; ++c) {
+    out.shadow_still_hash[c] = mix(still_sum[c], casters[c].size());
+    out.shadow_still_kept[c] = c < kept_still_hash.size() && kept_still_hash[c] == out.shadow_still_hash[c];
+    if (out.shadow_still_kept[c]) casters[c].clear();
+  }
+  for (std::size_t c = cascade_count; c < out.shadow_still_kept.size(); ++c) out.shadow_still_kept[c] = false;
   sort_by_state(opaque);
   for (std::size_t c = 0; c < cascade_count; ++c) {
     sort_by_state(casters[c]);
@@ -446,11 +460,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     return a.bias < b.bias;
   });
 
-  // Emits the entries as instances, folding their places into `hash` when one is given (the
-  // same pass reads them anyway).
-  auto emit = [&](const std::vector<Entry>& entries, std::vector<DrawGroup>& groups,
-                  std::uint64_t* hash = nullptr) {
-    if (hash) *hash = entries.size();
+  auto emit = [&](const std::vector<Entry>& entries, std::vector<DrawGroup>& groups) {
     for (std::size_t k = 0; k < entries.size(); ++k) {
       const Entry& e = entries[k];
       if (groups.empty() || k == 0 || !same_group(entries[k - 1], e)) {
@@ -459,7 +469,6 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
                           static_cast<std::uint32_t>(out.instances.size()), 0, e.skinned, e.masked});
       }
       const gl::InstanceGpu& instance = (e.shadow_place ? shadow_instance : own_instance)[e.item];
-      if (hash) *hash = hash_caster(*hash, e, instance.model);
       out.instances.push_back(instance);
       out.instance_items.push_back(e.item);
       ++groups.back().instance_count;
@@ -477,7 +486,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   for (std::size_t k = 0; k < transparent.size(); ++k) blended[group_next[group_of[k]]++] = transparent[k];
   emit(blended, out.transparent);
   for (std::size_t c = 0; c < cascade_count; ++c) {
-    emit(casters[c], out.shadow[c], &out.shadow_still_hash[c]);
+    emit(casters[c], out.shadow[c]);
     emit(moving_casters[c], out.shadow_moving[c]);
   }
 }

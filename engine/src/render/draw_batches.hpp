@@ -69,8 +69,10 @@ struct DrawBatches {
   // Casters inside each cascade's box, one group per mesh: those that did not move since the last
   // frame, with a hash of them (meshes, materials, places) that changes when any of them does,
   // and those that moved or are skinned.
+  // A cascade whose still casters hash as its kept depth map has no still groups built.
   std::array<std::vector<DrawGroup>, gl::max_cascades> shadow;
   std::array<std::uint64_t, gl::max_cascades> shadow_still_hash{};
+  std::array<bool, gl::max_cascades> shadow_still_kept{};
   std::array<std::vector<DrawGroup>, gl::max_cascades> shadow_moving;
   std::uint32_t culled = 0;
   std::uint32_t skipped = 0;  // unknown meshes or materials
@@ -99,8 +101,12 @@ ScreenRect screen_rect(const glm::mat4& view_projection, const glm::mat4& world,
 // Rebuilds `out` (reusing its storage) from the frame's draws; `cascades` are the light
 // view-projections the shadow casters are culled against. `drawn_view_projection` is the matrix
 // the vertices are drawn with when it differs from `view_projection` (a jittered projection).
+// `kept_still_hash` holds, per cascade, the still casters' hash of a depth map drawn earlier with
+// that cascade's very matrix: when this frame's hash is the same, the map needs no redraw, so
+// that cascade's still groups are not built (`shadow_still_kept`).
 void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& view_projection,
                    std::span<const glm::mat4> cascades, const BatchSource& source, DrawBatches& out,
-                   const std::optional<glm::mat4>& drawn_view_projection = std::nullopt);
+                   const std::optional<glm::mat4>& drawn_view_projection = std::nullopt,
+                   std::span<const std::optional<std::uint64_t>> kept_still_hash = {});
 
 }  // namespace engine::render

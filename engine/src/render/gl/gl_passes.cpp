@@ -9,6 +9,7 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -176,8 +177,8 @@ void GlRenderer::upload_view(const Frame& frame, const glm::mat4& view, const gl
 
 std::uint64_t GlRenderer::draw_group(const DrawGroup& group, bool shadow) {
   const GpuMesh& mesh = meshes_.at(group.mesh);
-  glBindVertexArray(mesh.vao);
-  glVertexArrayVertexBuffer(mesh.vao, location::instance_model, instance_buffer_.id(), 0,
+  glBindVertexArray(mesh.vao.id());
+  glVertexArrayVertexBuffer(mesh.vao.id(), location::instance_model, instance_buffer_.id(), 0,
                             sizeof(InstanceGpu));
   // Constant values for the attributes this mesh does not have.
   if (!shadow || group.masked) {
@@ -229,6 +230,16 @@ void GlRenderer::copy_still_depth(std::uint32_t layer) {
   glDepthFunc(GL_LESS);
 }
 
+std::array<std::optional<std::uint64_t>, max_cascades> GlRenderer::kept_still_hashes() const {
+  std::array<std::optional<std::uint64_t>, max_cascades> kept{};
+  if (!settings_.shadow_cache) return kept;
+  for (std::uint32_t i = 0; i < cascade_count_; ++i) {
+    const StillShadow& still = still_shadows_[i];
+    if (still.valid && still.light_matrix == cascade_matrices_[i]) kept[i] = still.casters;
+  }
+  return kept;
+}
+
 void GlRenderer::shadow_pass(FrameStats& stats) {
   sampled_shadow_map_ = shadow_map_;
   if (cascade_count_ == 0) return;
@@ -251,6 +262,7 @@ void GlRenderer::shadow_pass(FrameStats& stats) {
     StillShadow& still = still_shadows_[i];
     const bool kept = cache && still.valid && still.light_matrix == cascade_matrices_[i] &&
                       still.casters == batches_.shadow_still_hash[i];
+    assert((kept || !batches_.shadow_still_kept[i]) && "still groups left out for a map that is redrawn");
     if (!kept) {
       attach(cache ? still_shadow_map_ : shadow_map_, i);
       glClearDepth(1.0);
@@ -612,7 +624,8 @@ FrameStats GlRenderer::render(const RenderStores& assets, const Frame& frame) {
   frame_shadows_ = cascade_count_ > 0;
   frame_occlusion_ = post_->ambient_occlusion();
   frame_contact_shadows_ = post_->contact_shadows();
-  build_batches(frame, view, view_projection, cascade_matrices_, *this, batches_, drawn_projection * view);
+  build_batches(frame, view, view_projection, cascade_matrices_, *this, batches_, drawn_projection * view,
+                kept_still_hashes());
   for (std::uint32_t i = 0; i < batches_.skipped; ++i) {
     warn_once(0xF0000005, "draws with unknown meshes or materials are skipped");
   }

@@ -238,6 +238,8 @@ class GlRenderer final : public BatchSource {
   // removing a mesh stales only those cascades (the effect meshes, rewritten every frame, cast none).
   std::vector<std::uint8_t> still_casts_by_mesh_;
   void keep_still_casters(std::uint32_t cascade, const std::vector<DrawGroup>& groups);
+  // Per cascade, the hash of its kept still depth when that depth was drawn with this frame's matrix.
+  std::array<std::optional<std::uint64_t>, max_cascades> kept_still_hashes() const;
   // The map the main pass samples this frame.
   GLuint sampled_shadow_map_ = 0;
   std::uint64_t motion_prepass_vertices_ = 0;
