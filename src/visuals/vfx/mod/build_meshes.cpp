@@ -28,7 +28,10 @@ void fill_vfx_buffers(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 c
   const std::size_t lanes = threads == 0 ? std::min(engine::tasks::usable_cores(), default_lanes) : threads;
   const terrain::HeightLookup* ground = nullptr;
   if (terrain) {
-    if (scratch.ground_shape != terrain) scratch.ground.assign(*terrain);
+    if (scratch.ground_shape != terrain) {
+      scratch.ground.assign(*terrain);
+      scratch.layout.grids.forget();
+    }
     scratch.ground_shape = terrain;
     ground = &scratch.ground;
   }

@@ -100,6 +100,23 @@ void cut_ranges(MeshLayout& layout, std::size_t ranges) {
   while (layout.cuts.size() < count + 1) layout.cuts.push_back({end, 0});
 }
 
+// Ties each ground grid to its positions of last frame, if it lay there, and to this frame's.
+void link_grids(MeshLayout& layout) {
+  std::size_t grids = 0;
+  for (const QuadPlan& plan : layout.plans) grids += plan.form == QuadForm::Grid ? 1 : 0;
+  layout.grids.begin_frame(grids);
+  for (MeshPiece& piece : layout.pieces) {
+    if (piece.source != MeshPiece::Source::Particle) continue;
+    const QuadPlan& plan = layout.plans[piece.item];
+    if (plan.form != QuadForm::Grid) continue;
+    const GridKey key = grid_key(*layout.particles[piece.item], plan);
+    const std::uint32_t vertices = extent_before(plan, piece.rows).vertices;
+    piece.kept_from = layout.grids.find(key, vertices);
+    piece.kept_at = layout.grids.keep(key, vertices);
+  }
+  layout.grids.end_layout();
+}
+
 }  // namespace
 
 void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
@@ -178,6 +195,7 @@ void lay_out_pieces(const Vfx& vfx, MeshLayout& layout, VfxMeshBuffers& additive
   for (const auto& [distance, index] : layout.order) b.particle(sprites_end + index);
   b.trails(vfx.trails);
 
+  link_grids(layout);
   size_buffers(additive, a.vertices, a.indices);
   size_buffers(blended, b.vertices, b.indices);
   cut_ranges(layout, ranges);
@@ -201,7 +219,12 @@ void write_range(const Vfx& vfx, const MeshLayout& layout, std::size_t range, gl
         const QuadPlan& plan = layout.plans[piece.item];
         const QuadExtent before = extent_before(plan, begin);
         VfxMeshSlice slice = VfxMeshSlice::at(out, piece.first_vertex + before.vertices, piece.first_index + before.indices);
-        write_particle_rows(slice, *layout.particles[piece.item], plan, right, up, camera, ground, begin, end);
+        GridPositions kept;
+        if (piece.kept_at != GridCache::none) {
+          kept.to = layout.grids.current() + piece.kept_at;
+          if (piece.kept_from != GridCache::none) kept.from = layout.grids.previous() + piece.kept_from;
+        }
+        write_particle_rows(slice, *layout.particles[piece.item], plan, right, up, camera, ground, begin, end, kept);
         break;
       }
       case MeshPiece::Source::Beam: {

@@ -4,6 +4,7 @@
 // rows, can be written by several threads into the two preallocated meshes, each value where
 // one thread appending in draw order would have put it.
 #include "visuals/terrain/height_lookup.hpp"
+#include "visuals/vfx/mod/grid_cache.hpp"
 #include "visuals/vfx/mod/mesh_buffers.hpp"
 #include "visuals/vfx/mod/particle_quad.hpp"
 #include "visuals/vfx/mod/vfx.hpp"
@@ -29,6 +30,9 @@ struct MeshPiece {
   std::uint32_t rows = 1;
   std::uint32_t first_vertex = 0;
   std::uint32_t first_index = 0;
+  // A ground grid's positions in the layout's grid cache: last frame's (or none) and this frame's.
+  std::uint32_t kept_from = GridCache::none;
+  std::uint32_t kept_at = GridCache::none;
 };
 
 // A place between rows: row `row` of piece `piece`.
@@ -49,6 +53,8 @@ struct MeshLayout {
   std::vector<MeshPiece> pieces;
   // Range r runs from cuts[r] to cuts[r + 1].
   std::vector<RowCursor> cuts;
+  // Forget it when the ground changes.
+  GridCache grids;
 };
 
 // The blended particles back to front as (squared camera distance, pool index), keys that are

@@ -98,12 +98,13 @@ void push_ground_ring(Out& b, const VfxParticle& p, float h, glm::vec4 color, st
 // grid's first vertex lies (n + 1) x begin before the writer's next.
 template <class Out>
 void push_ground_grid(Out& b, const VfxParticle& p, glm::vec3 U, glm::vec3 V, glm::vec4 color, std::uint32_t n,
-                      const terrain::HeightLookup& terrain, std::uint32_t begin, std::uint32_t end) {
+                      const terrain::HeightLookup& terrain, std::uint32_t begin, std::uint32_t end,
+                      GridPositions kept) {
   const CellRect r = atlas_cell_rect(p.cell);
   const auto point = [&](float F, float E) { return p.position + U * (2.0f * F - 1.0f) + V * (2.0f * E - 1.0f); };
   // Every point lies within its corners' box: over ground of one height, one look-up serves all.
   std::optional<float> flat;
-  {
+  if (!kept.from) {
     const glm::vec3 c[4] = {point(0.0f, 0.0f), point(1.0f, 0.0f), point(0.0f, 1.0f), point(1.0f, 1.0f)};
     const auto [x0, x1] = std::minmax({c[0].x, c[1].x, c[2].x, c[3].x});
     const auto [z0, z1] = std::minmax({c[0].z, c[1].z, c[2].z, c[3].z});
@@ -117,8 +118,15 @@ void push_ground_grid(Out& b, const VfxParticle& p, glm::vec3 U, glm::vec3 V, gl
     const float E = static_cast<float>(e) / static_cast<float>(n);
     for (std::uint32_t f = 0; f <= n; ++f) {
       const float F = columns[f];
-      glm::vec3 at = point(F, E);
-      at.y = flat ? flat_y : ground_at(terrain, at.x, at.z);
+      const std::uint32_t k = e * (n + 1) + f;
+      glm::vec3 at;
+      if (kept.from) {
+        at = kept.from[k];
+      } else {
+        at = point(F, E);
+        at.y = flat ? flat_y : ground_at(terrain, at.x, at.z);
+      }
+      if (kept.to) kept.to[k] = at;
       b.vertex(at, {r.left + F * (r.right - r.left), r.top + E * (r.bottom - r.top)}, color);
     }
   }
@@ -133,14 +141,14 @@ void push_ground_grid(Out& b, const VfxParticle& p, glm::vec3 U, glm::vec3 V, gl
 
 template <class Out>
 void push_ground(Out& b, const VfxParticle& p, const QuadPlan& plan, const terrain::HeightLookup* terrain,
-                 std::uint32_t begin, std::uint32_t end) {
+                 std::uint32_t begin, std::uint32_t end, GridPositions kept) {
   const float h = plan.current / 2.0f;
   const float c = std::cos(p.rotation);
   const float s = std::sin(p.rotation);
   const glm::vec3 U = glm::vec3(c, 0.0f, s) * h;
   const glm::vec3 V = glm::vec3(-s, 0.0f, c) * h;
   if (plan.form == QuadForm::Grid) {
-    push_ground_grid(b, p, U, V, plan.color, plan.cells, *terrain, begin, end);
+    push_ground_grid(b, p, U, V, plan.color, plan.cells, *terrain, begin, end, kept);
     return;
   }
   const glm::vec3 P = p.position;
@@ -149,7 +157,8 @@ void push_ground(Out& b, const VfxParticle& p, const QuadPlan& plan, const terra
 
 template <class Out>
 void write_rows(Out& b, const VfxParticle& p, const QuadPlan& plan, glm::vec3 right, glm::vec3 up,
-                glm::vec3 camera, const terrain::HeightLookup* terrain, std::uint32_t begin, std::uint32_t end) {
+                glm::vec3 camera, const terrain::HeightLookup* terrain, std::uint32_t begin, std::uint32_t end,
+                GridPositions kept = {}) {
   if (begin >= end) return;
   switch (plan.form) {
     case QuadForm::Hidden: return;
@@ -159,7 +168,7 @@ void write_rows(Out& b, const VfxParticle& p, const QuadPlan& plan, glm::vec3 ri
       push_ground_ring(b, p, plan.current / 2.0f, plan.color, plan.cells, *terrain, begin, end);
       return;
     case QuadForm::FlatGround:
-    case QuadForm::Grid: push_ground(b, p, plan, terrain, begin, end); return;
+    case QuadForm::Grid: push_ground(b, p, plan, terrain, begin, end, kept); return;
   }
 }
 
@@ -218,8 +227,8 @@ void push_particle_quad(VfxMeshBuffers& buffers, const VfxParticle& particle, gl
 
 void write_particle_rows(VfxMeshSlice& slice, const VfxParticle& particle, const QuadPlan& plan,
                          glm::vec3 right, glm::vec3 up, glm::vec3 camera, const terrain::HeightLookup* terrain,
-                         std::uint32_t begin, std::uint32_t end) {
-  write_rows(slice, particle, plan, right, up, camera, terrain, begin, end);
+                         std::uint32_t begin, std::uint32_t end, GridPositions kept) {
+  write_rows(slice, particle, plan, right, up, camera, terrain, begin, end, kept);
 }
 
 }  // namespace kestrune::visuals::vfx

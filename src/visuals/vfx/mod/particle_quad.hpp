@@ -57,11 +57,19 @@ struct QuadExtent {
 std::uint32_t row_count(const QuadPlan& plan);
 QuadExtent extent_before(const QuadPlan& plan, std::uint32_t row);
 
+// A grid's vertex positions from its first vertex on: `from`, when given, holds them as an
+// earlier build over the same ground wrote them (so the ground is not looked up); `to`, when
+// given, receives them.
+struct GridPositions {
+  const glm::vec3* from = nullptr;
+  glm::vec3* to = nullptr;
+};
+
 // Writes rows [begin, end) of the plan's geometry, as push_particle_quad writes them, into a
 // slice whose cursors stand at extent_before(plan, begin) past the piece's first vertex and index.
 void write_particle_rows(VfxMeshSlice& slice, const VfxParticle& particle, const QuadPlan& plan,
                          glm::vec3 right, glm::vec3 up, glm::vec3 camera, const terrain::HeightLookup* terrain,
-                         std::uint32_t begin, std::uint32_t end);
+                         std::uint32_t begin, std::uint32_t end, GridPositions kept = {});
 
 // One camera-facing quad from the beam's start to its end.
 void push_beam_quad(VfxMeshBuffers& buffers, const VfxBeam& beam, glm::vec3 camera);
