@@ -1,6 +1,7 @@
 #include "visuals/vfx/mod/mesh_layout.hpp"
 
 #include "visuals/vfx/mod/build_meshes.hpp"
+#include "road_grid_fixture.hpp"
 #include "vfx_busy_scene.hpp"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,86 @@ TEST(VfxMeshLayout, SplitBuildsEqualTheOneThreadBuildBitForBitFrameAfterFrame) {
     EXPECT_GT(frames_without, 50);
     // Rings and grids follow the ground only when there is one.
     EXPECT_EQ(split_inside_a_piece, with_ground);
+  }
+}
+
+// Ground decals across the road's edges, frame after frame: some lie still while their colour
+// pulses, one turns, one slides, one grows, one comes and goes (shifting those after it), and
+// two share one place.
+void decals(Vfx& vfx, int frame) {
+  vfx.additive_sprites.clear();
+  vfx.blended_sprites.clear();
+  const float t = static_cast<float>(frame) / 60.0f;
+  const glm::vec4 pulse{1.2f, 0.9f, 0.5f, 0.6f + 0.3f * std::sin(3.0f * t)};
+  const auto decal = [&](glm::vec3 at, float size, float rotation, bool blended) {
+    (blended ? vfx.blended_sprites : vfx.additive_sprites)
+        .push_back(make_sprite(at, 9, size, pulse, rotation, ParticleKind::Ground));
+  };
+  if (frame % 5 < 2) decal({-3.0f, 0.31f, 2.1f}, 1.4f, 0.0f, false);
+  for (int k = 0; k < 6; ++k) {
+    const float x = -9.0f + 3.1f * static_cast<float>(k);
+    decal({x, 0.31f, -3.8f + 0.25f * static_cast<float>(k)}, 2.2f, 0.4f * static_cast<float>(k), k % 2 == 0);
+    decal({x + 0.7f, 0.3f, 1.8f}, 1.6f, 0.0f, false);
+  }
+  decal({1.0f, 0.31f, 1.9f}, 1.6f, 0.0f, false);
+  decal({1.0f, 0.31f, 1.9f}, 1.6f, 0.0f, false);
+  decal({-6.0f, 0.31f, -4.1f}, 2.0f, 0.5f * t, false);
+  decal({-8.0f + 0.05f * static_cast<float>(frame), 0.31f, 2.0f}, 1.5f, 0.0f, true);
+  decal({5.0f, 0.31f, -3.9f}, 1.0f + 0.02f * static_cast<float>(frame % 40), 0.0f, false);
+}
+
+std::size_t kept_grids(const MeshLayout& layout) {
+  std::size_t n = 0;
+  for (const MeshPiece& piece : layout.pieces) n += piece.kept_from != GridCache::none ? 1 : 0;
+  return n;
+}
+
+// The road moved by one row: the same decals lie over other heights.
+TerrainShape moved_road_ground() {
+  kestrune::map::MapGrid grid = kestrune::tests::road_grid();
+  for (auto& column : grid.cells) {
+    column[3] = 0;
+    column[6] = 1;
+  }
+  return kestrune::visuals::terrain::build_terrain_shape(grid, 1);
+}
+
+TEST(VfxMeshLayout, GroundGridsKeptFromLastFrameEqualAFreshBuildBitForBit) {
+  const TerrainShape shapes[2] = {BusyScene::ground(), moved_road_ground()};
+  HeightLookup grounds[2];
+  for (int g = 0; g < 2; ++g) grounds[g].assign(shapes[g]);
+  struct Case {
+    const char* name;
+    std::size_t threads;
+    // The ground of each frame, as an index into shapes.
+    int (*ground_at)(int frame);
+  };
+  const Case cases[] = {
+      {"one ground, one thread", 1, [](int) { return 0; }},
+      {"one ground, three threads", 3, [](int) { return 0; }},
+      {"ground swapped now and then", 3, [](int frame) { return frame / 25 % 2; }},
+  };
+  for (const Case& c : cases) {
+    Vfx vfx;
+    VfxMeshScratch scratch;
+    VfxMeshBuffers want_a, want_b, other_a, other_b;
+    std::size_t kept = 0;
+    bool grounds_differ = false;
+    for (int frame = 0; frame < 120; ++frame) {
+      decals(vfx, frame);
+      const int g = c.ground_at(frame);
+      reference_fill(vfx, BusyScene::right, BusyScene::up, BusyScene::camera, &grounds[g], want_a, want_b);
+      reference_fill(vfx, BusyScene::right, BusyScene::up, BusyScene::camera, &grounds[1 - g], other_a, other_b);
+      grounds_differ = grounds_differ || !difference(want_a, other_a).empty();
+      fill_vfx_buffers(vfx, BusyScene::right, BusyScene::up, BusyScene::camera, &shapes[g], scratch, c.threads);
+      ASSERT_EQ(difference(want_a, scratch.additive), "") << c.name << ", additive, frame " << frame;
+      ASSERT_EQ(difference(want_b, scratch.blended), "") << c.name << ", blended, frame " << frame;
+      kept += kept_grids(scratch.layout);
+    }
+    // Most decals lie still, so most grids come from last frame; the test means something only
+    // if the grounds give the decals other heights.
+    EXPECT_GT(kept, 120u * 8) << c.name;
+    EXPECT_TRUE(grounds_differ) << c.name;
   }
 }
 
