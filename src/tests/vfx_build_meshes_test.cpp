@@ -133,6 +133,28 @@ TEST(VfxBuildMeshes, ASteadyLoadReusesTheSameStorage) {
   EXPECT_EQ(f.mesh(false).positions.data(), second);
 }
 
+// Normals are not rewritten each frame: the lists the meshes hand back must keep holding them
+// as the load grows, shrinks, empties to the placeholder and grows again.
+TEST(VfxBuildMeshes, EveryVertexKeepsTheEffectNormalAsTheLoadChanges) {
+  MeshFixture f;
+  f.spawn_camera();
+  const int loads[] = {40, 400, 7, 0, 0, 900, 3, 650, 650, 1};
+  for (const int load : loads) {
+    f.vfx().additive_particles.clear();
+    f.vfx().blended_particles.clear();
+    for (int i = 0; i < load; ++i) {
+      f.vfx().additive_particles.push_back(dot_at({0.01f * i, 0, 0}, 0));
+      if (i % 3 == 0) f.vfx().blended_particles.push_back(dot_at({0, 0.01f * i, 0}, 4));
+    }
+    f.app.update();
+    for (const bool blended : {false, true}) {
+      const Mesh& m = f.mesh(blended);
+      ASSERT_EQ(m.normals.size(), m.positions.size()) << "load " << load;
+      for (const glm::vec3& n : m.normals) ASSERT_EQ(n, effect_normal) << "load " << load << ", blended " << blended;
+    }
+  }
+}
+
 // The ground of a ring on a field cell, before and after that cell is sunk in place.
 TEST(VfxBuildMeshes, GroundRingsFollowTheLevelsShapeAfterItChangesInPlace) {
   using kestrune::visuals::terrain::TerrainShape;

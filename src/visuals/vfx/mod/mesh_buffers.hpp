@@ -64,10 +64,10 @@ struct VfxMeshBuffers {
 
 // Writes vertices and indices at given places of buffers already sized for them, with the
 // interface of VfxMeshBuffers: ranges of one frame's geometry, written on several threads, land
-// where one thread's appends would have put them. Writes nothing outside what its caller sized.
+// where one thread's appends would have put them. Writes nothing outside what its caller sized,
+// and no normals: the caller sizes the normals holding effect_normal.
 struct VfxMeshSlice {
   glm::vec3* positions = nullptr;
-  glm::vec3* normals = nullptr;
   glm::vec2* uvs = nullptr;
   glm::vec4* colors = nullptr;
   std::uint32_t* indices = nullptr;
@@ -77,14 +77,13 @@ struct VfxMeshSlice {
 
   // A slice of `buffers` whose next vertex is `vertex` and next index `index`.
   static VfxMeshSlice at(VfxMeshBuffers& buffers, std::uint32_t vertex, std::size_t index) {
-    return {buffers.positions.data(), buffers.normals.data(), buffers.uvs.data(), buffers.colors.data(),
-            buffers.indices.data(), vertex, index};
+    return {buffers.positions.data(), buffers.uvs.data(), buffers.colors.data(), buffers.indices.data(), vertex,
+            index};
   }
   std::uint32_t vertex_count() const { return next_vertex; }
   std::uint32_t vertex(glm::vec3 position, glm::vec2 uv, glm::vec4 color) {
     const std::uint32_t index = next_vertex++;
     positions[index] = position;
-    normals[index] = effect_normal;
     uvs[index] = uv;
     colors[index] = color;
     return index;

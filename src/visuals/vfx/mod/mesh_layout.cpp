@@ -65,11 +65,12 @@ struct MeshCount {
 };
 
 // Sizes the lists for exactly `vertices` and `indices`; storage too small is dropped first, so
-// nothing old is copied when it grows.
+// nothing old is copied when it grows. The normals are written here, once per list: every list
+// the buffers get back from a mesh holds nothing else.
 void size_buffers(VfxMeshBuffers& b, std::uint32_t vertices, std::uint32_t indices) {
   if (b.positions.capacity() < vertices || b.indices.capacity() < indices) b.clear();
   b.positions.resize(vertices);
-  b.normals.resize(vertices);
+  b.normals.resize(vertices, effect_normal);
   b.uvs.resize(vertices);
   b.colors.resize(vertices);
   b.indices.resize(indices);
