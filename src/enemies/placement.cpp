@@ -26,20 +26,6 @@ std::uint64_t& thread_generator() {
 
 }  // namespace
 
-void BarRecords::add(const Record& record) {
-  const std::uint32_t index = record.view.index;
-  if (index >= slot_of_index.size()) slot_of_index.resize(std::size_t{index} + 1, 0);
-  slot_of_index[index] = static_cast<std::uint32_t>(records.size());
-  records.push_back(record);
-}
-
-const BarRecords::Record* BarRecords::find(Entity view) const {
-  if (view.index >= slot_of_index.size()) return nullptr;
-  const std::uint32_t slot = slot_of_index[view.index];
-  if (slot >= records.size() || records[slot].view != view) return nullptr;
-  return &records[slot];
-}
-
 void step_squash(float& squash, float& velocity, float dt) {
   if (squash == 0.0f && velocity == 0.0f) return;
   const int n = std::clamp(static_cast<int>(std::ceil(dt / 0.004f)), 1, 16);
@@ -118,15 +104,15 @@ void place_enemies(
         visuals::particles::spawn_particle(commands, assets->get().particle_mesh, *frost, at, puff);
       }
     }
-    records->add({entity, t.translation + glm::vec3(0.0f, enemy.bar_height, 0.0f),
+    records->insert(entity, {t.translation + glm::vec3(0.0f, enemy.bar_height, 0.0f),
                   health_share(sim_enemy.health, sim_enemy.max_health), enemy.bar_width, sim_enemy.is_burrowed});
   });
 
-  const auto bar_visibility = [](const BarRecords::Record& r) {
+  const auto bar_visibility = [](const BarRecord& r) {
     return r.share >= 0.999f || r.hidden ? Visibility::hidden : Visibility::inherited;
   };
   bars.for_each([&](Entity entity, const FloatingHealthBar& bar) {
-    const BarRecords::Record* record = records->find(bar.view);
+    const BarRecord* record = records->find(bar.view);
     if (!record) return;
     auto spot = placed.get(entity);
     if (!spot) return;
@@ -137,12 +123,12 @@ void place_enemies(
     visibility.set_if_neq(bar_visibility(*record));
   });
   fills.for_each([&](Entity entity, const FloatingHealthBarFill& fill, auto material) {
-    const BarRecords::Record* record = records->find(fill.view);
+    const BarRecord* record = records->find(fill.view);
     if (!record) return;
     auto spot = placed.get(entity);
     if (!spot) return;
     auto& [transform, visibility] = *spot;
-    const BarRecords::Record& r = *record;
+    const BarRecord& r = *record;
     transform->rotation = camera_rotation;
     transform->scale = {r.share * r.width, 1.0f, 1.0f};
     transform->translation = r.anchor - right * ((1.0f - r.share) * 0.51f * r.width) + back * 0.01f;

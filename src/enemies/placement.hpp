@@ -9,6 +9,7 @@
 #include "visuals/mod/glow_cache.hpp"
 
 #include "engine/ecs/commands.hpp"
+#include "engine/ecs/entity_table.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/components.hpp"
@@ -26,23 +27,14 @@ void step_squash(float& squash, float& velocity, float dt);
 
 using PlacedQuery = engine::ecs::Query<engine::transform::Transform&, engine::transform::Visibility&>;
 
-// Where each view's bars go this frame, found by the view's entity index. Kept between frames so
-// the table is not reallocated; a slot counts only when its record names the same entity.
-struct BarRecords {
-  struct Record {
-    engine::ecs::Entity view;
-    glm::vec3 anchor;
-    float share;
-    float width;
-    bool hidden;
-  };
-  std::vector<std::uint32_t> slot_of_index;
-  std::vector<Record> records;
-
-  void clear() { records.clear(); }
-  void add(const Record& record);
-  const Record* find(engine::ecs::Entity view) const;
+// Where a view's bars go this frame. Kept between frames so the table is not reallocated.
+struct BarRecord {
+  glm::vec3 anchor;
+  float share;
+  float width;
+  bool hidden;
 };
+using BarRecords = engine::ecs::EntityTable<BarRecord>;
 
 void place_enemies(
     engine::ecs::Commands commands, engine::ecs::Res<engine::time::Time> time, engine::ecs::Res<kr_sim::sim::Sim> sim,

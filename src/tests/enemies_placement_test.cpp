@@ -82,8 +82,8 @@ TEST(EnemyPlacement, ABurrowedEnemyHidesItsViewAndBarsUntilItSurfaces) {
 TEST(EnemyPlacement, BarRecordsAnswerOnlyForTheViewThatWroteThem) {
   using engine::ecs::Entity;
   BarRecords table;
-  table.add({Entity{3, 1}, glm::vec3(1.0f), 0.5f, 1.0f, false});
-  table.add({Entity{40, 2}, glm::vec3(2.0f), 0.25f, 1.0f, false});
+  table.insert(Entity{3, 1}, {glm::vec3(1.0f), 0.5f, 1.0f, false});
+  table.insert(Entity{40, 2}, {glm::vec3(2.0f), 0.25f, 1.0f, false});
   struct Case {
     Entity asked;
     float anchor;  // 0: no record
@@ -101,7 +101,7 @@ TEST(EnemyPlacement, BarRecordsAnswerOnlyForTheViewThatWroteThem) {
   }
   // A new frame: last frame's slots answer for nobody, and a reused index for its new entity only.
   table.clear();
-  table.add({Entity{40, 3}, glm::vec3(5.0f), 1.0f, 1.0f, false});
+  table.insert(Entity{40, 3}, {glm::vec3(5.0f), 1.0f, 1.0f, false});
   EXPECT_EQ(table.find(Entity{3, 1}), nullptr);
   EXPECT_EQ(table.find(Entity{40, 2}), nullptr);
   ASSERT_NE(table.find(Entity{40, 3}), nullptr);

@@ -8,9 +8,8 @@ UiContext::UiContext()
     : fonts_(std::make_unique<text::FontLibrary>()), tree_(std::make_unique<UiTree>(*fonts_)) {}
 
 UiTree::Id UiContext::node(ecs::Entity entity) const {
-  if (entity.index >= nodes_.size()) return UiTree::none;
-  const auto& [holder, id] = nodes_[entity.index];
-  return holder == entity ? id : UiTree::none;
+  const UiTree::Id* id = nodes_.find(entity);
+  return id ? *id : UiTree::none;
 }
 
 ecs::Entity UiContext::entity(UiTree::Id id) const {
@@ -20,9 +19,7 @@ ecs::Entity UiContext::entity(UiTree::Id id) const {
 UiTree::Id UiContext::attach(ecs::Entity entity) {
   if (const UiTree::Id existing = node(entity); existing != UiTree::none) return existing;
   const UiTree::Id id = tree_->create();
-  if (entity.index >= nodes_.size())
-    nodes_.resize(entity.index + 1, {ecs::Entity::placeholder(), UiTree::none});
-  nodes_[entity.index] = {entity, id};
+  nodes_.insert(entity, id);
   if (id >= entities_.size()) entities_.resize(id + 1, ecs::Entity::placeholder());
   entities_[id] = entity;
   return id;
@@ -33,7 +30,7 @@ void UiContext::detach(ecs::Entity entity) {
   if (id == UiTree::none) return;
   tree_->destroy(id);
   entities_[id] = ecs::Entity::placeholder();
-  nodes_[entity.index] = {ecs::Entity::placeholder(), UiTree::none};
+  nodes_.erase(entity);
 }
 
 std::optional<text::FontId> UiContext::font(const assets::Handle<assets::FontBytes>& handle,

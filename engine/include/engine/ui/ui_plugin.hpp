@@ -5,6 +5,7 @@
 // cursor in PreUpdate (from the layout of the frame before, which is what was on screen).
 #include "engine/app/app.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/entity_table.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/interaction.hpp"
 #include "engine/ui/node.hpp"
@@ -69,8 +70,8 @@ class UiContext {
  private:
   std::unique_ptr<text::FontLibrary> fonts_;
   std::unique_ptr<UiTree> tree_;
-  // By entity index, with the entity that holds it: the sync systems look nodes up per change.
-  std::vector<std::pair<ecs::Entity, UiTree::Id>> nodes_;
+  // The sync systems look nodes up per change.
+  ecs::EntityTable<UiTree::Id> nodes_;
   std::vector<ecs::Entity> entities_;
   std::unordered_map<assets::AssetId, text::FontId> fonts_by_asset_;
   std::vector<ecs::Entity> pending_texts_;
