@@ -61,6 +61,12 @@ TEST(EntityTable, AnswersOnlyForTheEntityThatHoldsTheIndex) {
         {Step::insert, {3, 1}, 6}},
        {3, 1},
        6},
+      // Index 3's stale slot points at index 5's new entry, which must stay 5's.
+      {"a stale slot does not write over another entry",
+       {{Step::insert, {3, 1}, 7}, {Step::insert, {5, 1}, 2}, {Step::clear}, {Step::insert, {5, 1}, 4},
+        {Step::insert, {3, 1}, 6}},
+       {5, 1},
+       4},
       {"grown far", {{Step::insert, {2, 1}, 1}, {Step::insert, {100000, 3}, 2}}, {100000, 3}, 2},
       {"kept across growth", {{Step::insert, {2, 1}, 1}, {Step::insert, {100000, 3}, 2}}, {2, 1}, 1},
   };
