@@ -167,16 +167,30 @@ struct Numbers {
 
   Numbers(ui::UiTree& tree, int count) {
     for (int k = 0; k < count; ++k) {
-      const Id id = tree.create();
       from.push_back({40.0f + static_cast<float>(k % 20) * 60.3f, 200.0f + static_cast<float>(k / 20) * 90.7f});
-      tree.set_style(id, place(from.back(), 0));
-      tree.set_text(id, {std::to_string(7 + k * 37 % 400), text::default_font, k % 3 == 0 ? 20.0f : 15.0f});
-      ui::NodeLook& look = tree.look(id);
-      look.text_paint = {ui::Color::srgb(1.0f, 0.45f, 0.3f), glm::vec2(4, 4), ui::Color::linear(0, 0, 0, 0.75f)};
-      look.global_z_index = ui::GlobalZIndex{-10};
-      ids.push_back(id);
+      ids.push_back(spawn(tree, k, from.back()));
     }
   }
+
+  static Id spawn(ui::UiTree& tree, int k, glm::vec2 at) {
+    const Id id = tree.create();
+    tree.set_style(id, place(at, 0));
+    tree.set_text(id, {std::to_string(7 + k * 37 % 400), text::default_font, k % 3 == 0 ? 20.0f : 15.0f});
+    ui::NodeLook& look = tree.look(id);
+    look.text_paint = {ui::Color::srgb(1.0f, 0.45f, 0.3f), glm::vec2(4, 4), ui::Color::linear(0, 0, 0, 0.75f)};
+    look.global_z_index = ui::GlobalZIndex{-10};
+    return id;
+  }
+
+  // The oldest `count` vanish and as many new ones appear where they were, as hits land.
+  void churn(ui::UiTree& tree, int count) {
+    for (int c = 0; c < count; ++c) {
+      const std::size_t k = static_cast<std::size_t>(spawned++) % ids.size();
+      tree.destroy(ids[k]);
+      ids[k] = spawn(tree, spawned, from[k]);
+    }
+  }
+  int spawned = 0;
 
   static ui::Node place(glm::vec2 at, int frame) {
     ui::Node n;
@@ -328,6 +342,27 @@ int main(int argc, char** argv) {
   });
   fmt::print("draw, 80 numbers moving, our CPU time: {:.3f} ms; draw list {:.3f} ms; {} instances\n", numbers_cpu,
              numbers_prepare / 101, painter->instances());
+  // As in a battle: every frame a few numbers vanish and new ones appear, all of them moving.
+  double churn_layout = 0, churn_prepare = 0;
+  const double churn_cpu = median_ms(101, [&] {
+    const auto start = Clock::now();
+    numbers.churn(screen.tree, 4);
+    numbers.move(screen.tree);
+    screen.tree.update(viewport, 1);
+    const double laid_out = since(start);
+    painter->prepare(screen.tree, nullptr, size);
+    const double prepared = since(start);
+    painter->draw_offscreen(size, clear);
+    const double total = since(start);
+    churn_layout += laid_out;
+    churn_prepare += prepared - laid_out;
+    painter->finish();
+    return total;
+  });
+  fmt::print(
+      "4 numbers a frame appearing and vanishing, all moving: {:.3f} ms our CPU; layout {:.3f} ms; draw list "
+      "{:.3f} ms\n",
+      churn_cpu, churn_layout / 101, churn_prepare / 101);
   if (!png.empty()) {
     painter->draw_offscreen(size, clear);
     if (!render::write_png(png, size.x, size.y, painter->read_offscreen())) return 1;
