@@ -214,8 +214,9 @@ class ChangingScreen {
     Node style;
     style.position_type = PositionType::Absolute;
     const int n = add(-1, style);
+    // Few values, so numbers repeat each other's strings at the same and at other sizes.
     nodes_[static_cast<std::size_t>(n)].text =
-        TextContent{std::to_string(frame * 13 % 400), text::default_font, frame % 3 == 0 ? 20.0f : 15.0f};
+        TextContent{std::to_string(frame * 13 % 40), text::default_font, frame % 3 == 0 ? 20.0f : 15.0f};
     tree_.set_text(id(n), *nodes_[static_cast<std::size_t>(n)].text);
     NodeLook& l = write_look(n);
     l.text_paint = {srgb(1.0f, 0.45f, 0.3f), glm::vec2(4, 4), Color::linear(0, 0, 0, 0.75f)};

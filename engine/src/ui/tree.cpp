@@ -1,5 +1,7 @@
 #include "engine/ui/tree.hpp"
 
+#include "ui/shape_cache.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -48,7 +50,7 @@ struct UiTree::Entry {
   NodeLook look;
   ComputedNode computed;
   std::optional<TextContent> text;
-  std::unique_ptr<text::ShapedText> shaped;
+  std::shared_ptr<const text::ShapedText> shaped;
   text::TextLayout glyphs;
   float glyphs_width = -1;  // the content width the glyphs were broken for
   bool glyphs_valid = false;
@@ -70,7 +72,7 @@ struct UiTree::Entry {
   std::optional<GlobalZIndex> ordered_global;
 };
 
-UiTree::UiTree(text::FontLibrary& fonts) : fonts_(fonts) {}
+UiTree::UiTree(text::FontLibrary& fonts) : fonts_(fonts), shapes_(std::make_unique<ShapeCache>()) {}
 UiTree::~UiTree() = default;
 
 UiTree::Id UiTree::create() {
@@ -133,7 +135,7 @@ const text::ShapedText& UiTree::shaped(Id id) {
   Entry& e = entries_[id];
   if (e.shape_stale || !e.shaped) {
     const TextContent& t = *e.text;
-    e.shaped = std::make_unique<text::ShapedText>(fonts_, t.value, t.font, t.size * scale_);
+    e.shaped = shapes_->get(fonts_, t.value, t.font, t.size * scale_);
     e.shape_stale = false;
   }
   return *e.shaped;

@@ -71,6 +71,8 @@ struct ComputedNode {
   friend bool operator==(const ComputedNode&, const ComputedNode&) = default;
 };
 
+class ShapeCache;
+
 class UiTree {
  public:
   using Id = LayoutTree::Id;
@@ -133,6 +135,7 @@ class UiTree {
   const text::ShapedText& shaped(Id id);
 
   text::FontLibrary& fonts_;
+  std::unique_ptr<ShapeCache> shapes_;
   LayoutTree layout_;
   std::vector<Entry> entries_;
   std::vector<Id> draw_order_;
