@@ -52,6 +52,27 @@ TEST_F(UiTreeTest, TextsAreMeasuredAndWrappedByTheLayout) {
   EXPECT_NEAR(tree.text_layout(label)->glyphs[0].pen.x, (261 - width) / 2, 0.5f);
 }
 
+// A root that goes is laid out and listed no more, and one made in its place is laid out once.
+TEST_F(UiTreeTest, RootsThatComeAndGoAreLaidOutWhileTheyLive) {
+  tree.update({1280, 720}, 1);
+  std::vector<Id> numbers;
+  for (int k = 0; k < 3; ++k) {
+    numbers.push_back(tree.create());
+    tree.set_text(numbers.back(), {std::to_string(k), text::default_font, 15});
+  }
+  tree.update({1280, 720}, 1);
+  EXPECT_EQ(tree.layout_computations(), 3u);
+  for (Id id : numbers) tree.destroy(id);
+  tree.update({1280, 720}, 1);
+  EXPECT_EQ(tree.layout_computations(), 0u);
+  EXPECT_TRUE(tree.changed().empty());
+  const Id again = tree.create();
+  tree.set_text(again, {"9", text::default_font, 15});
+  tree.update({1280, 720}, 1);
+  EXPECT_EQ(tree.layout_computations(), 1u);
+  EXPECT_GT(tree.computed(again).size.x, 0.0f);
+}
+
 // A change in one tree counts whatever other roots come after it.
 TEST_F(UiTreeTest, LayoutComputationsCountEveryRoot) {
   tree.set_text(label, {"12 gold", text::default_font, 14});

@@ -82,7 +82,9 @@ UiTree::Id UiTree::create() {
   entries_[id].alive = true;
   entries_[id].sequence = next_sequence_++;
   entries_[id].revision = new_revision();
-  roots_dirty_ = order_dirty_ = true;
+  // A new node is a root; numbers appear every frame, so the roots are not all found again.
+  if (!roots_dirty_) roots_.push_back(id);
+  order_dirty_ = true;
   return id;
 }
 
@@ -99,7 +101,12 @@ void UiTree::destroy(Id id) {
   layout_.destroy(id);
   entries_[id] = Entry{};
   for (Id child : orphans) mark_place(child);
-  roots_dirty_ = order_dirty_ = true;
+  if (parent == none && orphans.empty() && !roots_dirty_) {
+    std::erase(roots_, id);
+  } else {
+    roots_dirty_ = true;
+  }
+  order_dirty_ = true;
 }
 
 void UiTree::set_style(Id id, const Node& style) {
