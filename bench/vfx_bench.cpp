@@ -151,10 +151,9 @@ void BM_FillBuffers(benchmark::State& state) {
 }
 BENCHMARK(BM_FillBuffers)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// 1,000 ground sprites on the largest campaign level (argument: threads, as above), most on its road as the battle's pools,
+// 1,000 ground sprites on the largest campaign level, most on its road as the battle's pools,
 // splats and rings lie, each following the ground's height.
-void BM_GroundQuadsOnCampaignGround(benchmark::State& state) {
-  const kestrune::visuals::terrain::TerrainShape ground = largest_campaign_ground();
+Vfx ground_sprites(const kestrune::visuals::terrain::TerrainShape& ground) {
   std::vector<glm::vec3> road, field;
   for (std::size_t x = 0; x < ground.width; ++x) {
     for (std::size_t z = 0; z < ground.depth; ++z) {
@@ -179,16 +178,31 @@ void BM_GroundQuadsOnCampaignGround(benchmark::State& state) {
     p.ramp = ColorRamp{glm::vec4(1.0f), glm::vec4(1.0f), glm::vec4(1.0f), 0.5f};
     (i % 2 == 0 ? vfx.additive_sprites : vfx.blended_sprites).push_back(p);
   }
+  return vfx;
+}
+
+// The ground sprites above, lying still (argument: threads, as above) or, with a second
+// argument of 1, growing a little every frame as the battle's decals and pools do, so no grid
+// lies where it lay last frame.
+void BM_GroundQuadsOnCampaignGround(benchmark::State& state) {
+  const kestrune::visuals::terrain::TerrainShape ground = largest_campaign_ground();
+  Vfx vfx = ground_sprites(ground);
+  const bool growing = state.range(1) != 0;
   VfxMeshScratch scratch;
   const auto threads = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
+    if (growing) {
+      for (auto* pool : {&vfx.additive_sprites, &vfx.blended_sprites}) {
+        for (VfxParticle& p : *pool) p.size = p.end_size = p.size < 2.0f ? p.size * 1.001f : 0.4f;
+      }
+    }
     fill_vfx_buffers(vfx, {1, 0, 0}, {0, 1, 0}, {0, 8, 14}, &ground, scratch, threads);
     benchmark::DoNotOptimize(scratch.additive.positions.data());
   }
   state.counters["vertices"] =
       static_cast<double>(scratch.additive.positions.size() + scratch.blended.positions.size());
 }
-BENCHMARK(BM_GroundQuadsOnCampaignGround)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundQuadsOnCampaignGround)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 // The ground heights of the largest level read into the lookup, as a level's first effects frame does.
 void BM_HeightLookupAssign(benchmark::State& state) {
