@@ -73,9 +73,11 @@ float HeightLookup::road_edge_height(const Cell& cell, float cx, float cz, float
   if (u >= cell.flat_u0 && u <= cell.flat_u1 && v >= cell.flat_v0 && v <= cell.flat_v1) return cell.height;
   // The nearest off-road neighbour as terrain_height measures it, with one square root: the root
   // of the smallest square is the smallest root.
+  // Only the set bits: a road edge has one to three such neighbours. The minimum of finite
+  // squares does not depend on the order they come in.
   float nearest = std::numeric_limits<float>::infinity();
-  for (int k = 0; k < 8; ++k) {
-    if (!(cell.off_road & (1u << k))) continue;
+  for (unsigned bits = cell.off_road; bits != 0; bits &= bits - 1) {
+    const int k = std::countr_zero(bits);
     nearest = std::min(nearest, cell_distance_squared(cx, cz, i + static_cast<float>(neighbour_di[k]),
                                                       j + static_cast<float>(neighbour_dj[k])));
   }
