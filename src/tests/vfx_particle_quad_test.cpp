@@ -8,6 +8,8 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -30,6 +32,8 @@ VfxParticle particle(ParticleKind kind, float size, float end_size, float age) {
   p.ramp = ColorRamp{glm::vec4(1), glm::vec4(1), glm::vec4(1), 0.5f};
   return p;
 }
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 VfxMeshBuffers push(const VfxParticle& p, const TerrainShape* terrain = nullptr) {
   VfxMeshBuffers b;
@@ -190,7 +194,9 @@ TEST(VfxParticleQuad, GroundRingMapsItsRadiiOntoTheRingCell) {
 }
 
 // Ground grids over fields, a road three rows wide and sunken cells: each vertex stands where
-// the ground is at its own point, whether one look-up served the whole grid or not.
+// the ground is at its own point, whether one look-up served the whole grid or not, and at the
+// place and texture point that the grid's own formula gives it, to the bit, however the writer
+// shares work between rows and columns.
 TEST(VfxParticleQuad, GroundGridVerticesStandOnTheGroundAtTheirOwnPoints) {
   const TerrainShape terrain = kestrune::visuals::terrain::build_terrain_shape(kestrune::tests::road_grid(), 2);
   struct Case {
@@ -219,6 +225,25 @@ TEST(VfxParticleQuad, GroundGridVerticesStandOnTheGroundAtTheirOwnPoints) {
     for (const glm::vec3& v : b.positions) {
       const float ground = std::max(kestrune::visuals::terrain::terrain_height(terrain, v.x, v.z), 0.16f) + 0.04f;
       ASSERT_EQ(v.y, ground) << c.what << " at " << v.x << ", " << v.z;
+    }
+    const auto n = static_cast<std::uint32_t>(std::lround(std::sqrt(static_cast<double>(b.positions.size())))) - 1;
+    ASSERT_EQ((n + 1) * (n + 1), b.positions.size()) << c.what;
+    const float h = c.size / 2.0f;
+    const glm::vec3 U = glm::vec3(std::cos(c.rotation), 0.0f, std::sin(c.rotation)) * h;
+    const glm::vec3 V = glm::vec3(-std::sin(c.rotation), 0.0f, std::cos(c.rotation)) * h;
+    const CellRect r = atlas_cell_rect(p.cell);
+    for (std::uint32_t e = 0; e <= n; ++e) {
+      for (std::uint32_t f = 0; f <= n; ++f) {
+        const float F = static_cast<float>(f) / static_cast<float>(n);
+        const float E = static_cast<float>(e) / static_cast<float>(n);
+        const glm::vec3 want = p.position + U * (2.0f * F - 1.0f) + V * (2.0f * E - 1.0f);
+        const glm::vec2 want_uv{r.left + F * (r.right - r.left), r.top + E * (r.bottom - r.top)};
+        const std::size_t k = e * (n + 1) + f;
+        ASSERT_EQ(bits(b.positions[k].x), bits(want.x)) << c.what << ", vertex " << k;
+        ASSERT_EQ(bits(b.positions[k].z), bits(want.z)) << c.what << ", vertex " << k;
+        ASSERT_EQ(bits(b.uvs[k].x), bits(want_uv.x)) << c.what << ", vertex " << k;
+        ASSERT_EQ(bits(b.uvs[k].y), bits(want_uv.y)) << c.what << ", vertex " << k;
+      }
     }
   }
 }

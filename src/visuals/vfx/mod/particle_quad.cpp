@@ -111,23 +111,34 @@ void push_ground_grid(Out& b, const VfxParticle& p, glm::vec3 U, glm::vec3 V, gl
     flat = terrain.flat_over(x0, z0, x1, z1);
   }
   const float flat_y = flat ? std::max(*flat, ground_floor) + ground_lift : 0.0f;
-  float columns[15];
-  for (std::uint32_t f = 0; f <= n; ++f) columns[f] = static_cast<float>(f) / static_cast<float>(n);
+  // What depends on the column alone, made once: point(F, E) adds V's row term to P + U's
+  // column term, in that order, so the sums are the same floats.
+  glm::vec3 column_points[15];
+  float column_us[15];
+  for (std::uint32_t f = 0; f <= n; ++f) {
+    const float F = static_cast<float>(f) / static_cast<float>(n);
+    column_points[f] = p.position + U * (2.0f * F - 1.0f);
+    column_us[f] = r.left + F * (r.right - r.left);
+  }
   const std::uint32_t first = b.vertex_count() - (n + 1) * begin;
   for (std::uint32_t e = begin; e < end; ++e) {
     const float E = static_cast<float>(e) / static_cast<float>(n);
-    for (std::uint32_t f = 0; f <= n; ++f) {
-      const float F = columns[f];
-      const std::uint32_t k = e * (n + 1) + f;
-      glm::vec3 at;
-      if (kept.from) {
-        at = kept.from[k];
-      } else {
-        at = point(F, E);
-        at.y = flat ? flat_y : ground_at(terrain, at.x, at.z);
+    const glm::vec3 row = V * (2.0f * E - 1.0f);
+    const float v = r.top + E * (r.bottom - r.top);
+    const std::uint32_t row_first = e * (n + 1);
+    if (kept.from) {
+      for (std::uint32_t f = 0; f <= n; ++f) {
+        const glm::vec3 at = kept.from[row_first + f];
+        if (kept.to) kept.to[row_first + f] = at;
+        b.vertex(at, {column_us[f], v}, color);
       }
-      if (kept.to) kept.to[k] = at;
-      b.vertex(at, {r.left + F * (r.right - r.left), r.top + E * (r.bottom - r.top)}, color);
+      continue;
+    }
+    for (std::uint32_t f = 0; f <= n; ++f) {
+      glm::vec3 at = column_points[f] + row;
+      at.y = flat ? flat_y : ground_at(terrain, at.x, at.z);
+      if (kept.to) kept.to[row_first + f] = at;
+      b.vertex(at, {column_us[f], v}, color);
     }
   }
   for (std::uint32_t e = begin; e < std::min(end, n); ++e) {
