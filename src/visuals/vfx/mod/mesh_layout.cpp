@@ -148,9 +148,14 @@ void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
     return 255u - ((std::bit_cast<std::uint32_t>(e.first) >> shift) & 255u);
   };
   spare.resize(order.size());
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::array<std::uint32_t, 257> starts{};
-    for (const auto& e : order) ++starts[digit(e, shift) + 1];
+  // Every pass's counts from one read of the keys: a pass moves the keys but not their bytes.
+  std::array<std::array<std::uint32_t, 257>, 4> counts{};
+  for (const auto& e : order) {
+    for (int pass = 0; pass < 4; ++pass) ++counts[pass][digit(e, 8 * pass) + 1];
+  }
+  for (int pass = 0; pass < 4; ++pass) {
+    const int shift = 8 * pass;
+    std::array<std::uint32_t, 257>& starts = counts[pass];
     if (starts[digit(order.front(), shift) + 1] == order.size()) continue;
     for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
     for (const auto& e : order) spare[starts[digit(e, shift)]++] = e;
