@@ -4,14 +4,6 @@
 
 namespace kestrune::visuals::vfx {
 
-namespace {
-
-constexpr float cell_span = 0.2f;
-constexpr float half_texel = 1.0f / 2560.0f;
-constexpr float cell_far_edge = 0.19960938f;
-
-}  // namespace
-
 void VfxMeshBuffers::clear() {
   positions.clear();
   normals.clear();
@@ -31,31 +23,10 @@ void VfxMeshBuffers::quad(const std::array<glm::vec3, 4>& corners, const std::ar
   quad_indices(i);
 }
 
-CellRect atlas_cell_rect(std::uint8_t cell) {
-  const float column = static_cast<float>(cell % 5);
-  const float row = static_cast<float>(cell / 5);
-  return {cell_span * column + half_texel, cell_span * row + half_texel, cell_span * column + cell_far_edge,
-          cell_span * row + cell_far_edge};
-}
-
-namespace {
-
-template <class Out>
-void atlas_quad(Out& out, const std::array<glm::vec3, 4>& corners, std::uint8_t cell, glm::vec4 color) {
-  const CellRect r = atlas_cell_rect(cell);
-  out.quad(corners, {glm::vec2{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, color);
-}
-
-}  // namespace
-
 void push_atlas_quad(VfxMeshBuffers& buffers, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
                      glm::vec4 color) {
-  atlas_quad(buffers, corners, cell, color);
-}
-
-void push_atlas_quad(VfxMeshSlice& slice, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
-                     glm::vec4 color) {
-  atlas_quad(slice, corners, cell, color);
+  const CellRect r = atlas_cell_rect(cell);
+  buffers.quad(corners, {glm::vec2{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, color);
 }
 
 engine::render::Mesh vfx_mesh_attributes() {

@@ -107,7 +107,15 @@ struct CellRect {
   float right;
   float bottom;
 };
-CellRect atlas_cell_rect(std::uint8_t cell);
+inline CellRect atlas_cell_rect(std::uint8_t cell) {
+  constexpr float cell_span = 0.2f;
+  constexpr float half_texel = 1.0f / 2560.0f;
+  constexpr float cell_far_edge = 0.19960938f;
+  const float column = static_cast<float>(cell % 5);
+  const float row = static_cast<float>(cell / 5);
+  return {cell_span * column + half_texel, cell_span * row + half_texel, cell_span * column + cell_far_edge,
+          cell_span * row + cell_far_edge};
+}
 
 // The vertical centre line of the strip cell that beams and trails sample across their width.
 inline constexpr float strip_u = 0.1f;
@@ -118,8 +126,12 @@ inline constexpr float strip_v_bottom = 0.7996094f;
 // (left, bottom).
 void push_atlas_quad(VfxMeshBuffers& buffers, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
                      glm::vec4 color);
-void push_atlas_quad(VfxMeshSlice& slice, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
-                     glm::vec4 color);
+// Inline: most of a frame's effects are one such quad.
+inline void push_atlas_quad(VfxMeshSlice& slice, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
+                            glm::vec4 color) {
+  const CellRect r = atlas_cell_rect(cell);
+  slice.quad(corners, {glm::vec2{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, color);
+}
 
 // Hands the buffers' geometry to `mesh` by swapping storage: `buffers` gets the mesh's previous
 // lists back, so a frame's rebuild reuses the memory of the one before. Without indices the

@@ -211,25 +211,6 @@ QuadPlan plan_particle_quad(const VfxParticle& particle, const terrain::HeightLo
   return plan;
 }
 
-std::uint32_t row_count(const QuadPlan& plan) {
-  switch (plan.form) {
-    case QuadForm::Hidden: return 0;
-    case QuadForm::Ring:
-    case QuadForm::Grid: return plan.cells + 1;
-    default: return 1;
-  }
-}
-
-QuadExtent extent_before(const QuadPlan& plan, std::uint32_t row) {
-  const std::uint32_t n = plan.cells;
-  switch (plan.form) {
-    case QuadForm::Hidden: return {};
-    case QuadForm::Ring: return {4 * row, 18 * std::min(row, n)};
-    case QuadForm::Grid: return {(n + 1) * row, 6 * n * std::min(row, n)};
-    default: return row == 0 ? QuadExtent{} : QuadExtent{4, 6};
-  }
-}
-
 void push_particle_quad(VfxMeshBuffers& buffers, const VfxParticle& particle, glm::vec3 right, glm::vec3 up,
                         glm::vec3 camera, const terrain::HeightLookup* terrain) {
   const QuadPlan plan = plan_particle_quad(particle, terrain);

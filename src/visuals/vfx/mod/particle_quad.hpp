@@ -54,8 +54,24 @@ struct QuadExtent {
   std::uint32_t vertices = 0;
   std::uint32_t indices = 0;
 };
-std::uint32_t row_count(const QuadPlan& plan);
-QuadExtent extent_before(const QuadPlan& plan, std::uint32_t row);
+// Inline: the layout and every range ask them for each piece.
+inline std::uint32_t row_count(const QuadPlan& plan) {
+  switch (plan.form) {
+    case QuadForm::Hidden: return 0;
+    case QuadForm::Ring:
+    case QuadForm::Grid: return plan.cells + 1;
+    default: return 1;
+  }
+}
+inline QuadExtent extent_before(const QuadPlan& plan, std::uint32_t row) {
+  const std::uint32_t n = plan.cells;
+  switch (plan.form) {
+    case QuadForm::Hidden: return {};
+    case QuadForm::Ring: return {4 * row, 18 * std::min(row, n)};
+    case QuadForm::Grid: return {(n + 1) * row, 6 * n * std::min(row, n)};
+    default: return row == 0 ? QuadExtent{} : QuadExtent{4, 6};
+  }
+}
 
 // A grid's vertex positions from its first vertex on: `from`, when given, holds them as an
 // earlier build over the same ground wrote them (so the ground is not looked up); `to`, when
