@@ -1,5 +1,7 @@
 #include "render/draw_batches.hpp"
 
+#include "engine/hash.hpp"
+
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
@@ -134,20 +136,16 @@ gl::InstanceGpu make_instance(const DrawItem& item, const glm::mat4& world, Pale
   return inst;
 }
 
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  return h * 0xff51afd7ed558ccdull;
-}
-
 // One still caster: its mesh, its material and its place. A cascade's hash adds these up, so it
 // needs no order and is known before the casters are sorted.
 std::uint64_t hash_caster(std::uint64_t mesh, std::size_t material, const glm::mat4& m) {
-  std::uint64_t h = mix(mix(0x6a09e667f3bcc909ull, mesh), material);
+  Hasher h;
+  h.add(mesh).add(material);
   for (int c = 0; c < 4; ++c) {
     const auto column = std::bit_cast<std::array<std::uint64_t, 2>>(m[c]);
-    h = mix(mix(h, column[0]), column[1]);
+    h.add(column[0]).add(column[1]);
   }
-  return h;
+  return h.value();
 }
 
 bool same_group(const Entry& a, const Entry& b) {
@@ -166,7 +164,7 @@ GroupKey group_key(const Entry& e) {
   return {e.mesh_key, e.material_key, e.state_key,
           static_cast<std::uint8_t>(e.mirrored | (e.skinned << 1) | (e.masked << 2))};
 }
-std::uint64_t hash(const GroupKey& k) { return mix(mix(mix(k.mesh, k.material), k.state), k.flags); }
+std::uint64_t hash(const GroupKey& k) { return hash_words(k.mesh, k.material, k.state, k.flags); }
 
 // A number for each group key of one pass, in open addressing. Kept between frames, so a frame
 // allocates nothing for it; a new pass forgets the old keys by moving its stamp on.
@@ -443,7 +441,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   }
 
   for (std::size_t c = 0; c < cascade_count; ++c) {
-    out.shadow_still_hash[c] = mix(still_sum[c], casters[c].size());
+    out.shadow_still_hash[c] = hash_words(still_sum[c], casters[c].size());
     out.shadow_still_kept[c] = c < kept_still_hash.size() && kept_still_hash[c] == out.shadow_still_hash[c];
     if (out.shadow_still_kept[c]) casters[c].clear();
   }

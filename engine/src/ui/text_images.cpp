@@ -1,5 +1,6 @@
 #include "ui/text_images.hpp"
 
+#include "engine/hash.hpp"
 #include "engine/text/glyph_atlas.hpp"
 
 #include <glm/common.hpp>
@@ -24,11 +25,6 @@ std::atomic<std::uint64_t> next_serial{1};
 template <class T>
 std::string_view bytes(std::span<const T> values) {
   return {reinterpret_cast<const char*>(values.data()), values.size_bytes()};
-}
-
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-  return h;
 }
 
 }  // namespace
@@ -65,7 +61,7 @@ std::optional<TextImage> TextImageCache::image(text::GlyphAtlas& atlas,
   glm::ivec2 first_pen{0};
   if (!round_pens(glyphs, phase, first_pen)) return std::nullopt;
   const std::span<const RoundedGlyph> run = rounded_;
-  const std::uint64_t hash = mix(std::hash<std::string_view>{}(bytes(run)), atlas.serial());
+  const std::uint64_t hash = hash_words(std::hash<std::string_view>{}(bytes(run)), atlas.serial());
   const auto moved = [&](TextImage image) {
     image.offset += first_pen;
     return image;

@@ -1,5 +1,6 @@
 #include "visuals/meshgen/enclosed_faces.hpp"
 
+#include "engine/hash.hpp"
 #include "engine/mesh/ops.hpp"
 
 #include <glm/geometric.hpp>
@@ -48,7 +49,7 @@ std::vector<std::uint32_t> position_ids(const std::vector<glm::vec3>& positions)
   };
   struct Hash {
     std::size_t operator()(const Key& k) const {
-      return (std::size_t{k.x} * 0x9E3779B97F4A7C15ull) ^ (std::size_t{k.y} * 0xC2B2AE3D27D4EB4Full) ^ k.z;
+      return static_cast<std::size_t>(engine::hash_words(k.x, k.y, k.z));
     }
   };
   const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f == 0.0f ? 0.0f : f); };

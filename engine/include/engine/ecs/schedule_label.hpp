@@ -1,6 +1,7 @@
 #pragma once
 // Names of schedules: a kind ("Update") and, for state schedules, the state type and value.
 #include "engine/ecs/type_id.hpp"
+#include "engine/hash.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +22,7 @@ struct ScheduleLabel {
 
 struct ScheduleLabelHash {
   std::size_t operator()(const ScheduleLabel& l) const noexcept {
-    return std::hash<std::string_view>{}(l.kind) ^ (std::size_t{l.type} * 0x9e3779b97f4a7c15ull) ^
-           static_cast<std::size_t>(l.value * 31);
+    return static_cast<std::size_t>(hash_words(std::hash<std::string_view>{}(l.kind), l.type, l.value));
   }
 };
 

@@ -1,5 +1,7 @@
 #include "visuals/vfx/mod/grid_cache.hpp"
 
+#include "engine/hash.hpp"
+
 #include <bit>
 
 namespace kestrune::visuals::vfx {
@@ -7,9 +9,9 @@ namespace kestrune::visuals::vfx {
 namespace {
 
 std::size_t hash_of(const GridKey& key) {
-  std::uint64_t h = 0x9e3779b97f4a7c15ull;
-  for (std::uint32_t b : key.bits) h = (h ^ b) * 0xff51afd7ed558ccdull;
-  return static_cast<std::size_t>(h ^ (h >> 29));
+  engine::Hasher h;
+  for (std::uint32_t b : key.bits) h.add(b);
+  return static_cast<std::size_t>(h.value());
 }
 
 }  // namespace
