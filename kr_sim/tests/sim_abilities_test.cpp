@@ -18,6 +18,20 @@ Builder field() {
   return b;
 }
 
+// The ids a holy strike over every candidate (by list index) hits, drawn from `rng` as the sim
+// draws them: a struck candidate's place is taken by the last one.
+std::vector<std::uint32_t> strike_order(const Sim& s, std::uint64_t& rng,
+                                        std::vector<std::size_t> candidates) {
+  std::vector<std::uint32_t> order;
+  while (!candidates.empty()) {
+    const std::size_t pick = kr_sim::sim::SimRng::pick(rng, candidates.size());
+    order.push_back(s.enemies[candidates[pick]].id);
+    candidates[pick] = candidates.back();
+    candidates.pop_back();
+  }
+  return order;
+}
+
 TEST(SimAbilities, HolyStrikeHitsEachCandidateOnceByTheGenerator) {
   Builder b = field();
   b.ability("holy", {AbilityEffect::HolyStrike{10, 30.0f}});
@@ -27,15 +41,7 @@ TEST(SimAbilities, HolyStrikeHitsEachCandidateOnceByTheGenerator) {
   s.spawn_enemy(0, 0, 0, 3.0f);
   s.tick(dt);
   std::uint64_t rng = s.rng_state;
-  // Expected picks with the same swap-remove over the candidate list [0, 2].
-  std::vector<std::size_t> candidates = {0, 2};
-  std::vector<std::uint32_t> order;
-  while (!candidates.empty()) {
-    const std::size_t pick = kr_sim::sim::SimRng::pick(rng, candidates.size());
-    order.push_back(s.enemies[candidates[pick]].id);
-    candidates[pick] = candidates.back();
-    candidates.pop_back();
-  }
+  const std::vector<std::uint32_t> order = strike_order(s, rng, {0, 2});
   s.drain_events();
   ASSERT_TRUE(s.apply(cmd::CastAbility{0, {}}).is_ok());
   const auto events = s.drain_events();
@@ -120,14 +126,7 @@ TEST(SimAbilities, HolyStrikeFillsAStruckCandidatesPlaceWithTheLast) {
   Sim s = b.make();
   for (int i = 0; i < 8; ++i) s.spawn_enemy(0, 0, 0, 0.5f + static_cast<float>(i));
   std::uint64_t rng = s.rng_state;
-  std::vector<std::size_t> candidates = {0, 1, 2, 3, 4, 5, 6, 7};
-  std::vector<std::uint32_t> order;
-  while (!candidates.empty()) {
-    const std::size_t pick = kr_sim::sim::SimRng::pick(rng, candidates.size());
-    order.push_back(s.enemies[candidates[pick]].id);
-    candidates[pick] = candidates.back();
-    candidates.pop_back();
-  }
+  const std::vector<std::uint32_t> order = strike_order(s, rng, {0, 1, 2, 3, 4, 5, 6, 7});
   ASSERT_TRUE(s.apply(cmd::CastAbility{0, {}}).is_ok());
   std::vector<std::uint32_t> struck;
   for (const auto& hit : only<ev::EnemyDamaged>(s.drain_events())) struck.push_back(hit.enemy);
