@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <ios>
+
 #include "kr_sim/sim/rng.hpp"
 #include "sim_fixture.hpp"
 
@@ -287,6 +291,44 @@ TEST(SimTowers, PoolsHurtOnlyLivingGroundEnemiesInReachOfEach) {
     }
     ASSERT_NE(e, nullptr);
     EXPECT_NEAR(1000.0f - e->health, cases[i].dps * dt, 1e-3f);
+  }
+}
+
+TEST(SimTowers, APoolAddsItsHitsToTheTowerTotalInListOrder) {
+  // Each enemy's health is less than one hit, so it counts its health. Float addition is not
+  // associative: 1 + tiny + tiny stays 1, while tiny + tiny + 1 is the next float above 1.
+  const float tiny = std::ldexp(1.0f, -24);
+  struct Standing {
+    float distance;  // x = distance - 4.5, one place bucket each
+    float health;
+  };
+  // The place look-up meets them by x, nearest the start first: some lists run that way, some not.
+  struct Case {
+    const char* name;
+    std::array<Standing, 3> enemies;  // in list order
+  } cases[] = {
+      {"big first, farthest first", {{{7.0f, 1.0f}, {4.5f, tiny}, {2.0f, tiny}}}},
+      {"big last, nearest first", {{{2.0f, tiny}, {4.5f, tiny}, {7.0f, 1.0f}}}},
+      {"big first, nearest first", {{{2.0f, 1.0f}, {7.0f, tiny}, {4.5f, tiny}}}},
+      {"big last, farthest first", {{{7.0f, tiny}, {2.0f, tiny}, {4.5f, 1.0f}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Builder b = field();
+    b.tower("acid");
+    Sim s = b.make();
+    float in_order = 0.0f;
+    float reversed = 0.0f;
+    for (const Standing& e : c.enemies) s.enemies[spawn(s, 0, e.distance)].health = e.health;
+    for (const Standing& e : c.enemies) in_order += e.health;
+    for (auto e = c.enemies.rbegin(); e != c.enemies.rend(); ++e) reversed += e->health;
+    ASSERT_NE(in_order, reversed) << "the fixture must tell the orders apart";
+    s.pools.push_back({.id = 900, .position = {0.0f, 0.5f}, .tower_type = 0, .radius = 3.5f,
+                       .remaining = 5.0f, .duration = 5.0f, .dps = 120.0f, .shred = std::nullopt,
+                       .contagious = false});
+    s.tick(dt);
+    EXPECT_EQ(s.stats.tower_damage[0], in_order)
+        << std::hexfloat << s.stats.tower_damage[0] << " against " << in_order;
   }
 }
 
