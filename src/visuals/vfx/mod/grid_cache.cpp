@@ -41,6 +41,9 @@ void GridCache::begin_frame(std::size_t grids) {
   current_ = nullptr;
 }
 
+// Open addressing, as a frame's finds and keeps cost about 200 instructions a grid here and 500
+// in a reserved std::unordered_map, which allocates a node per grid every frame (vfx_bench's
+// ground quads: 4 % of the whole build).
 std::size_t GridCache::slot_of(const Table& table, const GridKey& key) {
   // Never full: begin_frame makes twice the slots of the grids kept.
   const std::size_t mask = table.slots.size() - 1;
