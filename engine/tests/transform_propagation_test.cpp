@@ -336,6 +336,55 @@ TEST(TransformPropagation, ABranchFollowsItsRootAfterManyEntitiesBeforeItLeave) 
   }
 }
 
+// A pass marks what it saw with the world's tick at its end, which is the tick the next system
+// writes with, and the tick of any change made before the world's tick moves on. Such a change
+// came after the pass and must be placed by the next one, for positions and for visibility.
+TEST(TransformPropagation, AChangeAtTheTickOfTheLastPassIsPlacedByTheNext) {
+  struct Row {
+    const char* name;
+    bool by_a_system;  // else made on the world between two plain calls of the passes
+  };
+  for (const Row row : {Row{"by the system right after the passes", true},
+                        Row{"between two passes at one tick", false}}) {
+    SCOPED_TRACE(row.name);
+    engine::app::App app;
+    World& w = app.world();
+    const Entity root = w.spawn(Transform::from_xyz(0, 0, 0), Visibility::visible);
+    const Entity child = w.spawn(Transform::from_xyz(0, 1, 0), Visibility::inherited);
+    set_parent(w, child, root);
+    if (row.by_a_system) {
+      app.add_plugins(engine::app::HeadlessPlugins{});
+      // Each change right after its own pass, in the second frame.
+      int frame = 0;
+      app.add_systems(engine::app::PostUpdate,
+                      system(
+                          [&](Query<Transform&> transforms) {
+                            if (frame == 1) transforms.get(root)->translation.x = 5;
+                          },
+                          "move_after_the_pass")
+                          .after(TransformSystems::propagate)
+                          .before(VisibilitySystems::propagate));
+      app.add_systems(engine::app::PostUpdate,
+                      system(
+                          [&](Query<Visibility&> visibilities) {
+                            if (frame == 1) *visibilities.get(root) = Visibility::hidden;
+                          },
+                          "hide_after_the_pass")
+                          .after(VisibilitySystems::propagate));
+      for (; frame < 3; ++frame) app.update();
+    } else {
+      propagate_transforms(w);
+      propagate_visibility(w);
+      w.get_mut<Transform>(root)->translation.x = 5;
+      *w.get_mut<Visibility>(root) = Visibility::hidden;
+      propagate_transforms(w);
+      propagate_visibility(w);
+    }
+    expect_near(w.get<GlobalTransform>(child)->translation(), {5, 1, 0});
+    EXPECT_FALSE(w.get<InheritedVisibility>(child)->visible);
+  }
+}
+
 // The tick counter wraps after 2^32 ticks: a move after a long session must still be placed,
 // however the gap since the last pass falls against a wrap.
 TEST(TransformPropagation, AMoveAfterALongSessionIsPlaced) {
