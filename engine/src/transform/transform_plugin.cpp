@@ -2,6 +2,7 @@
 
 #include "engine/ecs/schedule.hpp"
 #include "engine/hierarchy/hierarchy.hpp"
+#include "engine/transform/matrix.hpp"
 #include "engine/transform/transform.hpp"
 
 #include <cstdint>
@@ -258,7 +259,7 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
 void propagate_transforms(World& world) {
   propagate<Transform>(
       world, &GlobalTransform::matrix, glm::mat4(1.0f),
-      [](const Transform& local, const glm::mat4& above) { return above * local.compute_matrix(); });
+      [](const Transform& local, const glm::mat4& above) { return mul(above, local.compute_matrix()); });
 }
 
 void propagate_visibility(World& world) {
