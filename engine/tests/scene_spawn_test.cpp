@@ -204,6 +204,73 @@ TEST_F(SceneSpawn, JointMatricesFollowEveryChangeOfAStillRig) {
   }
 }
 
+// The world matrix as glm composes it from the local transforms, root first.
+glm::mat4 glm_world(ecs::World& world, Entity e) {
+  const glm::mat4 local = world.get<Transform>(e)->compute_matrix();
+  const auto* p = world.get<hierarchy::Parent>(e);
+  return p && world.has<Transform>(p->entity) ? glm_world(world, p->entity) * local : local;
+}
+
+// Rigs that walk, turn and play their clips frame after frame, one of them standing still at
+// times: every global transform and every palette holds exactly the bits glm's own products and
+// inverse give, computed afresh each frame.
+TEST_F(SceneSpawn, PalettesOfWalkingAnimatedRigsHoldTheBitsOfAFreshComputation) {
+  auto walk = server().load<animation::AnimationClip>("models/rig.glb#Animation0");
+  auto bob = server().load<animation::AnimationClip>("models/rig.glb#Animation1");
+  std::vector<AnimationNodeIndex> nodes;
+  const std::vector<assets::Handle<animation::AnimationClip>> clips{walk, bob};
+  auto graph = world().find_resource<assets::Assets<animation::AnimationGraph>>()->add(
+      animation::AnimationGraph::from_clips(clips, 1.0f, &nodes));
+  const Entity views[] = {spawn_view("models/rig.glb#Scene0"), spawn_view("models/rig.glb#Scene0"),
+                          spawn_view("models/rig.glb#Scene0")};
+  frame();
+  for (int v = 0; v < 3; ++v) {
+    const auto& inst = *world().get<scene::SceneInstance>(views[v]);
+    // A second primitive of the body, beside the first, so parts share their palette.
+    const Entity part = (*world().get<hierarchy::Children>(inst.nodes[3]))[0];
+    const Entity twin = world().spawn(Transform{}, transform::Visibility::inherited,
+                                      scene::SkinnedMesh(*world().get<scene::SkinnedMesh>(part)));
+    hierarchy::set_parent(world(), twin, inst.nodes[3]);
+    animation::AnimationPlayer p;
+    p.play(nodes[v % 2]).repeat().seek_to(0.1f * static_cast<float>(v));
+    world().insert(inst.nodes[0], std::move(p));
+    world().insert(inst.nodes[0], animation::AnimationGraphHandle{graph});
+  }
+  auto* parts = world().find_storage<scene::SkinnedMesh>();
+  ASSERT_NE(parts, nullptr);
+  for (int f = 0; f < 40; ++f) {
+    SCOPED_TRACE(testing::Message() << "frame " << f);
+    const float t = 0.37f * static_cast<float>(f);
+    for (int v = 0; v < 3; ++v) {
+      if (v == 2 && f % 8 >= 4) continue;  // stands still for a while
+      Transform& view = *world().get_mut<Transform>(views[v]);
+      view.translation = glm::vec3(std::sin(t + static_cast<float>(v)) * 7.3f, 0.1f * t, -1.7f * t);
+      view.rotation = glm::angleAxis(0.9f * t + static_cast<float>(v), glm::normalize(glm::vec3(0.3f, 1, 0.1f)));
+      view.scale = glm::vec3(1.0f + 0.25f * static_cast<float>(v));
+    }
+    frame();
+    for (Entity part : std::vector<Entity>(parts->entities().begin(), parts->entities().end())) {
+      const auto& skin = *world().get<scene::SkinnedMesh>(part);
+      const glm::mat4 mesh_world = glm_world(world(), part);
+      ASSERT_EQ(std::memcmp(&world().get<GlobalTransform>(part)->matrix, &mesh_world, sizeof mesh_world), 0);
+      const glm::mat4 to_mesh = glm::inverse(mesh_world);
+      std::vector<glm::mat4> fresh;
+      for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+        const glm::mat4 joint_world = glm_world(world(), skin.joints[j]);
+        ASSERT_EQ(std::memcmp(&world().get<GlobalTransform>(skin.joints[j])->matrix, &joint_world,
+                              sizeof joint_world),
+                  0);
+        fresh.push_back(to_mesh * joint_world * skin.inverse_bind->at(j));
+      }
+      const auto* jm = world().get<scene::JointMatrices>(part);
+      ASSERT_NE(jm, nullptr);
+      ASSERT_EQ(jm->matrices.size(), fresh.size());
+      EXPECT_EQ(std::memcmp(jm->matrices.data(), fresh.data(), fresh.size() * sizeof(glm::mat4)), 0)
+          << "part " << part.index;
+    }
+  }
+}
+
 TEST_F(SceneSpawn, MissingSceneFailsCleanly) {
   const Entity v = spawn_view("models/nothing.glb#Scene0");
   frame();

@@ -6,6 +6,7 @@
 #include "engine/scene/render_bridge.hpp"
 #include "engine/scene/scene_plugin.hpp"
 #include "engine/tasks/scope.hpp"
+#include "engine/transform/matrix.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/transform/transform_plugin.hpp"
 
@@ -146,14 +147,7 @@ ecs::ComponentStorage<JointMatrices>& prepare_palettes(ecs::World& world, JointP
   return matrices;
 }
 
-// As `==` compares them (so -0 equals 0 and NaN nothing), without a branch per float.
-bool same_values(const glm::mat4& a, const glm::mat4& b) {
-  const float* x = &a[0][0];
-  const float* y = &b[0][0];
-  bool same = true;
-  for (int i = 0; i < 16; ++i) same &= x[i] == y[i];
-  return same;
-}
+using transform::same_values;
 bool same_values(const std::vector<glm::mat4>& a, const std::vector<glm::mat4>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t j = 0; j < a.size(); ++j)
@@ -212,7 +206,10 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
     // Where the palette last computed lives now: the scratch, or the part it was swapped into.
     const std::vector<glm::mat4>* last = &palette;
     const SkinnedMesh* palette_of = nullptr;
-    glm::mat4 palette_to_mesh(1.0f);
+    // The placement it was made for: the mesh's global matrix, or none. The same bits give the
+    // same inverse, so a part that shares them needs no inverse of its own.
+    glm::mat4 palette_mesh(1.0f);
+    bool palette_placed = false;
     for (std::size_t k = begin; k < end; ++k) {
       const ecs::Entity e = pass.parts[k];
       // The parts are the skins' entities in their dense order.
@@ -223,15 +220,17 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
       places.resize(skin->joints.size(), ecs::SparseSet::npos);
       bool any_moved = everything || pass.inserted[k] || ecs::is_newer(skinned->changed_tick(s), since - 1, tick) ||
                        moved(mesh_place);
-      for (std::size_t j = 0; j < places.size(); ++j)
-        any_moved |= moved(place_in(globals, skin->joints[j], places[j]));
+      // The first joint that moved settles it; the palette finds the places of the others.
+      for (std::size_t j = 0; j < places.size() && !any_moved; ++j)
+        any_moved = moved(place_in(globals, skin->joints[j], places[j]));
       if (!any_moved) continue;
-      const glm::mat4 to_mesh =
-          mesh_place != ecs::SparseSet::npos ? glm::inverse(globals.value(mesh_place).matrix) : glm::mat4(1.0f);
+      const bool placed = mesh_place != ecs::SparseSet::npos;
+      const glm::mat4& mesh_world = placed ? globals.value(mesh_place).matrix : palette_mesh;
       const std::size_t n = std::min(skin->joints.size(), max_joints);
       const bool same_palette = palette_of && palette_of->joints == skin->joints &&
                                 palette_of->inverse_bind == skin->inverse_bind &&
-                                std::memcmp(&palette_to_mesh, &to_mesh, sizeof to_mesh) == 0;
+                                palette_placed == placed &&
+                                (!placed || std::memcmp(&palette_mesh, &mesh_world, sizeof mesh_world) == 0);
       JointMatrices& current = matrices.value(pass.places[k]);
       if (same_palette) {
         if (!pass.inserted[k] && same_values(current.matrices, *last)) continue;
@@ -240,18 +239,20 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
         continue;
       }
       // Compared while computed, and swapped in rather than copied when it differs.
+      const glm::mat4 to_mesh = placed ? glm::inverse(mesh_world) : glm::mat4(1.0f);
       palette.resize(n);
       bool same = !pass.inserted[k] && current.matrices.size() == n;
       for (std::size_t j = 0; j < n; ++j) {
-        const glm::mat4 joint_world =
-            places[j] != ecs::SparseSet::npos ? globals.value(places[j]).matrix : glm::mat4(1.0f);
+        const std::uint32_t place = place_in(globals, skin->joints[j], places[j]);
+        const glm::mat4 joint_world = place != ecs::SparseSet::npos ? globals.value(place).matrix : glm::mat4(1.0f);
         const glm::mat4 inverse_bind =
             skin->inverse_bind && j < skin->inverse_bind->size() ? (*skin->inverse_bind)[j] : glm::mat4(1.0f);
-        palette[j] = to_mesh * joint_world * inverse_bind;
+        palette[j] = transform::mul(transform::mul(to_mesh, joint_world), inverse_bind);
         same = same && same_values(palette[j], current.matrices[j]);
       }
       palette_of = skin;
-      palette_to_mesh = to_mesh;
+      palette_placed = placed;
+      if (placed) palette_mesh = mesh_world;
       if (same) {
         last = &palette;
         continue;
