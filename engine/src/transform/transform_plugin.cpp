@@ -57,6 +57,10 @@ struct Propagation {
   std::vector<std::uint8_t> own_changed;  // by dense index of `Own`
 };
 
+// Whether a placed value equals the one it would replace, as `==` says.
+bool same_out(const GlobalTransform& a, const GlobalTransform& b) { return same_values(a.matrix, b.matrix); }
+bool same_out(const InheritedVisibility& a, const InheritedVisibility& b) { return a == b; }
+
 // Reads the log's unread entries; false when some were dropped unread.
 template <class F>
 bool read_removals(const ecs::Messages<Entity>& log, std::size_t& cursor, F&& f) {
@@ -224,7 +228,7 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
     if (wi == ecs::SparseSet::npos) {
       outs.insert(slot.entity, std::move(next), tick);
       slot.out = outs.index_of(slot.entity);
-    } else if (!(outs.value(wi) == next)) {
+    } else if (!same_out(outs.value(wi), next)) {
       outs.value(wi) = std::move(next);
       outs.set_changed(wi, tick);
     }

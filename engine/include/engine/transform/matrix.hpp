@@ -29,13 +29,13 @@ using Lanes = float __attribute__((vector_size(16)));
   return r;
 }
 
-// a == b as glm compares them (so -0 equals 0 and NaN nothing), without a branch per float.
-inline bool same_values(const glm::mat4& a, const glm::mat4& b) {
-  const float* x = &a[0][0];
-  const float* y = &b[0][0];
-  bool same = true;
-  for (int i = 0; i < 16; ++i) same &= x[i] == y[i];
-  return same;
+// a == b as glm compares them (so -0 equals 0 and NaN nothing): four lanes a column and no
+// branch per float.
+[[gnu::always_inline]] inline bool same_values(const glm::mat4& a, const glm::mat4& b) {
+  using detail::load;
+  const auto equal = (load(a[0]) == load(b[0])) & (load(a[1]) == load(b[1])) & (load(a[2]) == load(b[2])) &
+                     (load(a[3]) == load(b[3]));
+  return (equal[0] & equal[1] & equal[2] & equal[3]) != 0;  // a lane is all ones where equal
 }
 
 }  // namespace engine::transform
