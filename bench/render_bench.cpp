@@ -1,13 +1,15 @@
 // Renders a standard scene offscreen and reports frame times, our CPU time and draw calls.
 //   render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] [--no-prepass]
 //   [--lights N] [--png FILE] [--post low|medium|high|ultra|all] [--still] [--compare] [--effects N]
+//   [--moving N]
 // --post also times the graphics quality presets' post-processing and shadows, each against the
 // frame with every effect off. --still keeps the camera still (as in most of a level; the camera
 // turns a little each frame otherwise). --compare times the renderer without the shadow cache,
 // and without the light tiles culled by depth, in the same run, in alternating blocks. --empty
 // times a frame without draws or lights against a raw clear of an image of the same size and a
 // finish, in alternating blocks. --effects adds N particle quads in one mesh that casts no shadow,
-// rewritten every frame as the game's effects are.
+// rewritten every frame as the game's effects are. --moving places N of the props anew every
+// frame, as walking enemies are, so they are drawn as moving shadow casters.
 #include "sphere_mesh.hpp"
 
 #include "engine/render/renderer.hpp"
@@ -55,7 +57,32 @@ struct Scene {
   std::size_t distinct_pairs = 0;
   Handle<Mesh> effects;
   std::size_t effect_quads = 0;
+  // The draws placed anew every frame: where they rest and where they were last frame.
+  std::vector<std::size_t> movers;
+  std::vector<glm::mat4> rest, previous;
 };
+
+// Every mover steps along a small circle of its own.
+void move_props(Scene& scene, int frame) {
+  for (std::size_t k = 0; k < scene.movers.size(); ++k) {
+    DrawItem& draw = scene.frame.draws[scene.movers[k]];
+    const float t = 0.1f * static_cast<float>(frame) + static_cast<float>(k);
+    scene.previous[k] = draw.world;
+    draw.world = glm::translate(scene.rest[k], glm::vec3(std::cos(t), 0.0f, std::sin(t)) * 0.5f);
+    draw.moved = true;
+    draw.previous_world = &scene.previous[k];
+  }
+}
+
+// The first `count` props (after the ground) move.
+void add_movers(Scene& scene, std::size_t count) {
+  count = std::min(count, scene.frame.draws.size() - 1);
+  for (std::size_t k = 0; k < count; ++k) {
+    scene.movers.push_back(1 + k);
+    scene.rest.push_back(scene.frame.draws[1 + k].world);
+  }
+  scene.previous.resize(count);
+}
 
 // Camera-facing quads of drifting particles, as the game's effect meshes are written each frame.
 void write_effects(Scene& scene, int frame) {
@@ -274,11 +301,13 @@ void time_empty_frame(Renderer& renderer, std::uint32_t width, std::uint32_t hei
 void measure(Renderer& renderer, Scene& scene, int first, int frames, Timings& t) {
   for (int i = 0; i < 3; ++i) {
     write_effects(scene, i);
+    move_props(scene, i);
     renderer.render(scene.assets, scene.frame);
   }
   (void)renderer.read_pixels(*scene.frame.target);
   for (int i = first; i < first + frames; ++i) {
     write_effects(scene, i);
+    move_props(scene, i);
     // Turn the camera a little so culling and cascades work every frame.
     const float yaw = still_camera ? 0.0f : 0.01f * static_cast<float>(i);
     const glm::vec3 eye(std::sin(yaw) * 16.0f, 22.0f, std::cos(yaw) * 17.4f);
@@ -308,6 +337,7 @@ int main(int argc, char** argv) {
   std::string post;
   bool compare = false, empty = false;
   int effects = 0;
+  int moving = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--frames" && i + 1 < argc)
@@ -336,13 +366,15 @@ int main(int argc, char** argv) {
       empty = true;
     else if (arg == "--effects" && i + 1 < argc)
       effects = std::max(0, std::atoi(argv[++i]));
+    else if (arg == "--moving" && i + 1 < argc)
+      moving = std::max(0, std::atoi(argv[++i]));
     else {
       fmt::print(
           stderr,
           "usage: render_bench [--frames N] [--width W] [--height H] [--shadow-map N] [--no-shadows] "
           "[--no-prepass] "
           "[--lights N] [--png FILE] [--post low|medium|high|ultra|all] [--still] [--compare] [--empty] "
-          "[--effects N]\n");
+          "[--effects N] [--moving N]\n");
       return 2;
     }
   }
@@ -375,6 +407,7 @@ int main(int argc, char** argv) {
   scene.frame.suns[0].light.shadows_enabled = shadows;
   scene.frame.point_lights.resize(static_cast<std::size_t>(lights));
   add_effects(scene, static_cast<std::size_t>(effects));
+  add_movers(scene, static_cast<std::size_t>(moving));
   Timings base;
   measure(*renderer, scene, 0, frames, base);
   const std::vector<double>&frame_ms = base.frame_ms, &cpu_ms = base.cpu_ms, &ours_ms = base.ours_ms,
@@ -384,10 +417,10 @@ int main(int argc, char** argv) {
   for (const DrawItem& d : scene.frame.draws)
     triangles += scene.assets.meshes.get(d.mesh)->indices.size() / 3;
   fmt::print(
-      "render_bench: {}x{}, {} frames, {} draws ({} triangles), {} point lights, shadow map {}{}, {} effect "
-      "quads\n",
-      width, height, frames, scene.frame.draws.size(), triangles, scene.frame.point_lights.size(), shadow_map,
-      shadows ? "" : " (off)", scene.effect_quads);
+      "render_bench: {}x{}, {} frames, {} draws ({} triangles, {} moving), {} point lights, shadow map {}{}, {} "
+      "effect quads\n",
+      width, height, frames, scene.frame.draws.size(), triangles, scene.movers.size(),
+      scene.frame.point_lights.size(), shadow_map, shadows ? "" : " (off)", scene.effect_quads);
   fmt::print("frame (GPU finished): median {:.2f} ms, worst {:.2f} ms\n", percentile(frame_ms, 0.5),
              percentile(frame_ms, 1.0));
   fmt::print("CPU work of all threads per frame: median {:.1f} ms\n", percentile(work_ms, 0.5));
