@@ -5,8 +5,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <random>
 #include <set>
+#include <thread>
 
 using namespace engine::render;
 
@@ -425,6 +428,142 @@ TEST(RenderBatches, ManyGroupsEachHoldTheirOwnDrawsBuildAfterBuild) {
                           out.instance_items.begin() + g.first_instance + g.instance_count);
     for (const auto& [key, items] : expected) wanted.push_back(items);
     EXPECT_EQ(groups, wanted) << round.meshes << " meshes";
+  }
+}
+
+// A light's box as the cascades fit it: an orthographic projection looking along the light.
+glm::mat4 light_box(glm::vec3 centre, float radius, glm::vec3 direction) {
+  return glm::orthoRH_ZO(-radius, radius, -radius, radius, 0.0f, 2.0f * radius + 100.0f) *
+         glm::lookAt(centre - direction * (radius + 100.0f), centre,
+                     std::abs(direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
+}
+
+// What a build holds, to compare one build with another.
+struct Built {
+  std::vector<gl::InstanceGpu> instances;
+  std::vector<glm::mat4> joints;
+  std::vector<std::uint32_t> items;
+  std::vector<std::vector<DrawGroup>> passes;
+  std::vector<std::uint64_t> still_hashes;
+  std::vector<bool> kept;
+  std::uint32_t culled, skipped;
+};
+Built built(const DrawBatches& b, std::size_t cascades) {
+  Built r{b.instances, b.joints, b.instance_items, {b.opaque, b.transparent}, {}, {}, b.culled, b.skipped};
+  for (std::size_t c = 0; c < gl::max_cascades; ++c) {
+    r.passes.push_back(b.shadow[c]);
+    r.passes.push_back(b.shadow_moving[c]);
+    r.kept.push_back(b.shadow_still_kept[c]);
+    if (c < cascades) r.still_hashes.push_back(b.shadow_still_hash[c]);
+  }
+  return r;
+}
+void expect_same(const Built& a, const Built& b) {
+  ASSERT_EQ(a.instances.size(), b.instances.size());
+  for (std::size_t k = 0; k < a.instances.size(); ++k) {
+    ASSERT_EQ(std::memcmp(&a.instances[k], &b.instances[k], sizeof(gl::InstanceGpu)), 0) << "instance " << k;
+  }
+  EXPECT_EQ(a.joints, b.joints);
+  EXPECT_EQ(a.items, b.items);
+  ASSERT_EQ(a.passes.size(), b.passes.size());
+  for (std::size_t p = 0; p < a.passes.size(); ++p) {
+    ASSERT_EQ(a.passes[p].size(), b.passes[p].size()) << "pass " << p;
+    for (std::size_t g = 0; g < a.passes[p].size(); ++g) {
+      const DrawGroup &x = a.passes[p][g], &y = b.passes[p][g];
+      EXPECT_TRUE(x.mesh == y.mesh && x.material == y.material && x.mirrored == y.mirrored &&
+                  x.first_instance == y.first_instance && x.instance_count == y.instance_count &&
+                  x.skinned == y.skinned && x.masked == y.masked)
+          << "pass " << p << ", group " << g;
+    }
+  }
+  EXPECT_EQ(a.still_hashes, b.still_hashes);
+  EXPECT_EQ(a.kept, b.kept);
+  EXPECT_EQ(a.culled, b.culled);
+  EXPECT_EQ(a.skipped, b.skipped);
+}
+
+// The builder keeps its tables between builds and shares a draw's group among a family of passes.
+// Frame after frame of a changing scene, at every cascade count, a build equals one by a builder
+// that never built before (a new thread's), and every cascade holds exactly the casters that the
+// plane test puts in it, each group's in draw order.
+TEST(RenderBatches, BuildsOfAChangingSceneEqualAFreshBuildersAtEveryCascadeCount) {
+  FakeSource source;
+  source.modes = {
+      {0, AlphaMode::Opaque}, {1, AlphaMode::Mask}, {2, AlphaMode::Opaque}, {3, AlphaMode::Blend}};
+  const glm::vec3 slanted = glm::normalize(glm::vec3(-0.5f, -0.8f, -0.3f));
+  const glm::mat4 all_cascades[] = {
+      light_box({0, 0, 0}, 6.0f, slanted), light_box({2, 0, -3}, 14.0f, slanted),
+      light_box({0, 0, -8}, 30.0f, slanted), light_box({0, 0, -20}, 60.0f, slanted)};
+  for (std::size_t cascade_count = 0; cascade_count <= gl::max_cascades; ++cascade_count) {
+    SCOPED_TRACE(cascade_count);
+    const std::span<const glm::mat4> cascades(all_cascades, cascade_count);
+    Scene s;
+    std::mt19937 rng(static_cast<unsigned>(cascade_count));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const std::vector<glm::mat4> pose(3, glm::translate(glm::mat4(1.0f), glm::vec3(0.2f, 0, 0)));
+    std::vector<glm::mat4> shadow_places(300);
+    for (std::uint32_t i = 0; i < 300; ++i) {
+      // Runs of one kind, as spawned parts come; skinned walkers (meshes below 10) among them.
+      const std::uint32_t run = i / 3;
+      s.add(run % 4 == 0 ? run % 10 : 10 + run % 13, run % 4, {unit(rng) * 80 - 40, 0, unit(rng) * 80 - 50},
+            glm::vec3(unit(rng) < 0.1f ? -1.0f : 1.0f, 1, 1));
+      DrawItem& d = s.frame.draws.back();
+      if (run % 4 == 0) d.joint_matrices = pose;
+      if (i % 17 == 0) {
+        shadow_places[i] = glm::translate(d.world, glm::vec3(3, 0, 0));
+        d.shadow_world = &shadow_places[i];
+      }
+      d.casts_shadows = i % 11 != 0;
+    }
+    std::array<std::optional<std::uint64_t>, gl::max_cascades> kept{};
+    DrawBatches out;
+    for (int frame = 0; frame < 24; ++frame) {
+      SCOPED_TRACE(frame);
+      // A third walks each frame; now and then a part is swapped or stops casting.
+      for (std::uint32_t i = 0; i < 300; ++i) {
+        DrawItem& d = s.frame.draws[i];
+        d.moved = i % 3 == 0;
+        if (d.moved) d.world[3].x += 0.7f;
+      }
+      s.frame.draws[(frame * 37) % 300].mesh = s.meshes(10 + frame % 13);
+      s.frame.draws[(frame * 53) % 300].casts_shadows ^= true;
+      build_batches(s.frame, s.view, s.view_projection, cascades, source, out, std::nullopt, kept);
+      DrawBatches fresh;
+      std::thread([&] {
+        build_batches(s.frame, s.view, s.view_projection, cascades, source, fresh, std::nullopt, kept);
+      }).join();
+      expect_same(built(out, cascade_count), built(fresh, cascade_count));
+      for (std::size_t c = 0; c < cascade_count; ++c) {
+        SCOPED_TRACE(c);
+        std::vector<std::uint32_t> expected, cast;
+        for (std::uint32_t i = 0; i < 300; ++i) {
+          const DrawItem& d = s.frame.draws[i];
+          const glm::mat4& place = d.shadow_world ? *d.shadow_world : d.world;
+          const bool blended = std::get<Handle<StandardMaterial>>(d.material).id().index == 3;
+          if (d.casts_shadows && !blended &&
+              aabb_in_frustum(frustum_planes(all_cascades[c]), place, source.box))
+            expected.push_back(i);
+        }
+        for (const auto* pass : {&out.shadow[c], &out.shadow_moving[c]}) {
+          for (const DrawGroup& g : *pass) {
+            const auto first = out.instance_items.begin() + g.first_instance;
+            const std::vector<std::uint32_t> members(first, first + g.instance_count);
+            EXPECT_TRUE(std::is_sorted(members.begin(), members.end())) << "a group keeps the draw order";
+            cast.insert(cast.end(), members.begin(), members.end());
+            for (std::uint32_t k = g.first_instance; k < g.first_instance + g.instance_count; ++k) {
+              const DrawItem& d = s.frame.draws[out.instance_items[k]];
+              EXPECT_EQ(out.instances[k].model, d.shadow_world ? *d.shadow_world : d.world);
+            }
+          }
+        }
+        if (out.shadow_still_kept[c]) continue;
+        std::sort(cast.begin(), cast.end());
+        EXPECT_EQ(cast, expected);
+      }
+      // Every other frame the maps are kept as drawn, so kept cascades come up as well.
+      for (std::size_t c = 0; c < cascade_count; ++c)
+        kept[c] = frame % 2 ? std::optional(out.shadow_still_hash[c]) : std::nullopt;
+    }
   }
 }
 

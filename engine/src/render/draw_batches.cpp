@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cmath>
 #include <tuple>
 #include <variant>
@@ -103,7 +102,6 @@ struct Entry {
   bool mirrored;
   bool skinned;
   bool masked;
-  bool shadow_place;  // drawn from the item's ShadowTransform, not its own place
   float depth;  // transparent sorting
   float bias;
   std::uint32_t item;
@@ -277,49 +275,70 @@ struct MeshInfo {
   bool skinned = false;
 };
 
-bool state_less(const Entry& a, const Entry& b) {
-  return std::tie(a.state_key, a.material_key, a.mesh_key, a.mirrored, a.skinned, a.masked) <
-         std::tie(b.state_key, b.material_key, b.mesh_key, b.mirrored, b.skinned, b.masked);
+bool state_less(const GroupKey& a, const GroupKey& b) {
+  // Mirrored, then skinned, then masked: the flags' bits run the other way.
+  const auto order = [](const GroupKey& k) {
+    return std::tuple(k.state, k.material, k.mesh, k.flags & 1, k.flags & 2, k.flags & 4);
+  };
+  return order(a) < order(b);
 }
 
-// Sorts by state, then by draw, as a full sort would; but the entries arrive in draw order, so
-// only their groups need sorting: one hash look-up per entry instead of a comparison sort.
-void sort_by_state(std::vector<Entry>& entries) {
-  thread_local GroupTable group_of_key;
-  thread_local std::vector<std::uint32_t> group_of, first_of, order, start;
-  thread_local std::vector<Entry> sorted;
-  group_of_key.clear();
-  group_of.resize(entries.size());
-  first_of.clear();
-  for (std::uint32_t k = 0; k < entries.size(); ++k) {
-    assert((k == 0 || entries[k - 1].item < entries[k].item) && "entries arrive in draw order");
-    // Draws spawned together often follow each other: no look-up for the next of a run.
-    if (k > 0 && same_group(entries[k - 1], entries[k])) {
-      group_of[k] = group_of[k - 1];
-      continue;
-    }
-    const auto [found, fresh] =
-        group_of_key.try_emplace(group_key(entries[k]), static_cast<std::uint32_t>(first_of.size()));
-    if (fresh) first_of.push_back(k);
-    group_of[k] = *found;
+// A draw in one pass: which draw, which of its family's groups, and (a caster) whether it is
+// drawn from its shadow place rather than its own.
+struct Member {
+  std::uint32_t item;
+  std::uint32_t group : 31;
+  std::uint32_t shadow_place : 1;
+};
+
+// The groups of a family of passes that share keys: the view's opaque pass, or every cascade's
+// still and moving casters. A draw's group is found once however many of the passes draw it.
+class PassGroups {
+ public:
+  void clear() {
+    table_.clear();
+    keys_.clear();
   }
-  order.resize(first_of.size());
-  for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return state_less(entries[first_of[a]], entries[first_of[b]]);
-  });
-  // Where each group starts, in sorted order.
-  start.assign(first_of.size(), 0);
-  for (const std::uint32_t g : group_of) ++start[g];
+  std::uint32_t group(const GroupKey& key) {
+    // Draws spawned together often follow each other: no look-up for the next of a run.
+    if (!keys_.empty() && keys_[last_] == key) return last_;
+    const auto [found, fresh] = table_.try_emplace(key, static_cast<std::uint32_t>(keys_.size()));
+    if (fresh) keys_.push_back(key);
+    return last_ = *found;
+  }
+  const GroupKey& key(std::uint32_t group) const { return keys_[group]; }
+  std::size_t size() const { return keys_.size(); }
+  // The groups in state order; the keys are all different, so the order is total.
+  const std::vector<std::uint32_t>& in_state_order() {
+    order_.resize(keys_.size());
+    for (std::uint32_t g = 0; g < order_.size(); ++g) order_[g] = g;
+    std::sort(order_.begin(), order_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return state_less(keys_[a], keys_[b]); });
+    return order_;
+  }
+
+ private:
+  GroupTable table_;
+  std::vector<GroupKey> keys_;  // by group, in order of first appearance
+  std::vector<std::uint32_t> order_;
+  std::uint32_t last_ = 0;
+};
+
+// Orders one pass's members, which arrive in draw order, by their groups' state order, keeping the
+// draw order within a group: a counting sort, as each group's place is known.
+void sort_by_state(std::span<const Member> members, std::span<const std::uint32_t> order, std::size_t groups,
+                   std::vector<Member>& sorted) {
+  thread_local std::vector<std::uint32_t> start;
+  start.assign(groups, 0);
+  for (const Member& m : members) ++start[m.group];
   std::uint32_t at = 0;
   for (const std::uint32_t g : order) {
     const std::uint32_t count = start[g];
     start[g] = at;
     at += count;
   }
-  sorted.resize(entries.size());
-  for (std::uint32_t k = 0; k < entries.size(); ++k) sorted[start[group_of[k]]++] = entries[k];
-  entries.swap(sorted);
+  sorted.resize(members.size());
+  for (const Member& m : members) sorted[start[m.group]++] = m;
 }
 
 }  // namespace
@@ -342,8 +361,11 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   std::array<std::array<glm::vec4, 6>, gl::max_cascades> cascade_planes;
   for (std::size_t c = 0; c < cascade_count; ++c) cascade_planes[c] = frustum_planes(cascades[c]);
   std::array<std::uint64_t, gl::max_cascades> still_sum{};
-  thread_local std::vector<Entry> opaque, transparent;
-  thread_local std::array<std::vector<Entry>, gl::max_cascades> casters, moving_casters;
+  thread_local std::vector<Entry> transparent;
+  // The opaque draws in view, and per cascade the still and the moving casters, in draw order.
+  thread_local PassGroups opaque_groups, caster_groups;
+  thread_local std::vector<Member> opaque;
+  thread_local std::array<std::vector<Member>, gl::max_cascades> casters, moving_casters;
   // Each draw's instances are made while its item is at hand: in its own place, and where it casts
   // its shadow from when that differs. Made once for every pass that draws them.
   thread_local std::vector<gl::InstanceGpu> own_instance, shadow_instance;
@@ -353,6 +375,8 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   own_instance.resize(frame.draws.size());
   shadow_instance.resize(frame.draws.size());
   rects.resize(frame.draws.size());
+  opaque_groups.clear();
+  caster_groups.clear();
   opaque.clear();
   transparent.clear();
   for (auto& c : casters) c.clear();
@@ -405,14 +429,16 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       const WorldBox caster_box = shadow_place ? world_box(caster_world, *bounds) : box;
       bool cast = false;
       std::uint64_t still_hash = 0;
+      Member member{i, 0, shadow_place};
       for (std::size_t c = 0; c < cascade_count; ++c) {
         if (!item.frustum_cull || in_frustum(cascade_planes[c], caster_box)) {
-          (moving ? moving_casters : casters)[c].emplace_back(0u, caster_material, mesh_key(item.mesh), false,
-                                                              skinned, masked, shadow_place, 0.0f, 0.0f, i);
-          if (!moving) {
-            if (!cast) still_hash = hash_caster(mesh_key(item.mesh), caster_material, caster_world);
-            still_sum[c] += still_hash;
+          if (!cast) {
+            member.group = caster_groups.group({mesh_key(item.mesh), caster_material, 0u,
+                                                static_cast<std::uint8_t>((skinned << 1) | (masked << 2))});
+            if (!moving) still_hash = hash_caster(mesh_key(item.mesh), caster_material, caster_world);
           }
+          (moving ? moving_casters : casters)[c].push_back(member);
+          if (!moving) still_sum[c] += still_hash;
           cast = true;
         }
       }
@@ -428,11 +454,16 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     if (!own_made) own_instance[i] = instance(item.world);
     const bool mirrored = glm::determinant(glm::mat3(item.world)) < 0.0f;
     const float depth = blended ? -(view * glm::vec4(box.centre, 1.0f)).z : 0.0f;
-    // Made in place: a copy of an entry just written field by field stalls on its stores.
-    (blended ? transparent : opaque)
-        .emplace_back(traits->state_key, material_key(item.material), mesh_key(item.mesh), mirrored, skinned,
-                      masked, false, depth, traits->depth_bias, i);
-    if (blended) {
+    if (!blended) {
+      opaque.push_back(
+          {i,
+           opaque_groups.group({mesh_key(item.mesh), material_key(item.material), traits->state_key,
+                                static_cast<std::uint8_t>(mirrored | (skinned << 1) | (masked << 2))}),
+           0});
+    } else {
+      // Made in place: a copy of an entry just written field by field stalls on its stores.
+      transparent.emplace_back(traits->state_key, material_key(item.material), mesh_key(item.mesh), mirrored,
+                               skinned, masked, depth, traits->depth_bias, i);
       // Draws that opt out of culling may reach beyond their box.
       rects[i] = !item.frustum_cull ? ScreenRect{}
                  : skinned ? screen_rect(drawn, item.world, skinned_reach(*bounds, item.joint_matrices))
@@ -446,11 +477,6 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     if (out.shadow_still_kept[c]) casters[c].clear();
   }
   for (std::size_t c = cascade_count; c < out.shadow_still_kept.size(); ++c) out.shadow_still_kept[c] = false;
-  sort_by_state(opaque);
-  for (std::size_t c = 0; c < cascade_count; ++c) {
-    sort_by_state(casters[c]);
-    sort_by_state(moving_casters[c]);
-  }
   // Farthest first; at equal depth the more negative bias (pushed away) goes first, then
   // the order of the draw list.
   std::stable_sort(transparent.begin(), transparent.end(), [](const Entry& a, const Entry& b) {
@@ -466,13 +492,31 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
         groups.push_back({item.mesh.id(), material_id(item.material), e.mirrored,
                           static_cast<std::uint32_t>(out.instances.size()), 0, e.skinned, e.masked});
       }
-      const gl::InstanceGpu& instance = (e.shadow_place ? shadow_instance : own_instance)[e.item];
-      out.instances.push_back(instance);
+      out.instances.push_back(own_instance[e.item]);
       out.instance_items.push_back(e.item);
       ++groups.back().instance_count;
     }
   };
-  emit(opaque, out.opaque);
+  // A pass's members in state order, a group for each run of one group.
+  thread_local std::vector<Member> sorted;
+  auto emit_sorted = [&](const std::vector<Member>& members, PassGroups& keys,
+                         std::span<const std::uint32_t> order, std::vector<DrawGroup>& groups) {
+    sort_by_state(members, order, keys.size(), sorted);
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+      const Member& m = sorted[k];
+      if (k == 0 || sorted[k - 1].group != m.group) {
+        const DrawItem& item = frame.draws[m.item];
+        const GroupKey& key = keys.key(m.group);
+        groups.push_back({item.mesh.id(), material_id(item.material), (key.flags & 1) != 0,
+                          static_cast<std::uint32_t>(out.instances.size()), 0, (key.flags & 2) != 0,
+                          (key.flags & 4) != 0});
+      }
+      out.instances.push_back((m.shadow_place ? shadow_instance : own_instance)[m.item]);
+      out.instance_items.push_back(m.item);
+      ++groups.back().instance_count;
+    }
+  };
+  emit_sorted(opaque, opaque_groups, opaque_groups.in_state_order(), out.opaque);
   // Blended groups in the order of their first members, each group's draws back to front.
   thread_local std::vector<std::uint32_t> group_of, group_first, group_next;
   thread_local std::vector<Entry> blended;
@@ -483,9 +527,10 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   blended.resize(transparent.size());
   for (std::size_t k = 0; k < transparent.size(); ++k) blended[group_next[group_of[k]]++] = transparent[k];
   emit(blended, out.transparent);
+  const std::vector<std::uint32_t>& caster_order = caster_groups.in_state_order();
   for (std::size_t c = 0; c < cascade_count; ++c) {
-    emit(casters[c], out.shadow[c]);
-    emit(moving_casters[c], out.shadow_moving[c]);
+    emit_sorted(casters[c], caster_groups, caster_order, out.shadow[c]);
+    emit_sorted(moving_casters[c], caster_groups, caster_order, out.shadow_moving[c]);
   }
 }
 
