@@ -438,6 +438,46 @@ glm::mat4 light_box(glm::vec3 centre, float radius, glm::vec3 direction) {
                      std::abs(direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
 }
 
+// A cascade's box meets each of its three normals once; its verdicts are the six planes' own, for
+// boxes inside, outside and straddling every side, and for a projection that is not orthographic.
+TEST(RenderBatches, TheCascadeTestGivesThePlanesVerdicts) {
+  struct Case {
+    const char* name;
+    glm::mat4 view_projection;
+    bool orthographic;
+  };
+  const glm::vec3 slanted = glm::normalize(glm::vec3(-0.565f, -0.736f, -0.374f));
+  const Case cases[] = {
+      {"slanted light", light_box({3, 0, -2}, 17.25f, slanted), true},
+      {"light straight down", light_box({0, 0, 0}, 8.0f, {0, -1, 0}), true},
+      {"wide slanted light far off", light_box({240, 3, -180}, 96.5f, slanted), true},
+      {"perspective",
+       glm::perspectiveRH_ZO(0.9f, 1.6f, 200.0f, 0.1f) *
+           glm::lookAt(glm::vec3(0, 20, 25), glm::vec3(0), glm::vec3(0, 1, 0)),
+       false},
+  };
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (const Case& c : cases) {
+    const CullVolume volume = cull_volume(c.view_projection);
+    EXPECT_EQ(volume.orthographic, c.orthographic) << c.name;
+    // Boxes from the volume's inside out past its sides, many of them across a plane.
+    const glm::mat4 to_world = glm::inverse(c.view_projection);
+    int inside = 0, outside = 0;
+    for (int i = 0; i < 20000; ++i) {
+      const glm::vec4 clip(unit(rng) * 1.3f, unit(rng) * 1.3f, 0.5f + unit(rng) * 0.65f, 1.0f);
+      const glm::vec4 at = to_world * clip;
+      const float size = std::exp2(unit(rng) * 6.0f);
+      const WorldBox box{glm::vec3(at) / at.w, glm::abs(glm::vec3(unit(rng), unit(rng), unit(rng))) * size};
+      const bool expected = in_frustum(volume.planes, box);
+      ASSERT_EQ(in_frustum(volume, box), expected) << c.name << ", box " << i;
+      (expected ? inside : outside)++;
+    }
+    EXPECT_GT(inside, 2000) << c.name;
+    EXPECT_GT(outside, 2000) << c.name;
+  }
+}
+
 // What a build holds, to compare one build with another.
 struct Built {
   std::vector<gl::InstanceGpu> instances;

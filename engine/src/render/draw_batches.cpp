@@ -30,9 +30,33 @@ WorldBox world_box(const glm::mat4& world, const Aabb& box) {
 bool in_frustum(const std::array<glm::vec4, 6>& planes, const WorldBox& box) {
   for (const glm::vec4& plane : planes) {
     const glm::vec3 n(plane);
-    if (glm::dot(n, box.centre) + plane.w + glm::dot(glm::abs(n), box.extent) < 0.0f) return false;
+    const float from_plane = glm::dot(n, box.centre) + plane.w;
+    // The reach of the box is never negative: a centre inside the plane settles it.
+    if (from_plane >= 0.0f) continue;
+    if (from_plane + glm::dot(glm::abs(n), box.extent) < 0.0f) return false;
   }
   return true;
+}
+
+bool in_frustum(const CullVolume& volume, const WorldBox& box) {
+  if (!volume.orthographic) return in_frustum(volume.planes, box);
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    const glm::vec4& a = volume.planes[2 * axis];
+    const glm::vec4& b = volume.planes[2 * axis + 1];
+    // The far plane's normal is the near one's negated, bit for bit, so its dot is this one's.
+    const float along = glm::dot(glm::vec3(a), box.centre);
+    const float from_a = along + a.w, from_b = -along + b.w;
+    // The reach of the box is never negative: a centre inside a plane settles it.
+    if (from_a >= 0.0f && from_b >= 0.0f) continue;
+    const float reach = glm::dot(glm::abs(glm::vec3(a)), box.extent);
+    if (from_a + reach < 0.0f || from_b + reach < 0.0f) return false;
+  }
+  return true;
+}
+
+CullVolume cull_volume(const glm::mat4& view_projection) {
+  const glm::mat4& m = view_projection;
+  return {frustum_planes(m), m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f && m[3][3] == 1.0f};
 }
 
 bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& world, const Aabb& box) {
@@ -358,8 +382,8 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
   const auto planes = frustum_planes(view_projection);
 
   const std::size_t cascade_count = std::min(cascades.size(), out.shadow.size());
-  std::array<std::array<glm::vec4, 6>, gl::max_cascades> cascade_planes;
-  for (std::size_t c = 0; c < cascade_count; ++c) cascade_planes[c] = frustum_planes(cascades[c]);
+  std::array<CullVolume, gl::max_cascades> cascade_volumes;
+  for (std::size_t c = 0; c < cascade_count; ++c) cascade_volumes[c] = cull_volume(cascades[c]);
   std::array<std::uint64_t, gl::max_cascades> still_sum{};
   thread_local std::vector<Entry> transparent;
   // The opaque draws in view, and per cascade the still and the moving casters, in draw order.
@@ -431,7 +455,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       std::uint64_t still_hash = 0;
       Member member{i, 0, shadow_place};
       for (std::size_t c = 0; c < cascade_count; ++c) {
-        if (!item.frustum_cull || in_frustum(cascade_planes[c], caster_box)) {
+        if (!item.frustum_cull || in_frustum(cascade_volumes[c], caster_box)) {
           if (!cast) {
             member.group = caster_groups.group({mesh_key(item.mesh), caster_material, 0u,
                                                 static_cast<std::uint8_t>((skinned << 1) | (masked << 2))});

@@ -90,6 +90,15 @@ struct WorldBox {
 WorldBox world_box(const glm::mat4& world, const Aabb& box);
 bool in_frustum(const std::array<glm::vec4, 6>& planes, const WorldBox& box);
 
+// The planes of a view-projection, and whether it is orthographic: then each plane's opposite
+// has its normal negated, so a box meets each pair's normal once. Same verdicts as the planes.
+struct CullVolume {
+  std::array<glm::vec4, 6> planes;
+  bool orthographic = false;
+};
+CullVolume cull_volume(const glm::mat4& view_projection);
+bool in_frustum(const CullVolume& volume, const WorldBox& box);
+
 // Where a box lands on screen, in normalised device coordinates; unbounded when any of its
 // corners lies at or behind the eye.
 struct ScreenRect {
