@@ -759,3 +759,20 @@ TEST(RenderLightTiles, LightsLandInTheTilesTheyTouch) {
   // Light 4's screen rectangle reaches x = 67 (its near corners), its sphere only x = 53.
   EXPECT_EQ(lights_at(66, 64), (std::vector<std::uint32_t>{1})) << "inside the rectangle, beside the sphere";
 }
+
+// The tile lists' scratch is kept between builds: a build after a larger one, at another size,
+// equals a build by a thread that never built any.
+TEST(RenderLightTiles, ABuildAfterAnotherEqualsAFreshOne) {
+  const glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+  const glm::mat4 projection = glm::perspective(0.8f, 2.0f, 0.1f, 100.0f);
+  std::vector<LightSphere> many;
+  for (int i = 0; i < 60; ++i) many.push_back({{i % 10 - 5.0f, i / 10 - 3.0f, -(i % 7) * 1.0f}, 1.5f});
+  const LightSphere few[] = {{{0, 0, 0}, 0.5f}, {{-7, 0, 0}, 0.5f}, {{3, 1, 2}, 2.0f}};
+  LightTiles kept, fresh;
+  build_light_tiles(view, projection, 0.1f, 512, 256, many, kept);
+  build_light_tiles(view, projection, 0.1f, 256, 128, few, kept);
+  std::thread([&] { build_light_tiles(view, projection, 0.1f, 256, 128, few, fresh); }).join();
+  EXPECT_EQ(kept.tiles_x, fresh.tiles_x);
+  EXPECT_EQ(kept.tiles_y, fresh.tiles_y);
+  EXPECT_EQ(kept.data, fresh.data);
+}

@@ -16,8 +16,9 @@ struct TileSlab {
   glm::vec2 lo, hi;  // (axis, z) normals, unit length
 };
 
-std::vector<TileSlab> tile_slabs(std::uint32_t tiles, std::uint32_t pixels, float scale, float shift) {
-  std::vector<TileSlab> out(tiles);
+void tile_slabs(std::uint32_t tiles, std::uint32_t pixels, float scale, float shift,
+                std::vector<TileSlab>& out) {
+  out.resize(tiles);
   auto ratio = [&](std::uint32_t px) {  // x / -z of the pixel boundary
     const float ndc = static_cast<float>(px) / static_cast<float>(pixels) * 2.0f - 1.0f;
     return (ndc + shift) / scale;
@@ -26,7 +27,6 @@ std::vector<TileSlab> tile_slabs(std::uint32_t tiles, std::uint32_t pixels, floa
     const float a = ratio(t * light_tile_size), b = ratio(std::min((t + 1) * light_tile_size, pixels));
     out[t] = {glm::normalize(glm::vec2(1.0f, a)), glm::normalize(glm::vec2(-1.0f, -b))};
   }
-  return out;
 }
 
 bool sphere_in_slab(const TileSlab& s, glm::vec2 centre, float r) {
@@ -47,8 +47,10 @@ void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float
   rects.assign(lights.size(), Rect{1, 1, 0, 0});
   // The screen rectangle of a sphere is loose (most of all near the camera); each tile in it
   // is tested against the sphere as well.
-  const auto columns = tile_slabs(out.tiles_x, width, projection[0][0], projection[2][0]);
-  const auto rows = tile_slabs(out.tiles_y, height, projection[1][1], projection[2][1]);
+  // Kept between frames, as the frame's other scratch lists are.
+  thread_local std::vector<TileSlab> columns, rows;
+  tile_slabs(out.tiles_x, width, projection[0][0], projection[2][0], columns);
+  tile_slabs(out.tiles_y, height, projection[1][1], projection[2][1], rows);
   thread_local std::vector<glm::vec3> centres;
   centres.assign(lights.size(), glm::vec3(0.0f));
   auto touches = [&](std::size_t i, std::uint32_t x, std::uint32_t y) {
@@ -56,7 +58,8 @@ void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float
     return sphere_in_slab(columns[x], {c.x, c.z}, lights[i].range) &&
            sphere_in_slab(rows[y], {c.y, c.z}, lights[i].range);
   };
-  std::vector<std::uint32_t> counts(tiles, 0);
+  thread_local std::vector<std::uint32_t> counts;
+  counts.assign(tiles, 0);
   for (std::size_t i = 0; i < lights.size(); ++i) {
     const glm::vec3 c = glm::vec3(view * glm::vec4(lights[i].position, 1.0f));
     centres[i] = c;
