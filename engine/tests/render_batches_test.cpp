@@ -573,6 +573,12 @@ TEST(RenderBatches, BuildsOfAChangingSceneEqualAFreshBuildersAtEveryCascadeCount
         build_batches(s.frame, s.view, s.view_projection, cascades, source, fresh, std::nullopt, kept);
       }).join();
       expect_same(built(out, cascade_count), built(fresh, cascade_count));
+      // The motion prepass reads the places of the opaque instances alone, as the first ones.
+      std::uint32_t next = 0;
+      for (const DrawGroup& g : out.opaque) {
+        EXPECT_EQ(g.first_instance, next);
+        next += g.instance_count;
+      }
       for (std::size_t c = 0; c < cascade_count; ++c) {
         SCOPED_TRACE(c);
         std::vector<std::uint32_t> expected, cast;

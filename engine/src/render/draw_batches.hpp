@@ -62,7 +62,8 @@ struct DrawBatches {
   std::vector<glm::mat4> joints;
   // The frame draw each instance came from, in step with `instances`.
   std::vector<std::uint32_t> instance_items;
-  std::vector<DrawGroup> opaque;       // opaque and mask, sorted by state
+  // Opaque and mask, sorted by state; their instances come first.
+  std::vector<DrawGroup> opaque;
   // Blend and add, back to front. A draw joins the last group of its mesh and material only
   // where no draw it then passes covers any of its screen, so the picture stays the same.
   std::vector<DrawGroup> transparent;

@@ -146,6 +146,7 @@ class PostChain {
   GLuint vao_ = 0, linear_sampler_ = 0, nearest_sampler_ = 0;
   Buffer view_buffer_;
   Buffer previous_models_;
+  std::vector<glm::mat4> previous_places_;  // by instance, kept between frames
 
   PostEffects effects_;
   PostView view_;

@@ -12,8 +12,13 @@ void PostChain::prepass(const Frame& frame, const DrawBatches& batches, const Dr
   if (!p || !skinned || !v.prepass.ensure(view_.width, view_.height, GL_RG16F, true)) return;
   glNamedFramebufferDrawBuffer(v.prepass.framebuffer(), velocity_on_ ? GL_COLOR_ATTACHMENT0 : GL_NONE);
   if (velocity_on_) {
-    std::vector<glm::mat4> previous(std::max<std::size_t>(batches.instances.size(), 1), glm::mat4(1.0f));
-    for (std::size_t i = 0; i < batches.instances.size(); ++i) {
+    // Only the opaque groups are drawn here, and their instances come first.
+    const std::size_t drawn =
+        batches.opaque.empty() ? 0
+                               : batches.opaque.back().first_instance + batches.opaque.back().instance_count;
+    std::vector<glm::mat4>& previous = previous_places_;
+    previous.assign(std::max<std::size_t>(drawn, 1), glm::mat4(1.0f));
+    for (std::size_t i = 0; i < drawn; ++i) {
       const DrawItem& item = frame.draws[batches.instance_items[i]];
       previous[i] = item.previous_world ? *item.previous_world : item.world;
     }
