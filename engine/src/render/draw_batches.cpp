@@ -20,18 +20,14 @@ std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
   return p;
 }
 
-namespace {
-
-// Inline in the build, which calls them several times for every draw.
-[[gnu::always_inline]] inline WorldBox place_box(const glm::mat4& world, const Aabb& box) {
+WorldBox world_box(const glm::mat4& world, const Aabb& box) {
   const glm::vec3 centre = glm::vec3(world * glm::vec4((box.min + box.max) * 0.5f, 1.0f));
   const glm::vec3 half = (box.max - box.min) * 0.5f;
   const glm::mat3 basis(world);
   return {centre, glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z};
 }
 
-[[gnu::always_inline]] inline bool box_in_planes(const std::array<glm::vec4, 6>& planes,
-                                                 const WorldBox& box) {
+bool in_frustum(const std::array<glm::vec4, 6>& planes, const WorldBox& box) {
   for (const glm::vec4& plane : planes) {
     const glm::vec3 n(plane);
     const float from_plane = glm::dot(n, box.centre) + plane.w;
@@ -42,8 +38,8 @@ namespace {
   return true;
 }
 
-[[gnu::always_inline]] inline bool box_in_volume(const CullVolume& volume, const WorldBox& box) {
-  if (!volume.orthographic) return box_in_planes(volume.planes, box);
+bool in_frustum(const CullVolume& volume, const WorldBox& box) {
+  if (!volume.orthographic) return in_frustum(volume.planes, box);
   for (std::size_t axis = 0; axis < 3; ++axis) {
     const glm::vec4& a = volume.planes[2 * axis];
     const glm::vec4& b = volume.planes[2 * axis + 1];
@@ -57,14 +53,6 @@ namespace {
   }
   return true;
 }
-
-}  // namespace
-
-WorldBox world_box(const glm::mat4& world, const Aabb& box) { return place_box(world, box); }
-bool in_frustum(const std::array<glm::vec4, 6>& planes, const WorldBox& box) {
-  return box_in_planes(planes, box);
-}
-bool in_frustum(const CullVolume& volume, const WorldBox& box) { return box_in_volume(volume, box); }
 
 CullVolume cull_volume(const glm::mat4& view_projection) {
   const glm::mat4& m = view_projection;
@@ -452,7 +440,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     };
     bool own_made = false;
     // Its box in the world, for every pass's culling.
-    const WorldBox box = place_box(item.world, *bounds);
+    const WorldBox box = world_box(item.world, *bounds);
     const bool blended = traits->alpha_mode == AlphaMode::Blend || traits->alpha_mode == AlphaMode::Add;
     const bool masked = traits->alpha_mode == AlphaMode::Mask;
     if (item.casts_shadows && !blended) {
@@ -462,12 +450,12 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
       const bool moving = skinned || (!item.shadow_world && (item.moved || item.previous_world));
       const bool shadow_place = item.shadow_world != nullptr;
       const glm::mat4& caster_world = shadow_place ? *item.shadow_world : item.world;
-      const WorldBox caster_box = shadow_place ? place_box(caster_world, *bounds) : box;
+      const WorldBox caster_box = shadow_place ? world_box(caster_world, *bounds) : box;
       bool cast = false;
       std::uint64_t still_hash = 0;
       Member member{i, 0, shadow_place};
       for (std::size_t c = 0; c < cascade_count; ++c) {
-        if (!item.frustum_cull || box_in_volume(cascade_volumes[c], caster_box)) {
+        if (!item.frustum_cull || in_frustum(cascade_volumes[c], caster_box)) {
           if (!cast) {
             member.group = caster_groups.group({mesh_key(item.mesh), caster_material, 0u,
                                                 static_cast<std::uint8_t>((skinned << 1) | (masked << 2))});
@@ -483,7 +471,7 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
         own_made = !shadow_place;
       }
     }
-    if (item.frustum_cull && !box_in_planes(planes, box)) {
+    if (item.frustum_cull && !in_frustum(planes, box)) {
       ++out.culled;
       continue;
     }
