@@ -192,6 +192,15 @@ void BM_AnimateAndSkinInOneRange200(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimateAndSkinInOneRange200)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The posing alone in one range: what sampling and writing the poses cost per target.
+void BM_AnimateTargetsInOneRange200(benchmark::State& state) {
+  Battle b(false);
+  b.cold = state.range(0) != 0;
+  b.spawn(200, walking_types);
+  b.time_systems(state, {}, animate_in_one_range);
+}
+BENCHMARK(BM_AnimateTargetsInOneRange200)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 void BM_Auras200(benchmark::State& state) {
   Battle b(false);
   b.spawn(200, aura_types);

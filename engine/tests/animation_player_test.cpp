@@ -3,7 +3,9 @@
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -110,6 +112,56 @@ TEST(AnimationCurve, SamplesFromAKeptSpanAsFromASearch) {
         EXPECT_EQ(bits(single.sample(t, o)), bits(single.sample(t)));
       }
     }
+  }
+}
+
+// A linear rotation curve as glm's slerp samples it: the span found by a search, its keys
+// slerped at the fraction of the span.
+glm::quat reference_rotation(const Curve<glm::quat>& c, float t) {
+  if (t <= c.times.front()) return c.values.front();
+  if (t >= c.times.back()) return c.values.back();
+  const std::size_t k1 = static_cast<std::size_t>(std::upper_bound(c.times.begin(), c.times.end(), t) - c.times.begin());
+  const std::size_t k0 = k1 - 1;
+  const float span = c.times[k1] - c.times[k0];
+  const float u = span > 0.0f ? (t - c.times[k0]) / span : 0.0f;
+  return glm::slerp(c.values[k0], c.values[k1], u);
+}
+
+// Rotations sampled with the slerp terms kept from the last sample give glm's slerp bit for
+// bit: spans of wide, small and nearly no turn, keys in opposite hemispheres, times moving
+// forward, back and round, and one kept record passed between two curves.
+TEST(AnimationCurve, RotationsFromKeptSlerpTermsAsGlmSlerps) {
+  const glm::vec3 axis = glm::normalize(glm::vec3(0.3f, 1.0f, -0.4f));
+  const glm::quat a = glm::angleAxis(0.2f, axis);
+  const std::vector<float> times{0.0f, 0.2f, 0.45f, 0.5f, 0.8f, 0.8f, 1.1f, 1.4f};
+  const std::vector<glm::quat> keys{
+      a,
+      glm::angleAxis(2.6f, axis),                                  // a wide turn
+      -glm::angleAxis(2.9f, glm::vec3(0, 0, 1)),                   // across the hemispheres
+      -glm::angleAxis(2.9f + 1e-4f, glm::vec3(0, 0, 1)),           // nearly no turn: mixed linearly
+      glm::angleAxis(0.5f, glm::normalize(glm::vec3(1, 0.2f, 0))), // back, the long way flipped
+      glm::angleAxis(0.5f, glm::normalize(glm::vec3(1, 0.2f, 0))),
+      glm::quat(0.0f, 1.0f, 0.0f, 0.0f),
+      glm::angleAxis(-1.3f, axis)};
+  const Curve<glm::quat> curve{Interpolation::Linear, times, keys};
+  const Curve<glm::quat> other{Interpolation::Linear, {0.0f, 1.4f}, {glm::angleAxis(3.0f, axis), a}};
+  const std::vector<float> walk{0.01f, 0.05f, 0.1f, 0.19f, 0.21f, 0.3f, 0.44f, 0.46f, 0.49f, 0.6f, 0.79f, 0.8f,
+                                0.95f, 1.2f, 1.39f, 1.0f, 0.7f, 0.47f, 0.3f, 0.1f, 1.3f, 0.02f, 0.0f, 2.0f};
+  auto bits = [](const glm::quat& q) {
+    std::array<std::uint32_t, 4> out{};
+    std::memcpy(out.data(), &q, sizeof q);
+    return out;
+  };
+  std::uint32_t hint = 0, other_hint = 0;
+  SlerpSpan kept, shared;
+  for (const float t : walk) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(bits(sample_rotation(curve, t, hint, kept)), bits(reference_rotation(curve, t)));
+    EXPECT_EQ(bits(curve.sample(t)), bits(reference_rotation(curve, t)));
+    // One record for both curves: each finds the other's terms and works its own out again.
+    std::uint32_t h = hint;
+    EXPECT_EQ(bits(sample_rotation(curve, t, h, shared)), bits(reference_rotation(curve, t)));
+    EXPECT_EQ(bits(sample_rotation(other, t, other_hint, shared)), bits(reference_rotation(other, t)));
   }
 }
 

@@ -1,16 +1,94 @@
 #include "engine/animation/clip.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace engine::animation {
 namespace {
 
-glm::vec3 mix_values(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * t; }
-glm::quat mix_values(const glm::quat& a, const glm::quat& b, float t) { return glm::slerp(a, b, t); }
+// glm::slerp's steps, split into those of the two keys and those of the time: the same
+// operations on the same values, so the same bits.
+SlerpSpan slerp_terms(const glm::quat& x, const glm::quat& y) {
+  SlerpSpan s;
+  float cos_theta = glm::dot(x, y);
+  if (cos_theta < 0.0f) {
+    s.flip = true;
+    cos_theta = -cos_theta;
+  }
+  s.linear = cos_theta > 1.0f - glm::epsilon<float>();
+  if (!s.linear) {
+    s.angle = glm::acos(cos_theta);
+    s.sin_angle = glm::sin(s.angle);
+  }
+  return s;
+}
+
+glm::quat slerp_with(const SlerpSpan& s, const glm::quat& x, const glm::quat& y, float a) {
+  const glm::quat z = s.flip ? -y : y;
+  if (s.linear)
+    return glm::quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a), glm::mix(x.z, z.z, a));
+  return (glm::sin((1.0f - a) * s.angle) * x + glm::sin(a * s.angle) * z) / s.sin_angle;
+}
+
 glm::vec3 finish(const glm::vec3& v) { return v; }
 glm::quat finish(const glm::quat& q) {
   const float len = glm::length(q);
   return len > 0.0f ? q / len : glm::quat(1, 0, 0, 0);
+}
+
+// The first key after t, as a search finds it: a span holding t names it just as well, and a
+// clip played forward mostly stays in its span or moves to the next.
+std::size_t key_after(const std::vector<float>& times, float t, std::uint32_t hint) {
+  const std::size_t h = hint;
+  if (h + 1 < times.size() && times[h] <= t && t < times[h + 1]) return h + 1;
+  if (h + 2 < times.size() && times[h + 1] <= t && t < times[h + 2]) return h + 2;
+  return static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+}
+
+// Samples the curve; a linear rotation takes its span's slerp terms from `kept` when it holds
+// them, else works them out and, given `kept`, leaves them there.
+template <typename V>
+V sample_curve(const Curve<V>& c, float t, std::uint32_t& hint, SlerpSpan* kept) {
+  const bool cubic = c.interpolation == Interpolation::CubicSpline;
+  auto value_at = [&](std::size_t key) -> const V& { return c.values[cubic ? key * 3 + 1 : key]; };
+  const std::vector<float>& times = c.times;
+  if (times.size() == 1 || t <= times.front()) return value_at(0);
+  if (t >= times.back()) return value_at(times.size() - 1);
+  const std::size_t k1 = key_after(times, t, hint);
+  const std::size_t k0 = k1 - 1;
+  hint = static_cast<std::uint32_t>(k0);
+  const float t0 = times[k0], t1 = times[k1];
+  const float span = t1 - t0;
+  const float u = span > 0.0f ? (t - t0) / span : 0.0f;
+  switch (c.interpolation) {
+    case Interpolation::Step: return value_at(k0);
+    case Interpolation::Linear:
+      if constexpr (std::is_same_v<V, glm::quat>) {
+        const V& a = value_at(k0);
+        const V& b = value_at(k1);
+        if (!kept) return slerp_with(slerp_terms(a, b), a, b, u);
+        if (kept->curve != &c || kept->span != k0) {
+          *kept = slerp_terms(a, b);
+          kept->curve = &c;
+          kept->span = static_cast<std::uint32_t>(k0);
+        }
+        return slerp_with(*kept, a, b, u);
+      } else {
+        return value_at(k0) + (value_at(k1) - value_at(k0)) * u;
+      }
+    case Interpolation::CubicSpline: {
+      // Hermite with the glTF tangents scaled by the key span.
+      const V& p0 = c.values[k0 * 3 + 1];
+      const V& m0 = c.values[k0 * 3 + 2];
+      const V& m1 = c.values[k1 * 3 + 0];
+      const V& p1 = c.values[k1 * 3 + 1];
+      const float u2 = u * u, u3 = u2 * u;
+      const V r = p0 * (2 * u3 - 3 * u2 + 1) + m0 * (span * (u3 - 2 * u2 + u)) + p1 * (-2 * u3 + 3 * u2) +
+                  m1 * (span * (u3 - u2));
+      return finish(r);
+    }
+  }
+  return value_at(k0);
 }
 
 }  // namespace
@@ -31,42 +109,11 @@ V Curve<V>::sample(float t) const {
 
 template <typename V>
 V Curve<V>::sample(float t, std::uint32_t& hint) const {
-  const bool cubic = interpolation == Interpolation::CubicSpline;
-  auto value_at = [&](std::size_t key) -> const V& { return values[cubic ? key * 3 + 1 : key]; };
-  if (times.size() == 1 || t <= times.front()) return value_at(0);
-  if (t >= times.back()) return value_at(times.size() - 1);
-  // The first key after t, as the search finds it: a span holding t names it just as well, and
-  // a clip played forward mostly stays in its span or moves to the next.
-  const std::size_t h = hint;
-  std::size_t k1 = 0;
-  if (h + 1 < times.size() && times[h] <= t && t < times[h + 1]) {
-    k1 = h + 1;
-  } else if (h + 2 < times.size() && times[h + 1] <= t && t < times[h + 2]) {
-    k1 = h + 2;
-  } else {
-    k1 = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
-  }
-  const std::size_t k0 = k1 - 1;
-  hint = static_cast<std::uint32_t>(k0);
-  const float t0 = times[k0], t1 = times[k1];
-  const float span = t1 - t0;
-  const float u = span > 0.0f ? (t - t0) / span : 0.0f;
-  switch (interpolation) {
-    case Interpolation::Step: return value_at(k0);
-    case Interpolation::Linear: return mix_values(value_at(k0), value_at(k1), u);
-    case Interpolation::CubicSpline: {
-      // Hermite with the glTF tangents scaled by the key span.
-      const V& p0 = values[k0 * 3 + 1];
-      const V& m0 = values[k0 * 3 + 2];
-      const V& m1 = values[k1 * 3 + 0];
-      const V& p1 = values[k1 * 3 + 1];
-      const float u2 = u * u, u3 = u2 * u;
-      const V r = p0 * (2 * u3 - 3 * u2 + 1) + m0 * (span * (u3 - 2 * u2 + u)) + p1 * (-2 * u3 + 3 * u2) +
-                  m1 * (span * (u3 - u2));
-      return finish(r);
-    }
-  }
-  return value_at(k0);
+  return sample_curve(*this, t, hint, nullptr);
+}
+
+glm::quat sample_rotation(const Curve<glm::quat>& curve, float t, std::uint32_t& hint, SlerpSpan& kept) {
+  return sample_curve(curve, t, hint, &kept);
 }
 
 template struct Curve<glm::vec3>;

@@ -36,7 +36,7 @@ class Blend {
       s_w_ += w;
     }
     if (c.rotation) {
-      glm::quat q = c.rotation->sample(at, hints.rotation);
+      glm::quat q = sample_rotation(*c.rotation, at, hints.rotation, hints.rotation_span);
       if (!r_first_) r_first_ = q;
       if (glm::dot(q, *r_first_) < 0.0f) q = -q;  // same hemisphere, or the blend takes the long way
       r_sum_ = r_sum_ + q * w;

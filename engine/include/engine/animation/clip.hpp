@@ -32,6 +32,22 @@ struct Curve {
 extern template struct Curve<glm::vec3>;
 extern template struct Curve<glm::quat>;
 
+// The terms of a rotation span's slerp that hold for every time inside it (the angle between
+// its keys and its sine), kept beside a key hint so a clip played forward works them out once
+// per span instead of once per sample. They belong to the curve they were taken from, as it
+// was: whoever keeps them drops them when the curve may have changed.
+struct SlerpSpan {
+  const Curve<glm::quat>* curve = nullptr;  // none yet
+  std::uint32_t span = 0;
+  bool flip = false;    // the second key is negated, so the turn takes the short way
+  bool linear = false;  // keys so close that the slerp mixes them component by component
+  float angle = 0.0f, sin_angle = 0.0f;
+};
+
+// `curve.sample(t, hint)`, bit for bit, taking the span's slerp terms from `kept` when they are
+// the span's and leaving there the terms of the span it used.
+glm::quat sample_rotation(const Curve<glm::quat>& curve, float t, std::uint32_t& hint, SlerpSpan& kept);
+
 struct TargetCurves {
   std::optional<Curve<glm::vec3>> translation{};
   std::optional<Curve<glm::quat>> rotation{};

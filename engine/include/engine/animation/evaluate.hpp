@@ -31,11 +31,15 @@ Pose evaluate(std::span<const PlayingClip> playing, TargetId target, const Pose&
 // it (null when that clip does not animate it).
 Pose evaluate(std::span<const PlayingClip> playing, std::span<const TargetCurves* const> curves,
               const Pose& base);
-// Where each of a target's curves in one clip was sampled last: the key span to try first.
+// Where each of a target's curves in one clip was sampled last: the key span to try first, and
+// the rotation span's slerp terms.
 struct KeyHints {
   std::uint32_t translation = 0, rotation = 0, scale = 0;
+  SlerpSpan rotation_span;
 };
 // The same, with `hints[i]` the hints of `playing[i]` (clips past the hints' end search afresh).
+// Hints are checked against the keys, but their slerp terms are trusted: drop the hints when
+// the clip they were taken from may have changed.
 Pose evaluate(std::span<const PlayingClip> playing, std::span<const TargetCurves* const> curves,
               std::span<KeyHints> hints, const Pose& base);
 // The target's curves in the clip, or null.
