@@ -165,6 +165,45 @@ TEST(AnimationCurve, RotationsFromKeptSlerpTermsAsGlmSlerps) {
   }
 }
 
+// A lone clip sampled with kept hints poses a target as the blend of one clip does, bit for bit,
+// at every weight: full, partial, tiny and none, over values that include negative zeros.
+TEST(AnimationEvaluate, OneClipWithHintsPosesAsTheBlend) {
+  const std::vector<float> times{0.0f, 0.3f, 0.7f, 1.0f};
+  const TargetCurves curves{
+      .translation = Curve<glm::vec3>{Interpolation::Linear, times,
+                                      {glm::vec3(-0.0f, 1.3f, -2.7f), glm::vec3(-0.0f, 0.1f, 3.3f),
+                                       glm::vec3(0.77f, -0.0f, 5.1f), glm::vec3(1.9f, -4.4f, 0.013f)}},
+      .rotation = Curve<glm::quat>{Interpolation::Linear, times,
+                                   {glm::angleAxis(0.3f, glm::vec3(0, 1, 0)), glm::angleAxis(1.7f, glm::vec3(0, 1, 0)),
+                                    -glm::angleAxis(2.2f, glm::normalize(glm::vec3(1, 1, 0))),
+                                    glm::angleAxis(-0.9f, glm::vec3(0, 0, 1))}},
+      .scale = Curve<glm::vec3>{Interpolation::Step, times,
+                                {glm::vec3(1.1f), glm::vec3(0.35f, 2.9f, 1.0f), glm::vec3(-0.0f, 0.6f, 7.3f),
+                                 glm::vec3(0.9f)}}};
+  const Pose base{glm::vec3(4, 5, 6), glm::angleAxis(0.4f, glm::vec3(1, 0, 0)), glm::vec3(2)};
+  auto bits = [](const Pose& p) {
+    std::array<float, 10> out{};
+    std::memcpy(out.data(), &p.translation, sizeof p.translation);
+    std::memcpy(out.data() + 3, &p.rotation, sizeof p.rotation);
+    std::memcpy(out.data() + 7, &p.scale, sizeof p.scale);
+    std::array<std::uint32_t, 10> u{};
+    std::memcpy(u.data(), out.data(), sizeof out);
+    return u;
+  };
+  const AnimationClip clip;  // only its address is read
+  const TargetCurves* const found[] = {&curves};
+  for (const float weight : {1.0f, 0.8f, 0.3f, 0.7f, 1e-3f, 2.5f, 0.0f, -0.5f}) {
+    SCOPED_TRACE(weight);
+    KeyHints hints[1];
+    for (int f = 0; f <= 60; ++f) {
+      const float t = 0.0173f * static_cast<float>(f * 7 % 61);
+      SCOPED_TRACE(t);
+      const PlayingClip playing[] = {{&clip, weight, t}};
+      EXPECT_EQ(bits(evaluate(playing, found, hints, base)), bits(evaluate(playing, found, base)));
+    }
+  }
+}
+
 TEST(AnimationCurve, RotationsSlerp) {
   Curve<glm::quat> c{Interpolation::Linear, {0, 1}, {glm::quat(1, 0, 0, 0), glm::quat(h, 0, 0, h)}};
   EXPECT_NEAR(angle_z(c.sample(0.5f)), glm::radians(45.0f), 1e-5f);
