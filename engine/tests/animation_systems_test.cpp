@@ -275,6 +275,48 @@ TEST(AnimateTargets, StillPlayersKeepTheFreshPoseAndMarks) {
   }
 }
 
+// Advancing a player marks it, and its transitions, changed at the frame's tick exactly when
+// it has a graph to advance by; players whose graph is missing are left unmarked.
+TEST(AnimateTargets, AdvancingMarksPlayersAndTransitionsWithAGraph) {
+  Rigs r;
+  struct Row {
+    const char* player;
+    bool graph_handle, graph_loaded, transitions;
+  };
+  const Row rows[] = {
+      {"graph and transitions", true, true, true},
+      {"graph alone", true, true, false},
+      {"a graph not loaded", true, false, true},
+      {"no graph handle", false, false, true},
+  };
+  assets::Handle<AnimationGraph> missing = r.world.resource_mut<assets::Assets<AnimationGraph>>()->add(AnimationGraph{});
+  r.world.resource_mut<assets::Assets<AnimationGraph>>()->remove(missing.id());
+  std::vector<Entity> players;
+  for (const Row& row : rows) {
+    const Entity p = r.add_rig(0.1f);
+    if (!row.graph_handle) r.world.remove<AnimationGraphHandle>(p);
+    if (row.graph_handle && !row.graph_loaded) r.world.get_mut<AnimationGraphHandle>(p)->graph = missing;
+    if (!row.transitions) r.world.remove<AnimationTransitions>(p);
+    players.push_back(p);
+  }
+  for (int f = 0; f < 3; ++f) {
+    r.world.increment_change_tick();
+    r.world.resource_mut<time::Time>()->advance_by(std::chrono::milliseconds(70));
+    animate_targets(r.world);
+    const auto& player_store = *r.world.find_storage<AnimationPlayer>();
+    const auto& transition_store = *r.world.find_storage<AnimationTransitions>();
+    for (std::size_t n = 0; n < players.size(); ++n) {
+      SCOPED_TRACE(rows[n].player);
+      const bool advanced = rows[n].graph_handle && rows[n].graph_loaded;
+      EXPECT_EQ(player_store.changed_tick(player_store.index_of(players[n])) == r.world.change_tick(), advanced);
+      if (rows[n].transitions) {
+        EXPECT_EQ(transition_store.changed_tick(transition_store.index_of(players[n])) == r.world.change_tick(),
+                  advanced);
+      }
+    }
+  }
+}
+
 // What a frame left on every target: its transform's bits and ticks, in storage order.
 struct TargetState {
   Entity target;

@@ -137,14 +137,24 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
   const float dt = time ? time->delta_secs() : 0.0f;
 
   if (auto* players = world.find_storage<AnimationPlayer>()) {
-    const std::vector<ecs::Entity> entities(players->entities().begin(), players->entities().end());
-    for (ecs::Entity e : entities) {
-      const auto* gh = world.get<AnimationGraphHandle>(e);
+    // In storage order, marking what it writes as a mutable access would; nothing here adds or
+    // removes components, so the places hold through the walk.
+    auto* graph_handles = world.find_storage<AnimationGraphHandle>();
+    auto* transitions = world.find_storage<AnimationTransitions>();
+    const ecs::Tick tick = world.change_tick();
+    for (std::uint32_t k = 0; k < players->size(); ++k) {
+      const ecs::Entity e = players->entities()[k];
+      const auto* gh = graph_handles ? graph_handles->get(e) : nullptr;
       const AnimationGraph* graph = gh ? graphs->get(gh->graph) : nullptr;
       if (!graph) continue;
-      auto player = world.get_mut<AnimationPlayer>(e);
-      if (auto transitions = world.get_mut<AnimationTransitions>(e)) transitions->update(*player, dt);
-      advance(*player, *graph, *clips, dt);
+      AnimationPlayer& player = players->value(k);
+      players->set_changed(k, tick);
+      if (const std::uint32_t i = transitions ? transitions->index_of(e) : ecs::SparseSet::npos;
+          i != ecs::SparseSet::npos) {
+        transitions->set_changed(i, tick);
+        transitions->value(i).update(player, dt);
+      }
+      advance(player, *graph, *clips, dt);
     }
   }
 
