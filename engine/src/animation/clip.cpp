@@ -23,7 +23,7 @@ SlerpSpan slerp_terms(const glm::quat& x, const glm::quat& y) {
   return s;
 }
 
-glm::quat slerp_with(const SlerpSpan& s, const glm::quat& x, const glm::quat& y, float a) {
+[[gnu::always_inline]] inline glm::quat slerp_with(const SlerpSpan& s, const glm::quat& x, const glm::quat& y, float a) {
   const glm::quat z = s.flip ? -y : y;
   if (s.linear)
     return glm::quat(glm::mix(x.w, z.w, a), glm::mix(x.x, z.x, a), glm::mix(x.y, z.y, a), glm::mix(x.z, z.z, a));
@@ -38,7 +38,7 @@ glm::quat finish(const glm::quat& q) {
 
 // The first key after t, as a search finds it: a span holding t names it just as well, and a
 // clip played forward mostly stays in its span or moves to the next.
-std::size_t key_after(const std::vector<float>& times, float t, std::uint32_t hint) {
+[[gnu::always_inline]] inline std::size_t key_after(const std::vector<float>& times, float t, std::uint32_t hint) {
   const std::size_t h = hint;
   if (h + 1 < times.size() && times[h] <= t && t < times[h + 1]) return h + 1;
   if (h + 2 < times.size() && times[h + 1] <= t && t < times[h + 2]) return h + 2;
@@ -48,7 +48,7 @@ std::size_t key_after(const std::vector<float>& times, float t, std::uint32_t hi
 // Samples the curve; a linear rotation takes its span's slerp terms from `kept` when it holds
 // them, else works them out and, given `kept`, leaves them there.
 template <typename V>
-V sample_curve(const Curve<V>& c, float t, std::uint32_t& hint, SlerpSpan* kept) {
+[[gnu::always_inline]] inline V sample_curve(const Curve<V>& c, float t, std::uint32_t& hint, SlerpSpan* kept) {
   const bool cubic = c.interpolation == Interpolation::CubicSpline;
   auto value_at = [&](std::size_t key) -> const V& { return c.values[cubic ? key * 3 + 1 : key]; };
   const std::vector<float>& times = c.times;

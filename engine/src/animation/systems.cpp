@@ -54,7 +54,7 @@ struct TargetCurvesCache {
   std::uint64_t clips_revision = 0;
   std::vector<Entry> entries;  // by the targets' dense index
   std::vector<PlayerEntry> players;  // by the players' dense index
-  // By the targets' index: the transform a pass wrote, or npos.
+  // By the targets' index: the transform this pass wrote, or npos (all npos between passes).
   std::vector<std::uint32_t> written;
 };
 
@@ -86,31 +86,36 @@ void resolve_players(TargetCurvesCache& cache, ecs::ComponentStorage<AnimationPl
   }
 }
 
-// The target's curves in each playing clip, into `out`; false when no clip animates it.
-bool find_target_curves(TargetCurvesCache::Entry& entry, ecs::Entity target, TargetId id,
-                        std::span<const PlayingClip> playing, std::vector<const TargetCurves*>& out) {
+// The target's curves in each playing clip (null where a clip does not animate it): the entry's
+// own when it keeps them all, else copied into `more` with the rest; empty when no clip animates it.
+std::span<const TargetCurves* const> find_target_curves(TargetCurvesCache::Entry& entry, ecs::Entity target,
+                                                        TargetId id, std::span<const PlayingClip> playing,
+                                                        std::vector<const TargetCurves*>& more) {
   if (entry.target != target || entry.id != id) {
     entry = TargetCurvesCache::Entry{};
     entry.target = target;
     entry.id = id;
   }
-  out.resize(playing.size());
   bool any = false;
-  for (std::size_t i = 0; i < playing.size(); ++i) {
+  const std::size_t kept = std::min(playing.size(), TargetCurvesCache::places);
+  for (std::size_t i = 0; i < kept; ++i) {
     const AnimationClip* clip = playing[i].clip;
-    if (i >= TargetCurvesCache::places) {
-      out[i] = find_curves(*clip, id);
-    } else {
-      if (entry.clips[i] != clip) {
-        entry.clips[i] = clip;
-        entry.curves[i] = find_curves(*clip, id);
-        entry.hints[i] = {};
-      }
-      out[i] = entry.curves[i];
+    if (entry.clips[i] != clip) {
+      entry.clips[i] = clip;
+      entry.curves[i] = find_curves(*clip, id);
+      entry.hints[i] = {};
     }
-    any |= out[i] != nullptr;
+    any |= entry.curves[i] != nullptr;
   }
-  return any;
+  if (playing.size() <= TargetCurvesCache::places)
+    return any ? std::span<const TargetCurves* const>(entry.curves.data(), playing.size())
+               : std::span<const TargetCurves* const>{};
+  more.assign(entry.curves.begin(), entry.curves.end());
+  for (std::size_t i = TargetCurvesCache::places; i < playing.size(); ++i) {
+    more.push_back(find_curves(*playing[i].clip, id));
+    any |= more.back() != nullptr;
+  }
+  return any ? std::span<const TargetCurves* const>(more) : std::span<const TargetCurves* const>{};
 }
 
 // The entity's dense place in the storage (npos when it has none), trying `hint` first.
@@ -167,15 +172,16 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
   }
   const std::size_t count = targets->size();
   cache.entries.resize(count);
-  // Marking a change writes bits shared by 64 slots, so ranges only note what they wrote.
-  cache.written.assign(count, ecs::SparseSet::npos);
+  // Marking a change writes bits shared by 64 slots, so ranges only note what they wrote; the
+  // marking clears the notes again.
+  if (cache.written.size() != count) cache.written.assign(count, ecs::SparseSet::npos);
   auto* player_store = world.find_storage<AnimationPlayer>();
   resolve_players(cache, player_store, world.find_storage<AnimationGraphHandle>(), *graphs, *clips);
 
   // Reads only the stores and the players' entries; writes the range's own cache entries,
   // transforms and notes.
   auto pose = [&](std::size_t begin, std::size_t end) {
-    std::vector<const TargetCurves*> curves;
+    std::vector<const TargetCurves*> more_curves;  // for a target of more clips than an entry keeps
     for (std::size_t k = begin; k < end; ++k) {
       const AnimationTarget& target = targets->value(static_cast<std::uint32_t>(k));
       TargetCurvesCache::Entry& entry = cache.entries[k];
@@ -185,8 +191,8 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
       const TargetCurvesCache::PlayerEntry& player = cache.players[p];
       if (player.playing.empty()) continue;
       const ecs::Entity e = targets->entities()[k];
-      const bool found = find_target_curves(entry, e, target.id, player.playing, curves);
-      const std::uint32_t i = found ? place_in(*transforms, e, entry.transform_place) : ecs::SparseSet::npos;
+      const auto curves = find_target_curves(entry, e, target.id, player.playing, more_curves);
+      const std::uint32_t i = curves.empty() ? ecs::SparseSet::npos : place_in(*transforms, e, entry.transform_place);
       if (i == ecs::SparseSet::npos) {
         entry.posed = false;
         continue;
@@ -212,8 +218,11 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
   tasks::parallel_for(count, std::max<std::size_t>(1, count / std::max<std::size_t>(1, min_range)), pose);
 
   const ecs::Tick tick = world.change_tick();
-  for (const std::uint32_t i : cache.written)
-    if (i != ecs::SparseSet::npos) transforms->set_changed(i, tick);
+  for (std::uint32_t& i : cache.written) {
+    if (i == ecs::SparseSet::npos) continue;
+    transforms->set_changed(i, tick);
+    i = ecs::SparseSet::npos;
+  }
 }
 
 }  // namespace engine::animation
