@@ -120,6 +120,12 @@ Aabb skinned_reach(const Aabb& box, std::span<const glm::mat4> joints) {
 constexpr std::size_t blend_window = 512;
 
 struct Entry {
+  // A constructor, not an aggregate, so that emplace_back builds it in place on every compiler.
+  Entry() = default;
+  Entry(std::uint32_t state_key, std::size_t material_key, std::uint64_t mesh_key, bool mirrored, bool skinned,
+        bool masked, float depth, float bias, std::uint32_t item)
+      : state_key(state_key), material_key(material_key), mesh_key(mesh_key), mirrored(mirrored), skinned(skinned),
+        masked(masked), depth(depth), bias(bias), item(item) {}
   std::uint32_t state_key;
   std::size_t material_key;
   std::uint64_t mesh_key;

@@ -130,12 +130,18 @@ void render_frame(
       if (it != previous->world.end() && it->second != global.matrix) previous_world = &it->second;
       placed.emplace(entity.to_bits(), global.matrix);
     }
-    // Every field given, so the item is written once, in place.
-    frame.draws.emplace_back(mesh.mesh.borrow(), borrow(material.material), global.matrix, no_cast == nullptr,
-                             no_receive == nullptr, no_cull == nullptr,
-                             entity.index < moved.size() && moved[entity.index], previous_world,
-                             shadow ? &shadow->world : nullptr,
-                             joints ? std::span<const glm::mat4>(joints->matrices) : std::span<const glm::mat4>());
+    // Written in place, field by field: a finished item copied in stalls on its stores.
+    DrawItem& item = frame.draws.emplace_back();
+    item.mesh = mesh.mesh.borrow();
+    item.material = borrow(material.material);
+    item.world = global.matrix;
+    item.casts_shadows = no_cast == nullptr;
+    item.receives_shadows = no_receive == nullptr;
+    item.frustum_cull = no_cull == nullptr;
+    item.moved = entity.index < moved.size() && moved[entity.index];
+    item.previous_world = previous_world;
+    item.shadow_world = shadow ? &shadow->world : nullptr;
+    if (joints) item.joint_matrices = joints->matrices;
   }
   for (std::uint32_t index : scratch->marked) moved[index] = 0;
   scratch->marked.clear();

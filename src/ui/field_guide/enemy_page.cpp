@@ -109,11 +109,10 @@ void spawn_wave_chips(ChildBuilder& column, const LevelEnemyEntry& entry, const 
       Node chip;
       chip.padding = UiRect::px(8, 8, 3, 3);
       chip.border = UiRect::all(Val::px(1));
+      const std::string label = fmt::format("Wave {}  \u00b7  x{}", wave, count);
       c.spawn(chip, BorderRadius::all(4), BorderColor::all(with_alpha(palette::bronze, 0.6f)),
               BackgroundColor{with_alpha(black, 0.25f)})
-          .with_children([&](ChildBuilder& t) {
-            spawn_text(t, fmt::format("Wave {}  \u00b7  x{}", wave, count), assets.bold_font, 12, palette::parchment);
-          });
+          .with_children([&](ChildBuilder& t) { spawn_text(t, label, assets.bold_font, 12, palette::parchment); });
     }
     spawn_text(c, fmt::format("{} in all", total), assets.body_font, 12, palette::muted);
   });

@@ -21,9 +21,8 @@
 #include <vector>
 
 // Tells the vectoriser that iterations of the loop that follows do not depend on each other.
-#if defined(__clang__)
-#define ENGINE_ECS_IVDEP _Pragma("clang loop vectorize(assume_safety)")
-#elif defined(__GNUC__)
+// Not for clang: it warns wherever it cannot follow the hint, and warnings are errors.
+#if defined(__GNUC__) && !defined(__clang__)
 #define ENGINE_ECS_IVDEP _Pragma("GCC ivdep")
 #else
 #define ENGINE_ECS_IVDEP
