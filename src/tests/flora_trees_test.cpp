@@ -43,8 +43,7 @@ TEST(ConiferMesh, TipColourBrightensTheUpperTiers) {
   EXPECT_NEAR(m.colors[26].g, 0.28f * pine.g, 1e-6f);
 }
 
-// Vertices of a branch tube: five rings and a tip.
-constexpr std::uint32_t deep_branch = 5 * 8 + 1;
+// Vertices of a thin branch tube: five rings and a tip.
 constexpr std::uint32_t thin_branch = 5 * 6 + 1;
 
 TEST(BareTreeMesh, BranchesThreeLevelsDeepWithTwoOrThreeChildren) {

@@ -57,8 +57,8 @@ TEST_F(HudPicture, TheHudIsDrawnOverTheLevelAtBothWindowSizes) {
     const auto pixels = draw(size, name);
     ASSERT_EQ(pixels.size(), std::size_t{size.x} * size.y * 4);
     // The stats panel's dark frame sits in the top-left corner, over whatever the level shows.
-    const auto at = [&](std::uint32_t x, std::uint32_t y) {
-      const std::size_t i = (std::size_t{y} * size.x + x) * 4;
+    const auto at = [&, width = size.x](std::uint32_t x, std::uint32_t y) {
+      const std::size_t i = (std::size_t{y} * width + x) * 4;
       return glm::ivec3(pixels[i], pixels[i + 1], pixels[i + 2]);
     };
     const float scale = std::min(size.x / 1600.0f, size.y / 900.0f);
