@@ -56,6 +56,14 @@ class SceneSpawn : public ::testing::Test {
   Entity spawn_view(const char* path) {
     return world().spawn(Transform::from_xyz(5, 0, 0), scene::SceneRoot{server().load<scene::Scene>(path)});
   }
+  // A graph of the rig's two clips, walk and bob; `nodes` gets their nodes.
+  assets::Handle<animation::AnimationGraph> rig_graph(std::vector<AnimationNodeIndex>& nodes) {
+    const std::vector<assets::Handle<animation::AnimationClip>> clips{
+        server().load<animation::AnimationClip>("models/rig.glb#Animation0"),
+        server().load<animation::AnimationClip>("models/rig.glb#Animation1")};
+    return world().find_resource<assets::Assets<animation::AnimationGraph>>()->add(
+        animation::AnimationGraph::from_clips(clips, 1.0f, &nodes));
+  }
 
   test_assets::TempAssetFolder folder{"ov_"};
   const std::filesystem::path root = folder.root();
@@ -215,12 +223,8 @@ glm::mat4 glm_world(ecs::World& world, Entity e) {
 // times: every global transform and every palette holds exactly the bits glm's own products and
 // inverse give, computed afresh each frame.
 TEST_F(SceneSpawn, PalettesOfWalkingAnimatedRigsHoldTheBitsOfAFreshComputation) {
-  auto walk = server().load<animation::AnimationClip>("models/rig.glb#Animation0");
-  auto bob = server().load<animation::AnimationClip>("models/rig.glb#Animation1");
   std::vector<AnimationNodeIndex> nodes;
-  const std::vector<assets::Handle<animation::AnimationClip>> clips{walk, bob};
-  auto graph = world().find_resource<assets::Assets<animation::AnimationGraph>>()->add(
-      animation::AnimationGraph::from_clips(clips, 1.0f, &nodes));
+  const auto graph = rig_graph(nodes);
   const Entity views[] = {spawn_view("models/rig.glb#Scene0"), spawn_view("models/rig.glb#Scene0"),
                           spawn_view("models/rig.glb#Scene0")};
   frame();
@@ -280,12 +284,10 @@ TEST_F(SceneSpawn, MissingSceneFailsCleanly) {
 }
 
 TEST_F(SceneSpawn, AnimatesJointsBlendsAndFeedsJointMatrices) {
-  auto walk = server().load<animation::AnimationClip>("models/rig.glb#Animation0");
-  auto bob = server().load<animation::AnimationClip>("models/rig.glb#Animation1");
   std::vector<AnimationNodeIndex> nodes;
-  const std::vector<assets::Handle<animation::AnimationClip>> clips{walk, bob};
-  auto graph = world().find_resource<assets::Assets<animation::AnimationGraph>>()->add(
-      animation::AnimationGraph::from_clips(clips, 1.0f, &nodes));
+  const auto graph = rig_graph(nodes);
+  // The graph's own clip: a load still alive is shared.
+  const auto bob = server().load<animation::AnimationClip>("models/rig.glb#Animation1");
   app->add_systems(app::PostUpdate, ecs::system(&tuck_knee, "tuck_knee")
                                         .after(animation::AnimationSystems::animate)
                                         .before(transform::TransformSystems::propagate));
