@@ -25,8 +25,7 @@ void VfxMeshBuffers::quad(const std::array<glm::vec3, 4>& corners, const std::ar
 
 void push_atlas_quad(VfxMeshBuffers& buffers, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
                      glm::vec4 color) {
-  const CellRect r = atlas_cell_rect(cell);
-  buffers.quad(corners, {glm::vec2{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, color);
+  buffers.quad(corners, atlas_cell_corners(cell), color);
 }
 
 engine::render::Mesh vfx_mesh_attributes() {

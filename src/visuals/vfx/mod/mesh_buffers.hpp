@@ -122,15 +122,20 @@ inline constexpr float strip_u = 0.1f;
 inline constexpr float strip_v_top = 0.6003907f;
 inline constexpr float strip_v_bottom = 0.7996094f;
 
-// One quad whose corners, in order, take the cell's (left, top), (right, top), (right, bottom),
-// (left, bottom).
+// The cell's texture points for a quad's corners, in order: (left, top), (right, top),
+// (right, bottom), (left, bottom).
+inline std::array<glm::vec2, 4> atlas_cell_corners(std::uint8_t cell) {
+  const CellRect r = atlas_cell_rect(cell);
+  return {glm::vec2{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+}
+
+// One quad whose corners take the cell's corners.
 void push_atlas_quad(VfxMeshBuffers& buffers, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
                      glm::vec4 color);
 // Inline: most of a frame's effects are one such quad.
 inline void push_atlas_quad(VfxMeshSlice& slice, const std::array<glm::vec3, 4>& corners, std::uint8_t cell,
                             glm::vec4 color) {
-  const CellRect r = atlas_cell_rect(cell);
-  slice.quad(corners, {glm::vec2{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}, color);
+  slice.quad(corners, atlas_cell_corners(cell), color);
 }
 
 // Hands the buffers' geometry to `mesh` by swapping storage: `buffers` gets the mesh's previous
