@@ -127,9 +127,10 @@ glm::quat reference_rotation(const Curve<glm::quat>& c, float t) {
   return glm::slerp(c.values[k0], c.values[k1], u);
 }
 
-// Rotations sampled with the slerp terms kept from the last sample give glm's slerp bit for
-// bit: spans of wide, small and nearly no turn, keys in opposite hemispheres, times moving
-// forward, back and round, and one kept record passed between two curves.
+// Rotations sampled with the slerp terms kept from the last sample, or taken from the curve's
+// table of them, give glm's slerp bit for bit: spans of wide, small and nearly no turn, keys in
+// opposite hemispheres, times moving forward, back and round, and one kept record passed
+// between two curves.
 TEST(AnimationCurve, RotationsFromKeptSlerpTermsAsGlmSlerps) {
   const glm::vec3 axis = glm::normalize(glm::vec3(0.3f, 1.0f, -0.4f));
   const glm::quat a = glm::angleAxis(0.2f, axis);
@@ -152,11 +153,14 @@ TEST(AnimationCurve, RotationsFromKeptSlerpTermsAsGlmSlerps) {
     std::memcpy(out.data(), &q, sizeof q);
     return out;
   };
-  std::uint32_t hint = 0, other_hint = 0;
-  SlerpSpan kept, shared;
+  std::uint32_t hint = 0, other_hint = 0, spans_hint = 0;
+  SlerpSpan kept, shared, from_spans;
+  const std::vector<SlerpSpan> spans = slerp_spans(curve);
+  ASSERT_EQ(spans.size(), times.size() - 1);
   for (const float t : walk) {
     SCOPED_TRACE(t);
     EXPECT_EQ(bits(sample_rotation(curve, t, hint, kept)), bits(reference_rotation(curve, t)));
+    EXPECT_EQ(bits(sample_rotation(curve, t, spans_hint, from_spans, spans.data())), bits(reference_rotation(curve, t)));
     EXPECT_EQ(bits(curve.sample(t)), bits(reference_rotation(curve, t)));
     // One record for both curves: each finds the other's terms and works its own out again.
     std::uint32_t h = hint;

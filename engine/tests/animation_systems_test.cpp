@@ -153,6 +153,21 @@ TEST(AnimateTargets, KeptCurvesGiveTheFreshPoseThroughAChangingHistory) {
   const Row rows[] = {
       {"nothing", [] {}},
       {"nothing again", [] {}},
+      {"a clip's turn takes more keys in its own place",
+       [&] {
+         const glm::vec3 axis = glm::normalize(glm::vec3(0.3f, 1, 0.2f));
+         r.clips().get_mut(r.walk)->curves.at(arm).rotation =
+             Curve<glm::quat>{Interpolation::Linear,
+                              {0.0f, 0.1f, 0.25f, 0.4f, 0.6f, 1.0f},
+                              {glm::quat(1, 0, 0, 0), glm::angleAxis(0.4f, axis), glm::angleAxis(2.5f, axis),
+                               -glm::angleAxis(2.9f, glm::vec3(0, 0, 1)), glm::angleAxis(0.2f, axis),
+                               glm::angleAxis(1.2f, axis)}};
+       }},
+      {"a clip's turn keys change in place",
+       [&] {
+         auto& keys = r.clips().get_mut(r.walk)->curves.at(arm).rotation->values;
+         for (std::size_t k = 1; k < keys.size(); ++k) keys[k] = glm::angleAxis(-0.5f * static_cast<float>(k), glm::vec3(1, 0, 0));
+       }},
       {"one player blends into a second clip", [&] { r.play(a, r.wave_node, 0.5f); }},
       {"another player switches at once", [&] { r.play(b, r.jump_node, 0.0f); }},
       {"a clip gains curves for a target it did not animate",

@@ -48,7 +48,8 @@ glm::quat finish(const glm::quat& q) {
 // Samples the curve; a linear rotation takes its span's slerp terms from `kept` when it holds
 // them, else works them out and, given `kept`, leaves them there.
 template <typename V>
-[[gnu::always_inline]] inline V sample_curve(const Curve<V>& c, float t, std::uint32_t& hint, SlerpSpan* kept) {
+[[gnu::always_inline]] inline V sample_curve(const Curve<V>& c, float t, std::uint32_t& hint, SlerpSpan* kept,
+                                             const SlerpSpan* spans = nullptr) {
   const bool cubic = c.interpolation == Interpolation::CubicSpline;
   auto value_at = [&](std::size_t key) -> const V& { return c.values[cubic ? key * 3 + 1 : key]; };
   const std::vector<float>& times = c.times;
@@ -68,7 +69,7 @@ template <typename V>
         const V& b = value_at(k1);
         if (!kept) return slerp_with(slerp_terms(a, b), a, b, u);
         if (kept->curve != &c || kept->span != k0) {
-          *kept = slerp_terms(a, b);
+          *kept = spans ? spans[k0] : slerp_terms(a, b);
           kept->curve = &c;
           kept->span = static_cast<std::uint32_t>(k0);
         }
@@ -114,6 +115,23 @@ V Curve<V>::sample(float t, std::uint32_t& hint) const {
 
 glm::quat sample_rotation(const Curve<glm::quat>& curve, float t, std::uint32_t& hint, SlerpSpan& kept) {
   return sample_curve(curve, t, hint, &kept);
+}
+
+glm::quat sample_rotation(const Curve<glm::quat>& curve, float t, std::uint32_t& hint, SlerpSpan& kept,
+                          const SlerpSpan* spans) {
+  return sample_curve(curve, t, hint, &kept, spans);
+}
+
+std::vector<SlerpSpan> slerp_spans(const Curve<glm::quat>& curve) {
+  std::vector<SlerpSpan> out;
+  if (curve.interpolation != Interpolation::Linear || curve.times.size() < 2 || !curve.valid()) return out;
+  out.reserve(curve.times.size() - 1);
+  for (std::size_t k = 0; k + 1 < curve.times.size(); ++k) {
+    out.push_back(slerp_terms(curve.values[k], curve.values[k + 1]));
+    out.back().curve = &curve;
+    out.back().span = static_cast<std::uint32_t>(k);
+  }
+  return out;
 }
 
 template struct Curve<glm::vec3>;

@@ -36,7 +36,7 @@ class Blend {
       s_w_ += w;
     }
     if (c.rotation) {
-      glm::quat q = sample_rotation(*c.rotation, at, hints.rotation, hints.rotation_span);
+      glm::quat q = sample_rotation(*c.rotation, at, hints.rotation, hints.rotation_span, hints.rotation_spans);
       if (!r_first_) r_first_ = q;
       if (glm::dot(q, *r_first_) < 0.0f) q = -q;  // same hemisphere, or the blend takes the long way
       r_sum_ = r_sum_ + q * w;
@@ -67,7 +67,7 @@ Pose one_clip(const TargetCurves& c, float w, float at, KeyHints& hints, const P
   if (c.scale) out.scale = (glm::vec3(0.0f) + c.scale->sample(at, hints.scale) * w) / w;
   if (c.rotation) {
     // The blend's turn to the first sample's hemisphere never flips the first sample itself.
-    const glm::quat q = sample_rotation(*c.rotation, at, hints.rotation, hints.rotation_span);
+    const glm::quat q = sample_rotation(*c.rotation, at, hints.rotation, hints.rotation_span, hints.rotation_spans);
     out.rotation = glm::normalize(glm::quat(0.0f, 0.0f, 0.0f, 0.0f) + q * w);
   }
   return out;

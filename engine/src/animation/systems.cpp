@@ -11,6 +11,8 @@
 #include <array>
 #include <bit>
 #include <span>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine::animation {
@@ -52,6 +54,11 @@ struct TargetCurvesCache {
     bool still = false;
   };
   std::uint64_t clips_revision = 0;
+  // The slerp terms of every span of the playing clips' rotation curves, made on the calling
+  // thread before the ranges read them (a new span is met every other frame or so, and its
+  // terms cost an arc cosine and a sine); they hold with the clips' revision, as the entries do.
+  std::unordered_set<const AnimationClip*> spanned_clips;
+  std::unordered_map<const Curve<glm::quat>*, std::vector<SlerpSpan>> slerp_spans;
   std::vector<Entry> entries;  // by the targets' dense index
   std::vector<PlayerEntry> players;  // by the players' dense index
   // By the targets' index: the transform this pass wrote, or npos (all npos between passes).
@@ -63,12 +70,30 @@ bool same_bits(const PlayingClip& a, const PlayingClip& b) {
          std::bit_cast<std::uint32_t>(a.seek_time) == std::bit_cast<std::uint32_t>(b.seek_time);
 }
 
+void make_slerp_spans(TargetCurvesCache& cache, const AnimationClip& clip) {
+  if (!cache.spanned_clips.insert(&clip).second) return;
+  for (const auto& [id, curves] : clip.curves) {
+    if (!curves.rotation) continue;
+    std::vector<SlerpSpan> spans = slerp_spans(*curves.rotation);
+    if (!spans.empty()) cache.slerp_spans.emplace(&*curves.rotation, std::move(spans));
+  }
+}
+
+// Out of line: a target meets a new clip seldom.
+[[gnu::noinline]] const SlerpSpan* slerp_spans_of(const TargetCurvesCache& cache, const TargetCurves* curves) {
+  if (!curves || !curves->rotation) return nullptr;
+  const auto it = cache.slerp_spans.find(&*curves->rotation);
+  return it == cache.slerp_spans.end() ? nullptr : it->second.data();
+}
+
 // Resolves every player's clips for this pass and notes which play exactly as at the last one
 // (the same clip pointers; a clip changed in place changes the store's revision, which clears
-// the targets' entries and so what they were posed with).
+// the targets' entries and so what they were posed with). Makes the slerp terms of clips a
+// player did not play last time, or of all its clips when `every_clip`.
 void resolve_players(TargetCurvesCache& cache, ecs::ComponentStorage<AnimationPlayer>* players,
                      ecs::ComponentStorage<AnimationGraphHandle>* graph_handles,
-                     const assets::Assets<AnimationGraph>& graphs, const assets::Assets<AnimationClip>& clips) {
+                     const assets::Assets<AnimationGraph>& graphs, const assets::Assets<AnimationClip>& clips,
+                     bool every_clip) {
   const std::size_t count = players ? players->size() : 0;
   cache.players.resize(count);
   std::vector<PlayingClip> now;
@@ -79,6 +104,14 @@ void resolve_players(TargetCurvesCache& cache, ecs::ComponentStorage<AnimationPl
     const AnimationGraph* graph = gh ? graphs.get(gh->graph) : nullptr;
     now.clear();
     if (graph) resolve_playing(players->value(k), *graph, clips, now);
+    // Only the clips at the places an entry keeps take their hints, and so the terms.
+    for (std::size_t i = 0; i < now.size() && i < TargetCurvesCache::places; ++i) {
+      const auto was = entry.playing.begin();
+      const bool played =
+          std::any_of(was, was + static_cast<std::ptrdiff_t>(std::min(entry.playing.size(), TargetCurvesCache::places)),
+                      [&](const PlayingClip& p) { return p.clip == now[i].clip; });
+      if (every_clip || !played) make_slerp_spans(cache, *now[i].clip);
+    }
     entry.still = entry.player == e &&
                   std::equal(now.begin(), now.end(), entry.playing.begin(), entry.playing.end(), same_bits);
     entry.player = e;
@@ -88,8 +121,9 @@ void resolve_players(TargetCurvesCache& cache, ecs::ComponentStorage<AnimationPl
 
 // The target's curves in each playing clip (null where a clip does not animate it): the entry's
 // own when it keeps them all, else copied into `more` with the rest; empty when no clip animates it.
-std::span<const TargetCurves* const> find_target_curves(TargetCurvesCache::Entry& entry, ecs::Entity target,
-                                                        TargetId id, std::span<const PlayingClip> playing,
+std::span<const TargetCurves* const> find_target_curves(const TargetCurvesCache& cache, TargetCurvesCache::Entry& entry,
+                                                        ecs::Entity target, TargetId id,
+                                                        std::span<const PlayingClip> playing,
                                                         std::vector<const TargetCurves*>& more) {
   if (entry.target != target || entry.id != id) {
     entry = TargetCurvesCache::Entry{};
@@ -104,6 +138,7 @@ std::span<const TargetCurves* const> find_target_curves(TargetCurvesCache::Entry
       entry.clips[i] = clip;
       entry.curves[i] = find_curves(*clip, id);
       entry.hints[i] = {};
+      entry.hints[i].rotation_spans = slerp_spans_of(cache, entry.curves[i]);
     }
     any |= entry.curves[i] != nullptr;
   }
@@ -166,8 +201,11 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
   auto* targets = world.find_storage<AnimationTarget>();
   auto* transforms = world.find_storage<transform::Transform>();
   if (!targets || !transforms) return;
-  if (cache.clips_revision != clips->revision()) {
+  const bool new_revision = cache.clips_revision != clips->revision();
+  if (new_revision) {
     cache.entries.clear();
+    cache.spanned_clips.clear();
+    cache.slerp_spans.clear();
     cache.clips_revision = clips->revision();
   }
   const std::size_t count = targets->size();
@@ -176,7 +214,7 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
   // marking clears the notes again.
   if (cache.written.size() != count) cache.written.assign(count, ecs::SparseSet::npos);
   auto* player_store = world.find_storage<AnimationPlayer>();
-  resolve_players(cache, player_store, world.find_storage<AnimationGraphHandle>(), *graphs, *clips);
+  resolve_players(cache, player_store, world.find_storage<AnimationGraphHandle>(), *graphs, *clips, new_revision);
 
   // Reads only the stores and the players' entries; writes the range's own cache entries,
   // transforms and notes.
@@ -191,7 +229,7 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
       const TargetCurvesCache::PlayerEntry& player = cache.players[p];
       if (player.playing.empty()) continue;
       const ecs::Entity e = targets->entities()[k];
-      const auto curves = find_target_curves(entry, e, target.id, player.playing, more_curves);
+      const auto curves = find_target_curves(cache, entry, e, target.id, player.playing, more_curves);
       const std::uint32_t i = curves.empty() ? ecs::SparseSet::npos : place_in(*transforms, e, entry.transform_place);
       if (i == ecs::SparseSet::npos) {
         entry.posed = false;

@@ -47,6 +47,13 @@ struct SlerpSpan {
 // `curve.sample(t, hint)`, bit for bit, taking the span's slerp terms from `kept` when they are
 // the span's and leaving there the terms of the span it used.
 glm::quat sample_rotation(const Curve<glm::quat>& curve, float t, std::uint32_t& hint, SlerpSpan& kept);
+// The slerp terms of each of the curve's key spans (span k from key k to k + 1), as a sample
+// works them out; empty unless the curve is linear with two keys or more.
+std::vector<SlerpSpan> slerp_spans(const Curve<glm::quat>& curve);
+// The same sample, with a span missing from `kept` taken from `spans` (the curve's slerp_spans,
+// made since it last changed) instead of worked out; null `spans` works it out.
+glm::quat sample_rotation(const Curve<glm::quat>& curve, float t, std::uint32_t& hint, SlerpSpan& kept,
+                          const SlerpSpan* spans);
 
 struct TargetCurves {
   std::optional<Curve<glm::vec3>> translation{};

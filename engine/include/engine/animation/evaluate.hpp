@@ -36,6 +36,8 @@ Pose evaluate(std::span<const PlayingClip> playing, std::span<const TargetCurves
 struct KeyHints {
   std::uint32_t translation = 0, rotation = 0, scale = 0;
   SlerpSpan rotation_span;
+  // The rotation curve's slerp_spans, when someone made them; trusted as the kept terms are.
+  const SlerpSpan* rotation_spans = nullptr;
 };
 // The same, with `hints[i]` the hints of `playing[i]` (clips past the hints' end search afresh).
 // Hints are checked against the keys, but their slerp terms are trusted: drop the hints when
