@@ -721,6 +721,38 @@ TEST(RenderBatches, BlendedDrawsShareAGroupOnlyWhereNoOverlapChangesOrder) {
   }
 }
 
+// A run of one kind longer than the look-back window starts a second group of that kind right
+// after the first; nothing is drawn between them, so they stay one draw, still back to front.
+TEST(RenderBatches, ABlendedRunLongerThanTheWindowStaysOneDraw) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Blend}, {1, AlphaMode::Blend}};
+  struct Case {
+    const char* name;
+    std::optional<float> other_z;  // a draw of another kind, beside the run on screen
+    std::vector<std::uint32_t> counts;  // of the draws, in order
+  };
+  // The run's 700 draws stand 0.01 apart from z = 0 back to z = -6.99.
+  const Case cases[] = {
+      {"one kind only", std::nullopt, {700}},
+      {"another kind behind all of it", -20.0f, {1, 700}},
+      {"another kind past the window, after 520 of the run", -1.795f, {700, 1}},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    for (int k = 0; k < 700; ++k) s.add(0, 0, {0, 0, -0.01f * static_cast<float>(k)});
+    if (c.other_z) s.add(0, 1, {4, 0, *c.other_z});
+    DrawBatches out;
+    build_batches(s.frame, s.view, s.view_projection, {}, source, out);
+    std::vector<std::uint32_t> counts;
+    for (const DrawGroup& g : out.transparent) {
+      counts.push_back(g.instance_count);
+      for (std::uint32_t k = g.first_instance + 1; k < g.first_instance + g.instance_count; ++k)
+        EXPECT_LT(out.instances[k - 1].model[3].z, out.instances[k].model[3].z) << c.name << ", instance " << k;
+    }
+    EXPECT_EQ(counts, c.counts) << c.name;
+  }
+}
+
 // Apart under the culling matrix, together under the one the vertices are drawn with.
 TEST(RenderBatches, BlendedOverlapIsJudgedByTheMatrixTheVerticesAreDrawnWith) {
   FakeSource source;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <variant>
 
@@ -176,11 +177,6 @@ std::uint64_t hash_caster(std::uint64_t mesh, std::size_t material, const glm::m
   return h.value();
 }
 
-bool same_group(const Entry& a, const Entry& b) {
-  return a.mesh_key == b.mesh_key && a.material_key == b.material_key && a.mirrored == b.mirrored &&
-         a.skinned == b.skinned && a.masked == b.masked && a.state_key == b.state_key;
-}
-
 struct GroupKey {
   std::uint64_t mesh;
   std::size_t material;
@@ -336,8 +332,7 @@ class PassGroups {
     if (fresh) keys_.push_back(key);
     return last_ = *found;
   }
-  const GroupKey& key(std::uint32_t group) const { return keys_[group]; }
-  std::size_t size() const { return keys_.size(); }
+  std::span<const GroupKey> keys() const { return keys_; }
   // The groups in state order; the keys are all different, so the order is total.
   const std::vector<std::uint32_t>& in_state_order() {
     order_.resize(keys_.size());
@@ -354,21 +349,46 @@ class PassGroups {
   std::uint32_t last_ = 0;
 };
 
-// Orders one pass's members, which arrive in draw order, by their groups' state order, keeping the
-// draw order within a group: a counting sort, as each group's place is known.
-void sort_by_state(std::span<const Member> members, std::span<const std::uint32_t> order, std::size_t groups,
-                   std::vector<Member>& sorted) {
-  thread_local std::vector<std::uint32_t> start;
-  start.assign(groups, 0);
-  for (const Member& m : members) ++start[m.group];
-  std::uint32_t at = 0;
+// Writes one pass: its members' instances group by group in `order`, each group's in member
+// order, placed straight where they go (a counting sort, as each group's size is known first). A
+// group whose key is the one before it draws with it: blended groups split only by their window
+// then still share a draw, which keeps their order.
+void emit_pass(const Frame& frame, std::span<const Member> members, std::span<const GroupKey> keys,
+               std::span<const std::uint32_t> order, std::span<const gl::InstanceGpu> own,
+               std::span<const gl::InstanceGpu> shadow, DrawBatches& out, std::vector<DrawGroup>& groups) {
+  thread_local std::vector<std::uint32_t> next;  // per group: its count, then its next place
+  next.assign(keys.size(), 0);
+  for (const Member& m : members) ++next[m.group];
+  auto at = static_cast<std::uint32_t>(out.instances.size());
+  const std::size_t first_group = groups.size();
+  const GroupKey* last = nullptr;
   for (const std::uint32_t g : order) {
-    const std::uint32_t count = start[g];
-    start[g] = at;
+    const std::uint32_t count = next[g];
+    next[g] = at;
+    if (count == 0) continue;
+    if (last && *last == keys[g]) {
+      groups.back().instance_count += count;
+    } else {
+      const std::uint8_t flags = keys[g].flags;
+      groups.push_back({{}, {}, (flags & 1) != 0, at, count, (flags & 2) != 0, (flags & 4) != 0});
+    }
+    last = &keys[g];
     at += count;
   }
-  sorted.resize(members.size());
-  for (const Member& m : members) sorted[start[m.group]++] = m;
+  out.instances.resize(at);
+  out.instance_items.resize(at);
+  for (const Member& m : members) {
+    const std::uint32_t k = next[m.group]++;
+    // A block copy: the field by field assignment moves eight bytes at a time.
+    std::memcpy(&out.instances[k], &(m.shadow_place ? shadow : own)[m.item], sizeof(gl::InstanceGpu));
+    out.instance_items[k] = m.item;
+  }
+  // A group names the assets of its first draw.
+  for (std::size_t g = first_group; g < groups.size(); ++g) {
+    const DrawItem& item = frame.draws[out.instance_items[groups[g].first_instance]];
+    groups[g].mesh = item.mesh.id();
+    groups[g].material = material_id(item.material);
+  }
 }
 
 }  // namespace
@@ -514,53 +534,28 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     return a.bias < b.bias;
   });
 
-  auto emit = [&](const std::vector<Entry>& entries, std::vector<DrawGroup>& groups) {
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-      const Entry& e = entries[k];
-      if (groups.empty() || k == 0 || !same_group(entries[k - 1], e)) {
-        const DrawItem& item = frame.draws[e.item];
-        groups.push_back({item.mesh.id(), material_id(item.material), e.mirrored,
-                          static_cast<std::uint32_t>(out.instances.size()), 0, e.skinned, e.masked});
-      }
-      out.instances.push_back(own_instance[e.item]);
-      out.instance_items.push_back(e.item);
-      ++groups.back().instance_count;
-    }
-  };
-  // A pass's members in state order, a group for each run of one group.
-  thread_local std::vector<Member> sorted;
-  auto emit_sorted = [&](const std::vector<Member>& members, PassGroups& keys,
-                         std::span<const std::uint32_t> order, std::vector<DrawGroup>& groups) {
-    sort_by_state(members, order, keys.size(), sorted);
-    for (std::size_t k = 0; k < sorted.size(); ++k) {
-      const Member& m = sorted[k];
-      if (k == 0 || sorted[k - 1].group != m.group) {
-        const DrawItem& item = frame.draws[m.item];
-        const GroupKey& key = keys.key(m.group);
-        groups.push_back({item.mesh.id(), material_id(item.material), (key.flags & 1) != 0,
-                          static_cast<std::uint32_t>(out.instances.size()), 0, (key.flags & 2) != 0,
-                          (key.flags & 4) != 0});
-      }
-      out.instances.push_back((m.shadow_place ? shadow_instance : own_instance)[m.item]);
-      out.instance_items.push_back(m.item);
-      ++groups.back().instance_count;
-    }
-  };
-  emit_sorted(opaque, opaque_groups, opaque_groups.in_state_order(), out.opaque);
+  emit_pass(frame, opaque, opaque_groups.keys(), opaque_groups.in_state_order(), own_instance, shadow_instance, out,
+            out.opaque);
   // Blended groups in the order of their first members, each group's draws back to front.
-  thread_local std::vector<std::uint32_t> group_of, group_first, group_next;
-  thread_local std::vector<Entry> blended;
+  thread_local std::vector<std::uint32_t> group_of, group_first, blended_order;
+  thread_local std::vector<Member> blended;
+  thread_local std::vector<GroupKey> blended_keys;
   group_blended(transparent, rects, group_of, group_first);
-  group_next.assign(group_first.size() + 1, 0);
-  for (const std::uint32_t g : group_of) ++group_next[g + 1];
-  for (std::size_t g = 1; g < group_next.size(); ++g) group_next[g] += group_next[g - 1];
   blended.resize(transparent.size());
-  for (std::size_t k = 0; k < transparent.size(); ++k) blended[group_next[group_of[k]]++] = transparent[k];
-  emit(blended, out.transparent);
+  for (std::size_t k = 0; k < transparent.size(); ++k) blended[k] = {transparent[k].item, group_of[k], 0};
+  blended_keys.resize(group_first.size());
+  blended_order.resize(group_first.size());
+  for (std::uint32_t g = 0; g < group_first.size(); ++g) {
+    blended_keys[g] = group_key(transparent[group_first[g]]);
+    blended_order[g] = g;
+  }
+  emit_pass(frame, blended, blended_keys, blended_order, own_instance, shadow_instance, out, out.transparent);
   const std::vector<std::uint32_t>& caster_order = caster_groups.in_state_order();
   for (std::size_t c = 0; c < cascade_count; ++c) {
-    emit_sorted(casters[c], caster_groups, caster_order, out.shadow[c]);
-    emit_sorted(moving_casters[c], caster_groups, caster_order, out.shadow_moving[c]);
+    emit_pass(frame, casters[c], caster_groups.keys(), caster_order, own_instance, shadow_instance, out,
+              out.shadow[c]);
+    emit_pass(frame, moving_casters[c], caster_groups.keys(), caster_order, own_instance, shadow_instance, out,
+              out.shadow_moving[c]);
   }
 }
 

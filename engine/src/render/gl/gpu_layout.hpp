@@ -73,6 +73,8 @@ struct GradingBlock {
 // Per-instance vertex data: the model matrix and the normal matrix's columns, the first
 // column's w saying whether the instance receives shadows.
 struct InstanceGpu {
+  // Left unset: the batch builder writes every field, and sizes its list before it does.
+  InstanceGpu() {}
   glm::mat4 model;
   glm::vec4 normal[3];
 };
