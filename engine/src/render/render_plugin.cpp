@@ -113,17 +113,21 @@ void render_frame(
   // still ones keep their depth whether or not a camera draws motion. Marked by entity index:
   // both queries see the same live entities.
   std::vector<std::uint8_t>& moved = scratch->moved;
-  for (Entity entity : moved_draws) {
+  moved_draws.for_each([&](Entity entity) {
     if (entity.index >= moved.size()) moved.resize(entity.index + 1, 0);
     moved[entity.index] = 1;
     scratch->marked.push_back(entity.index);
-  }
+  });
   frame.draws = std::move(scratch->draws);
   // The components hold the assets until this system ends, so the draws borrow their handles:
   // no shared count is touched per draw. The draws point into the components and the previous
   // places, which stay put until the frame is drawn.
-  for (auto [entity, mesh, material, global, visibility, no_cast, no_receive, no_cull, joints, shadow] : draws) {
-    if (visibility && !visibility->get()) continue;
+  // One scan of the query, without an iterator settling on each entity.
+  draws.for_each([&](Entity entity, const Mesh3d& mesh, const MeshMaterial3d& material, const GlobalTransform& global,
+                     const InheritedVisibility* visibility, const NotShadowCaster* no_cast,
+                     const NotShadowReceiver* no_receive, const NoFrustumCulling* no_cull,
+                     const JointMatrices* joints, const ShadowTransform* shadow) {
+    if (visibility && !visibility->get()) return;
     const glm::mat4* previous_world = nullptr;
     if (motion) {
       const auto it = previous->world.find(entity.to_bits());
@@ -142,7 +146,7 @@ void render_frame(
     item.previous_world = previous_world;
     item.shadow_world = shadow ? &shadow->world : nullptr;
     if (joints) item.joint_matrices = joints->matrices;
-  }
+  });
   for (std::uint32_t index : scratch->marked) moved[index] = 0;
   scratch->marked.clear();
 
