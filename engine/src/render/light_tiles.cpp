@@ -40,29 +40,23 @@ void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float
   out.tiles_x = (width + light_tile_size - 1) / light_tile_size;
   out.tiles_y = (height + light_tile_size - 1) / light_tile_size;
   const std::size_t tiles = std::size_t{out.tiles_x} * out.tiles_y;
-  struct Rect {
-    std::uint32_t x0, y0, x1, y1;  // tile range, inclusive
-  };
-  thread_local std::vector<Rect> rects;
-  rects.assign(lights.size(), Rect{1, 1, 0, 0});
   // The screen rectangle of a sphere is loose (most of all near the camera); each tile in it
   // is tested against the sphere as well.
   // Kept between frames, as the frame's other scratch lists are.
   thread_local std::vector<TileSlab> columns, rows;
   tile_slabs(out.tiles_x, width, projection[0][0], projection[2][0], columns);
   tile_slabs(out.tiles_y, height, projection[1][1], projection[2][1], rows);
-  thread_local std::vector<glm::vec3> centres;
-  centres.assign(lights.size(), glm::vec3(0.0f));
-  auto touches = [&](std::size_t i, std::uint32_t x, std::uint32_t y) {
-    const glm::vec3 c = centres[i];
-    return sphere_in_slab(columns[x], {c.x, c.z}, lights[i].range) &&
-           sphere_in_slab(rows[y], {c.y, c.z}, lights[i].range);
-  };
   thread_local std::vector<std::uint32_t> counts;
   counts.assign(tiles, 0);
+  // Each tile a light touches, light after light: the lists are filled from these without
+  // testing a tile twice.
+  struct Touch {
+    std::uint32_t tile, light;
+  };
+  thread_local std::vector<Touch> touched;
+  touched.clear();
   for (std::size_t i = 0; i < lights.size(); ++i) {
     const glm::vec3 c = glm::vec3(view * glm::vec4(lights[i].position, 1.0f));
-    centres[i] = c;
     const float r = lights[i].range;
     if (c.z - r > -near) continue;  // wholly behind the camera
     float x0 = 0.0f, y0 = 0.0f, x1 = static_cast<float>(width), y1 = static_cast<float>(height);
@@ -85,11 +79,16 @@ void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float
     auto tile = [](float p, std::uint32_t n) {
       return std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(p, 0.0f)) / light_tile_size, n - 1);
     };
-    Rect rect{tile(x0, out.tiles_x), tile(y0, out.tiles_y), tile(x1, out.tiles_x), tile(y1, out.tiles_y)};
-    rects[i] = rect;
-    for (std::uint32_t y = rect.y0; y <= rect.y1; ++y) {
-      for (std::uint32_t x = rect.x0; x <= rect.x1; ++x)
-        if (touches(i, x, y)) ++counts[std::size_t{y} * out.tiles_x + x];
+    const std::uint32_t tx0 = tile(x0, out.tiles_x), ty0 = tile(y0, out.tiles_y);
+    const std::uint32_t tx1 = tile(x1, out.tiles_x), ty1 = tile(y1, out.tiles_y);
+    for (std::uint32_t y = ty0; y <= ty1; ++y) {
+      if (!sphere_in_slab(rows[y], {c.y, c.z}, r)) continue;
+      for (std::uint32_t x = tx0; x <= tx1; ++x) {
+        if (!sphere_in_slab(columns[x], {c.x, c.z}, r)) continue;
+        const std::uint32_t t = y * out.tiles_x + x;
+        ++counts[t];
+        touched.push_back({t, static_cast<std::uint32_t>(i)});
+      }
     }
   }
   out.data.assign(tiles * 2, 0);
@@ -99,15 +98,9 @@ void build_light_tiles(const glm::mat4& view, const glm::mat4& projection, float
     offset += counts[t];
   }
   out.data.resize(offset);
-  for (std::size_t i = 0; i < lights.size(); ++i) {
-    const Rect& rect = rects[i];
-    for (std::uint32_t y = rect.y0; y <= rect.y1 && rect.x0 <= rect.x1; ++y) {
-      for (std::uint32_t x = rect.x0; x <= rect.x1; ++x) {
-        if (!touches(i, x, y)) continue;
-        const std::size_t t = std::size_t{y} * out.tiles_x + x;
-        out.data[out.data[t * 2] + out.data[t * 2 + 1]++] = static_cast<std::uint32_t>(i);
-      }
-    }
+  for (const Touch& touch : touched) {
+    const std::uint32_t t = touch.tile;
+    out.data[out.data[t * 2] + out.data[t * 2 + 1]++] = touch.light;
   }
 }
 
