@@ -778,6 +778,7 @@ TEST(RenderLightTiles, LightsLandInTheTilesTheyTouch) {
       {{0, 0, 20}, 1.0f},     // behind the camera: nowhere
       {{-7, 0, 0}, 0.5f},     // at the left edge
       {{-3, 0, 6}, 1.0f},     // near and off-centre: its screen rectangle is loose
+      {{0, -1.5f, 7}, 0.8f},  // near and below the centre: loose upwards
   };
   LightTiles tiles;
   build_light_tiles(view, projection, 0.1f, 256, 128, lights, tiles);
@@ -796,6 +797,9 @@ TEST(RenderLightTiles, LightsLandInTheTilesTheyTouch) {
   EXPECT_EQ(lights_at(40, 64), (std::vector<std::uint32_t>{1, 4}));
   // Light 4's screen rectangle reaches x = 67 (its near corners), its sphere only x = 53.
   EXPECT_EQ(lights_at(66, 64), (std::vector<std::uint32_t>{1})) << "inside the rectangle, beside the sphere";
+  // Light 5's screen rectangle reaches y = 36 (its far corners), its sphere only y = 29.
+  EXPECT_EQ(lights_at(128, 20), (std::vector<std::uint32_t>{1, 5}));
+  EXPECT_EQ(lights_at(128, 40), (std::vector<std::uint32_t>{1})) << "inside the rectangle, above the sphere";
 }
 
 // The tile lists' scratch is kept between builds: a build after a larger one, at another size,
