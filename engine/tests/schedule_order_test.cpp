@@ -109,6 +109,49 @@ TEST(Schedule, RunConditions) {
   EXPECT_EQ(app.world().resource<Trace>()->order.size(), 4u);
 }
 
+// A closed gate stops exactly the systems below it, wherever the condition sits, including a
+// condition given to a set after the schedule has run.
+TEST(Schedule, AClosedGateStopsOnlyWhatItCovers) {
+  struct Row {
+    const char* name;
+    std::function<void(App&)> before_first_frame;
+    std::function<void(App&)> before_second_frame;
+  };
+  const Row rows[] = {
+      {"on the system", [](App& app) { app.add_systems(Update, chain(a, system(b).run_if(gate_open), c)); },
+       [](App&) {}},
+      {"on its set",
+       [](App& app) {
+         app.configure_sets(Update, set(VisualsSet{}).run_if(gate_open));
+         app.add_systems(Update, chain(a, system(b).in_set(VisualsSet{}), c));
+       },
+       [](App&) {}},
+      {"on the set its set is in",
+       [](App& app) {
+         app.configure_sets(Update, set(Phase::input).in_set(VisualsSet{}));
+         app.configure_sets(Update, set(VisualsSet{}).run_if(gate_open));
+         app.add_systems(Update, chain(a, system(b).in_set(Phase::input), c));
+       },
+       [](App&) {}},
+      {"on its set, after a frame",
+       [](App& app) { app.add_systems(Update, chain(a, system(b).in_set(Phase::input), c)); },
+       [](App& app) { app.configure_sets(Update, set(Phase::input).run_if(gate_open)); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    App app;
+    app.insert_resource(Trace{});
+    app.insert_resource(Gate{false, 0});
+    row.before_first_frame(app);
+    app.update();
+    app.world().resource_mut<Trace>()->order.clear();
+    row.before_second_frame(app);
+    app.update();
+    EXPECT_EQ(app.world().resource<Trace>()->order, (V{"a", "c"}));
+    EXPECT_GT(app.world().resource<Gate>()->checks, 0);
+  }
+}
+
 TEST(Schedule, CycleIsReportedAndEverySystemStillRuns) {
   App app;
   std::vector<std::string> errors;

@@ -196,6 +196,14 @@ void Schedule::build(World& world) {
     world.report_error(
         {label_.kind, fmt::format("ordering cycle among {}; they run in registration order", names)});
   }
+  // Most systems have no condition anywhere above them; the run loop skips asking for those.
+  steps_.clear();
+  for (std::size_t n : order_) {
+    Node& node = *nodes_[n];
+    bool gated = !node.conditions.empty();
+    for (std::size_t s : node.sets) gated = gated || !sets_[s]->conditions.empty();
+    steps_.push_back({node.system.get(), &node, gated, node.system->meta().access.deferred()});
+  }
   dirty_ = false;
 }
 
@@ -240,14 +248,13 @@ void Schedule::run(World& world) {
   running_ = true;
   if (dirty_) build(world);
   set_verdicts_.assign(sets_.size(), -1);
-  for (std::size_t i = 0; i < order_.size(); ++i) {
-    Node& node = *nodes_[order_[i]];
-    if (!conditions_hold(world, node)) continue;
-    System& sys = *node.system;
+  for (const Step& step : steps_) {
+    if (step.gated && !conditions_hold(world, *step.node)) continue;
+    System& sys = *step.system;
     const bool timed = world.find_resource<SystemTimes>() != nullptr;
     const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     const auto out = sys.run(world);
-    if (out.ran && sys.meta().access.deferred()) sys.apply_deferred(world);
+    if (out.ran && step.deferred) sys.apply_deferred(world);
     // Looked up again: the system may have added or removed the resource.
     if (auto* times = world.find_resource<SystemTimes>(); timed && times) {
       auto& entry = times->by_system[sys.meta().name];

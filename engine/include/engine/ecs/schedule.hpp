@@ -201,6 +201,13 @@ class Schedule {
   struct Node;
   struct SetInfo;
   struct Graph;
+  // One system in run order, with what the run loop asks of it every frame.
+  struct Step {
+    System* system;
+    Node* node;
+    bool gated;     // it or a set it is in has run conditions
+    bool deferred;  // it queues commands
+  };
 
   void flatten(SystemConfigs& configs, const NodeConfig& inherited, std::vector<std::size_t>& leaves);
   SetInfo& set_info(const SetId& id);
@@ -211,6 +218,7 @@ class Schedule {
   std::vector<std::unique_ptr<SetInfo>> sets_;
   std::vector<std::pair<std::size_t, std::size_t>> chain_edges_;
   std::vector<std::size_t> order_;
+  std::vector<Step> steps_;
   std::vector<std::int8_t> set_verdicts_;
   bool dirty_ = true;
   bool running_ = false;
