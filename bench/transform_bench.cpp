@@ -141,6 +141,21 @@ void propagate_battle(benchmark::State& state) {
 }
 BENCHMARK(propagate_battle)->Unit(benchmark::kMicrosecond);
 
+// Visibility over the same frames: nothing shown or hidden changes, effects come and go.
+void propagate_visibility_battle(benchmark::State& state) {
+  Battle b;
+  build(b);
+  settle(b);
+  propagate_visibility(b.world);
+  for (auto _ : state) {
+    change(b);
+    propagate_visibility(b.world);
+    b.world.clear_trackers();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(propagate_visibility_battle)->Unit(benchmark::kMicrosecond);
+
 // The same frames without the propagation: what the battle's own writes cost.
 void battle_changes_alone(benchmark::State& state) {
   Battle b;

@@ -30,8 +30,8 @@ struct Slot {
   std::uint32_t out = 0;
 };
 
-// What a slot's entity was at the end of a pass, and `must_place` for one that the next pass
-// places whatever its ticks say.
+// What a slot's entity is: `placed` only during the pass that placed it, `must_place` for one the
+// coming pass places (it changed, is new or lost its `Out`).
 constexpr std::uint8_t still = 0, placed = 1, gone = 2, must_place = 3;
 
 // Kept between passes of one propagation, one per propagated component: every entity with
@@ -58,8 +58,8 @@ struct Propagation {
 };
 
 // Whether a placed value equals the one it would replace, as `==` says.
-bool same_out(const GlobalTransform& a, const GlobalTransform& b) { return same_values(a.matrix, b.matrix); }
-bool same_out(const InheritedVisibility& a, const InheritedVisibility& b) { return a == b; }
+bool same_value(const glm::mat4& a, const glm::mat4& b) { return same_values(a, b); }
+bool same_value(bool a, bool b) { return a == b; }
 
 // Reads the log's unread entries; false when some were dropped unread.
 template <class F>
@@ -117,9 +117,26 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
   };
   const bool parents_read =
       read_removals(world.removals(ecs::type_id<Parent>()), st.parent_removals, check_parent);
-  // An entity alive without `Own` leaves its children as roots: rare enough to build anew.
+  // The walk starts at the first slot marked (new slots come after all of them): slots before it
+  // and their parents are still.
+  std::uint32_t first = static_cast<std::uint32_t>(order.size());
+  auto mark = [&](std::uint32_t s, std::uint8_t to) {
+    state[s] = to;
+    first = s < first ? s : first;
+  };
+  bool any_changed = false;
+  // An entity alive without `Own` leaves its children as roots: rare enough to build anew. A dead
+  // one is gone from its slot, so the walk need not look each entity up to find out.
   const bool owns_read = read_removals(world.removals(ecs::type_id<Own>()), st.own_removals, [&](Entity e) {
-    if (world.contains(e) && slot_of(e) != none) rebuild = true;
+    const std::uint32_t s = slot_of(e);
+    if (s == none) return;
+    if (world.contains(e)) {
+      rebuild = true;
+    } else if (state[s] != gone) {
+      mark(s, gone);
+      ++st.gone;
+      any_changed = true;
+    }
   });
   auto& lost_out = st.lost_out;
   lost_out.clear();
@@ -139,7 +156,7 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
     for (std::uint32_t i = 0; i < placed_below.size() && !rebuild; ++i)
       if (newer(parents.changed_tick(i))) check_parent(placed_below[i]);
   }
-  bool any_changed = !lost_out.empty();
+  any_changed = any_changed || !lost_out.empty();
   // What changed in `Own` since the last pass, by dense index; new slots only append to the
   // order, so the dense indices hold for the pass.
   st.own_changed.resize(owns.size());
@@ -152,7 +169,11 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
     for (std::uint32_t i = 0; i < all.size() && !rebuild; ++i) {
       if (!st.own_changed[i]) continue;
       any_changed = true;
-      if (!newer(added[i]) || slot_of(all[i]) != none) continue;
+      if (const std::uint32_t s = slot_of(all[i]); s != none) {
+        mark(s, must_place);
+        continue;
+      }
+      if (!newer(added[i])) continue;
       auto& chain = st.chain;
       chain.clear();
       for (std::optional<Entity> at = all[i]; at && slot_of(*at) == none; at = own_parent(*at))
@@ -169,6 +190,7 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
     order.clear();
     state.clear();
     st.gone = 0;
+    first = 0;
     auto& stack = st.stack;
     for (Entity top : owns.entities()) {
       if (own_parent(top)) continue;
@@ -186,7 +208,8 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
     any_changed = true;
   }
   if (!rebuild)
-    for (std::uint32_t s : lost_out) state[s] = must_place;
+    for (std::uint32_t s : lost_out)
+      if (state[s] != gone) mark(s, must_place);
   if (!any_changed) return;
 
   auto index_in = [](const ecs::SparseSet& set, std::uint32_t& cached, Entity e) {
@@ -194,45 +217,64 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
     if (cached >= dense.size() || dense[cached] != e) cached = set.index_of(e);
     return cached;
   };
+  // Slots are placed when marked or below one placed in this pass; others are not looked up. The
+  // walk reads through plain pointers: its byte stores would otherwise make the compiler reload
+  // every vector's bounds after each one.
+  const auto count = static_cast<std::uint32_t>(order.size());
+  Slot* const slots = order.data();
+  std::uint8_t* const states = state.data();
+  std::uint32_t lost = 0;
   bool broken = false;
-  for (std::uint32_t s = 0; s < order.size(); ++s) {
-    Slot& slot = order[s];
-    const std::uint8_t was = state[s];
+  for (std::uint32_t s = first; s < count; ++s) {
+    const std::uint8_t was = states[s];
     if (was == gone) continue;
+    Slot& slot = slots[s];
+    const std::uint8_t above = slot.parent == none ? still : states[slot.parent];
+    if (was != must_place && above != placed) {
+      if (above == gone) {  // a live entity below a lost one: the checks above missed a change
+        broken = true;
+        break;
+      }
+      continue;
+    }
     const std::uint32_t oi = index_in(owns, slot.own, slot.entity);
     if (oi == ecs::SparseSet::npos) {
-      state[s] = gone;
-      ++st.gone;
+      states[s] = gone;
+      ++lost;
       continue;
     }
-    const std::uint8_t above = slot.parent == none ? still : state[slot.parent];
-    if (above == gone) broken = true;  // a live entity below a lost one: the checks above missed a change
-    if (was != must_place && above != placed && !st.own_changed[oi]) {
-      state[s] = still;
-      continue;
+    if (above == gone) {
+      broken = true;
+      break;
     }
-    state[s] = placed;
-    Out next{};
+    Value next;
     if (slot.parent == none) {
-      next.*field = compute(owns.value(oi), root);
+      next = compute(owns.value(oi), root);
     } else {
-      Slot& up = order[slot.parent];
-      const std::uint32_t ui = index_in(outs, up.out, up.entity);
+      // A parent placed in this pass has checked its index already.
+      Slot& up = slots[slot.parent];
+      const std::uint32_t ui = above == placed ? up.out : index_in(outs, up.out, up.entity);
       if (ui == ecs::SparseSet::npos) {
         broken = true;
-        continue;
+        break;
       }
-      next.*field = compute(owns.value(oi), outs.value(ui).*field);
+      next = compute(owns.value(oi), outs.value(ui).*field);
     }
+    states[s] = placed;
     const std::uint32_t wi = index_in(outs, slot.out, slot.entity);
     if (wi == ecs::SparseSet::npos) {
-      outs.insert(slot.entity, std::move(next), tick);
+      Out out{};
+      out.*field = next;
+      outs.insert(slot.entity, std::move(out), tick);
       slot.out = outs.index_of(slot.entity);
-    } else if (!same_out(outs.value(wi), next)) {
-      outs.value(wi) = std::move(next);
+    } else if (Value& held = outs.value(wi).*field; !same_value(held, next)) {
+      held = next;
       outs.set_changed(wi, tick);
     }
   }
+  st.gone += lost;
+  for (std::uint32_t s = first; s < count; ++s)
+    if (states[s] == placed) states[s] = still;
   if (broken) {
     st.ran = false;
     propagate<Own, Out, Value, Compute>(world, field, root, compute);
