@@ -6,6 +6,7 @@
 #include "engine/transform/transform.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,12 +55,31 @@ struct Propagation {
   std::vector<std::pair<Entity, std::uint32_t>> stack;
   std::vector<Entity> chain;
   std::vector<std::uint32_t> lost_out;
-  std::vector<std::uint8_t> own_changed;  // by dense index of `Own`
+  std::vector<std::uint8_t> own_changed;     // by dense index of `Own`
+  std::vector<std::uint8_t> parent_changed;  // by dense index of `Parent`
 };
 
 // Whether a placed value equals the one it would replace, as `==` says.
 bool same_value(const glm::mat4& a, const glm::mat4& b) { return same_values(a, b); }
 bool same_value(bool a, bool b) { return a == b; }
+
+// Calls f(i) for each set flag in order until f returns false, skipping eight clear flags at a
+// time: most frames change few entities.
+template <class F>
+void for_each_set(const std::vector<std::uint8_t>& flags, F&& f) {
+  const std::uint8_t* at = flags.data();
+  const std::size_t n = flags.size();
+  for (std::size_t i = 0; i < n; i += 8) {
+    const std::size_t end = n - i < 8 ? n : i + 8;
+    if (end == i + 8) {
+      std::uint64_t word;
+      std::memcpy(&word, at + i, sizeof word);
+      if (word == 0) continue;
+    }
+    for (std::size_t j = i; j < end; ++j)
+      if (at[j] && !f(static_cast<std::uint32_t>(j))) return;
+  }
+}
 
 // Reads the log's unread entries; false when some were dropped unread.
 template <class F>
@@ -153,8 +173,12 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
 
   if (!rebuild) {
     const auto placed_below = parents.entities();
-    for (std::uint32_t i = 0; i < placed_below.size() && !rebuild; ++i)
-      if (newer(parents.changed_tick(i))) check_parent(placed_below[i]);
+    st.parent_changed.resize(parents.size());
+    parents.changed_since(since - 1, tick, st.parent_changed.data());
+    for_each_set(st.parent_changed, [&](std::uint32_t i) {
+      check_parent(placed_below[i]);
+      return !rebuild;
+    });
   }
   any_changed = any_changed || !lost_out.empty();
   // What changed in `Own` since the last pass, by dense index; new slots only append to the
@@ -166,14 +190,13 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
     // entity already in the order changes the order.
     const auto all = owns.entities();
     const ecs::Tick* added = owns.added_ticks();
-    for (std::uint32_t i = 0; i < all.size() && !rebuild; ++i) {
-      if (!st.own_changed[i]) continue;
+    for_each_set(st.own_changed, [&](std::uint32_t i) {
       any_changed = true;
       if (const std::uint32_t s = slot_of(all[i]); s != none) {
         mark(s, must_place);
-        continue;
+        return true;
       }
-      if (!newer(added[i])) continue;
+      if (!newer(added[i])) return true;
       auto& chain = st.chain;
       chain.clear();
       for (std::optional<Entity> at = all[i]; at && slot_of(*at) == none; at = own_parent(*at))
@@ -184,7 +207,8 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
         const auto p = own_parent(*it);
         add_slot(*it, p ? slot_of(*p) : none);
       }
-    }
+      return !rebuild;
+    });
   }
   if (rebuild) {
     order.clear();
