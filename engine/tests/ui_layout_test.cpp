@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace engine::ui {
 namespace {
@@ -439,6 +441,138 @@ TEST_F(LayoutTest, HiddenRootsAndRemovedNodesLeaveNoBoxes) {
   tree.set_children(root_id, {});
   tree.destroy(child);
   EXPECT_EQ(tree.create(), child);  // the slot is reused
+}
+
+// A screen kept hidden between frames: whatever happens in it, or to nodes moved in and out of it,
+// every box matches a tree made from scratch in the same state, and a frame in which nothing
+// happened in it writes no box of it.
+TEST(LayoutHiddenScreen, KeepsTheBoxesOfAFreshTree) {
+  struct Model {
+    std::vector<Node> styles;
+    std::vector<std::vector<Id>> children;
+    std::vector<float> text_width;  // a measured leaf's content width, or none
+    std::vector<Id> roots;
+  };
+  const auto measure_of = [](const float* width) {
+    return [width](std::optional<float>, std::optional<float>, AvailableSpace, AvailableSpace) {
+      return glm::vec2(*width, 12);
+    };
+  };
+  Model m;
+  const auto node = [&](const Node& style, float text = -1) {
+    m.styles.push_back(style);
+    m.children.emplace_back();
+    m.text_width.push_back(text);
+    return static_cast<Id>(m.styles.size() - 1);
+  };
+  Node hidden = root_box(400, 300);
+  hidden.display = Display::None;
+  Node column;
+  column.flex_direction = FlexDirection::Column;
+  column.padding = UiRect::all(Val::px(4));
+  const Id screen = node(hidden), panel = node(column), a = node(sized(30, 20)), b = node(Node{}, 50);
+  const Id hud = node(root_box(200, 100)), slot = node(sized(10, 10));
+  m.children[screen] = {panel};
+  m.children[panel] = {a, b};
+  m.children[hud] = {slot};
+  m.roots = {screen, hud};
+
+  // The followed tree takes every change as the game makes it; `widths` outlives both trees' measures.
+  std::vector<float> widths(16, 0);
+  LayoutTree kept;
+  for (Id id = 0; id < m.styles.size(); ++id) kept.create(m.styles[id]);
+  for (Id id = 0; id < m.styles.size(); ++id) {
+    kept.set_children(id, m.children[id]);
+    widths[id] = m.text_width[id];
+    if (m.text_width[id] >= 0) kept.set_measure(id, measure_of(&widths[id]));
+  }
+  const auto set_children = [&](Id id, std::vector<Id> list) {
+    m.children[id] = list;
+    kept.set_children(id, list);
+  };
+  const auto set_style = [&](Id id, const Node& style) {
+    m.styles[id] = style;
+    kept.set_style(id, style);
+  };
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool screen_written;  // whether laying out the hidden screen may write its boxes
+  };
+  Node shown = hidden;
+  shown.display = Display::Flex;
+  const std::vector<Step> steps{
+      {"first frame", [] {}, true},
+      {"nothing happens", [] {}, false},
+      {"a text in it changes",
+       [&] {
+         widths[b] = m.text_width[b] = 70;
+         kept.mark_dirty(b);
+       },
+       true},
+      {"nothing happens again", [] {}, false},
+      {"a node moves out to the shown root",
+       [&] {
+         set_children(panel, {b});
+         set_children(hud, {slot, a});
+       },
+       true},
+      {"it comes back", [&] {
+         set_children(hud, {slot});
+         set_children(panel, {a, b});
+       },
+       true},
+      {"the screen is shown", [&] { set_style(screen, shown); }, true},
+      {"and hidden again", [&] { set_style(screen, hidden); }, true},
+      {"a panel's style changes in it", [&] { set_style(panel, sized(90, 40)); }, true},
+      {"a node is added to it",
+       [&] {
+         const Id c = node(sized(5, 5));
+         kept.create(m.styles[c]);
+         set_children(panel, {a, b, c});
+       },
+       true},
+      {"its offsets alone change", [&] {
+         Node moved = hidden;
+         moved.left = Val::px(25);
+         set_style(screen, moved);
+       },
+       false},
+      {"a node leaves it for a root of its own",
+       [&] {
+         set_children(panel, {b});
+         m.roots.push_back(a);
+       },
+       true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    for (Id root : m.roots) {
+      kept.compute(root, {1000, 800}, 1);
+      if (root == screen && !step.screen_written) {
+        EXPECT_TRUE(kept.written().empty());
+      }
+    }
+    std::vector<float> fresh_widths(m.text_width);
+    LayoutTree fresh;
+    for (Id id = 0; id < m.styles.size(); ++id) fresh.create(m.styles[id]);
+    for (Id id = 0; id < m.styles.size(); ++id) {
+      fresh.set_children(id, m.children[id]);
+      if (m.text_width[id] >= 0) fresh.set_measure(id, measure_of(&fresh_widths[id]));
+    }
+    for (Id root : m.roots) fresh.compute(root, {1000, 800}, 1);
+    for (Id id = 0; id < m.styles.size(); ++id) {
+      const LayoutBox& got = kept.layout(id);
+      const LayoutBox& want = fresh.layout(id);
+      EXPECT_EQ(got.location, want.location) << "node " << id;
+      EXPECT_EQ(got.size, want.size) << "node " << id;
+      EXPECT_EQ(got.content_size, want.content_size) << "node " << id;
+      EXPECT_EQ(got.border, want.border) << "node " << id;
+      EXPECT_EQ(got.padding, want.padding) << "node " << id;
+    }
+  }
 }
 
 }  // namespace

@@ -744,6 +744,9 @@ void LayoutTree::compute(Id root, glm::vec2 viewport, float scale) {
   }
   Impl impl{*this, scale, {}, {}};
   if (slots_[root].style.display == Display::None) {
+    // Zeroing leaves it clean and any change below marks it again, so a clean hidden screen is
+    // zero already: walking it every frame would only write the same zeros.
+    if (!slots_[root].dirty) return;
     impl.zero_subtree(root);
     return;
   }
