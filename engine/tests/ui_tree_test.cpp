@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -296,6 +297,73 @@ TEST(UiTreeFollowing, EqualsATreeMadeFromScratchEveryFrame) {
     std::vector<Id> order;
     for (Id id : tree.draw_order()) order.push_back(ids[id]);
     ASSERT_EQ(order, std::vector<Id>(fresh.draw_order().begin(), fresh.draw_order().end()));
+  }
+}
+
+// The draw order over global layers set, moved and dropped on inner nodes, and over a layered
+// node destroyed and its slot reused: layers first, then the order the roots were made in.
+TEST(UiTreeLayers, DrawOrderFollowsInnerLayers) {
+  text::FontLibrary fonts;
+  UiTree tree(fonts);
+  const auto make = [&] {
+    Node style;
+    style.width = style.height = Val::px(20);
+    const Id id = tree.create();
+    tree.set_style(id, style);
+    return id;
+  };
+  const Id root = make(), p = make(), q = make(), t = make(), other = make();
+  tree.look(other).global_z_index = GlobalZIndex{1};
+  tree.set_children(root, std::vector<Id>{p, q});
+  tree.set_children(p, std::vector<Id>{t});
+  Id reused = UiTree::none;
+  const auto display = [&](Id id, Display d) {
+    Node style = tree.style(id);
+    style.display = d;
+    tree.set_style(id, style);
+  };
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::function<std::vector<Id>()> order;
+  };
+  const std::vector<Step> steps{
+      {"no inner layers", [] {}, [&] { return std::vector<Id>{root, p, t, q, other}; }},
+      {"an inner node over every root", [&] { tree.look(q).global_z_index = GlobalZIndex{5}; },
+       [&] { return std::vector<Id>{root, p, t, other, q}; }},
+      {"a deeper one under them all", [&] { tree.look(t).global_z_index = GlobalZIndex{-1}; },
+       [&] { return std::vector<Id>{t, root, p, other, q}; }},
+      {"the first layer dropped", [&] { tree.look(q).global_z_index.reset(); },
+       [&] { return std::vector<Id>{t, root, p, q, other}; }},
+      {"a layered node destroyed and its slot reused by a plain one",
+       [&] {
+         tree.set_children(p, {});
+         tree.destroy(t);
+         reused = make();
+         EXPECT_EQ(reused, t);
+         tree.set_children(p, std::vector<Id>{reused});
+       },
+       [&] { return std::vector<Id>{root, p, reused, q, other}; }},
+      {"a layer under a branch that is not displayed",
+       [&] {
+         tree.look(reused).global_z_index = GlobalZIndex{2};
+         display(p, Display::None);
+       },
+       [&] { return std::vector<Id>{root, q, other}; }},
+      {"the branch shown and the layered node moved to another root",
+       [&] {
+         display(p, Display::Flex);
+         tree.set_children(p, {});
+         tree.set_children(other, std::vector<Id>{reused});
+       },
+       [&] { return std::vector<Id>{root, p, q, other, reused}; }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    tree.update({1280, 720}, 1);
+    EXPECT_EQ(std::vector<Id>(tree.draw_order().begin(), tree.draw_order().end()), step.order());
   }
 }
 

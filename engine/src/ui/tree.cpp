@@ -70,6 +70,7 @@ struct UiTree::Entry {
   // The stacking values the draw order was last built with.
   ZIndex ordered_z;
   std::optional<GlobalZIndex> ordered_global;
+  bool in_globals = false;  // listed in globals_
 };
 
 UiTree::UiTree(text::FontLibrary& fonts) : fonts_(fonts), shapes_(std::make_unique<ShapeCache>()) {}
@@ -99,6 +100,7 @@ void UiTree::destroy(Id id) {
   // Its children become roots.
   const std::vector<Id> orphans(layout_.children(id).begin(), layout_.children(id).end());
   layout_.destroy(id);
+  if (entries_[id].in_globals) std::erase(globals_, id);
   entries_[id] = Entry{};
   for (Id child : orphans) mark_place(child);
   if (parent == none && orphans.empty() && !roots_dirty_) {
@@ -237,8 +239,19 @@ void UiTree::update(glm::vec2 viewport, float scale) {
   for (Id id : touched_) {
     Entry& e = entries_[id];
     e.touched = false;
-    if (e.alive && (e.look.z_index != e.ordered_z || e.look.global_z_index != e.ordered_global))
+    if (!e.alive) continue;
+    if (e.look.z_index != e.ordered_z || e.look.global_z_index != e.ordered_global) {
+      e.ordered_z = e.look.z_index;
+      e.ordered_global = e.look.global_z_index;
       order_dirty_ = true;
+    }
+    if (e.look.global_z_index.has_value() != e.in_globals) {
+      e.in_globals = !e.in_globals;
+      if (e.in_globals)
+        globals_.push_back(id);
+      else
+        std::erase(globals_, id);
+    }
   }
   touched_.clear();
   if (roots_dirty_) {
@@ -260,18 +273,19 @@ void UiTree::update(glm::vec2 viewport, float scale) {
 }
 
 void UiTree::rebuild_order() {
+  // The stacking contexts are the roots and the nodes with a global layer; the rest of the nodes
+  // are not looked at until they are ordered.
   contexts_.clear();
-  for (Id id = 0; id < entries_.size(); ++id) {
-    Entry& e = entries_[id];
-    if (!e.alive) continue;
-    e.ordered_z = e.look.z_index;
-    e.ordered_global = e.look.global_z_index;
-    if (layout_.parent(id) == none || e.look.global_z_index) {
-      const std::int32_t z = e.look.global_z_index ? e.look.global_z_index->value : 0;
-      // Global order first, then the order the roots were made in.
-      contexts_.push_back({id, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) ^ 0x80000000u) << 32) |
-                                   (e.sequence & 0xffffffffu)});
-    }
+  const auto add = [&](Id id) {
+    const Entry& e = entries_[id];
+    const std::int32_t z = e.look.global_z_index ? e.look.global_z_index->value : 0;
+    // Global order first, then the order the roots were made in.
+    contexts_.push_back({id, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) ^ 0x80000000u) << 32) |
+                                 (e.sequence & 0xffffffffu)});
+  };
+  for (Id id : roots_) add(id);
+  for (Id id : globals_) {
+    if (layout_.parent(id) != none) add(id);
   }
   std::sort(contexts_.begin(), contexts_.end(),
             [](const auto& a, const auto& b) { return a.second < b.second; });

@@ -142,6 +142,7 @@ class UiTree {
   std::vector<Id> changed_;
   std::vector<Id> roots_;
   std::vector<Id> touched_;  // nodes whose look was handed out for writing since the last update
+  std::vector<Id> globals_;  // nodes with a global z-index
   bool roots_dirty_ = true;
   bool order_dirty_ = true;
   std::vector<std::pair<Id, std::uint64_t>> contexts_;
