@@ -81,14 +81,14 @@ void LayoutTree::destroy(Id id) {
   free_.push_back(id);
 }
 
-void LayoutTree::set_style(Id id, const Node& style) {
+bool LayoutTree::set_style(Id id, const Node& style) {
   Slot& slot = slots_[id];
-  if (slot.style == style) return;
+  if (slot.style == style) return false;
   if (only_offsets_differ(slot.style, style)) {
     slot.style = style;
     // A root is placed again by every compute; a child by its parent's next layout.
     if (slot.parent != none) mark_dirty(slot.parent);
-    return;
+    return true;
   }
   expect_no_auto_margins(id, style);
   // A hidden node's parent lays out differently, so the mark goes up from here in any case.
@@ -97,6 +97,7 @@ void LayoutTree::set_style(Id id, const Node& style) {
   slot.any_percent = slot.uses_percent || margins_use_percent(style);
   slot.resolved_scale = -1;
   mark_dirty(id);
+  return true;
 }
 
 void LayoutTree::set_children(Id id, std::span<const Id> children) {

@@ -112,8 +112,8 @@ void UiTree::destroy(Id id) {
 }
 
 void UiTree::set_style(Id id, const Node& style) {
-  layout_.set_style(id, style);
-  mark_place(id);
+  // Game code writes styles every frame through mutable access; an equal one moves nothing.
+  if (layout_.set_style(id, style)) mark_place(id);
 }
 
 void UiTree::set_children(Id id, std::span<const Id> children) {

@@ -55,8 +55,8 @@ class LayoutTree {
   Id create(const Node& style = {});
   // Frees a node; its children become roots. Its parent must drop it from its children.
   void destroy(Id id);
-  // Each marks the node for layout only when the value differs.
-  void set_style(Id id, const Node& style);
+  // Each marks the node for layout only when the value differs; set_style returns whether the style differed.
+  bool set_style(Id id, const Node& style);
   void set_children(Id id, std::span<const Id> children);
   // A leaf with a measure function is sized by it; setting one always marks the node.
   void set_measure(Id id, MeasureFn measure);
