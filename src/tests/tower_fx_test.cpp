@@ -114,6 +114,8 @@ TEST_F(TowerFxSystems, ABeamIgnitesOnceAndBurnsEveryTarget) {
 }
 
 TEST_F(TowerFxSystems, ABeamTowerWithoutItsTurretDrawsNothingAndDoesNotCountAsBeaming) {
+  // An idle tower made first has a turret: its muzzle must not be taken for the other's.
+  tower(2, {3.0f, 0.0f}, {kr_sim::config::AttackKind::Beam{0.5f, 3.0f}});
   SimTower& t = tower(1, {0.0f, 0.0f}, {kr_sim::config::AttackKind::Beam{0.5f, 3.0f}}, false);
   enemy(7, {2.0f, 0.3f, 0.0f});
   t.beam_targets = {7};

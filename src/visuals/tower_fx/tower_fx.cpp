@@ -9,6 +9,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <variant>
 
 namespace kestrune::visuals::tower_fx {
@@ -16,29 +18,29 @@ namespace {
 
 using engine::ecs::Entity;
 
-struct Muzzle {
-  glm::vec3 point;
-  glm::vec3 rest;
-  std::uint8_t variant;
-};
-
-// Each tower view's muzzle (following the turret's aim, not its recoil), rest point and variant.
-std::unordered_map<Entity, Muzzle> muzzles_by_view(const TurretQuery& turrets) {
-  std::unordered_map<Entity, Muzzle> out;
+// Sorted by view; a view with two turrets keeps the last one met, as the query meets them.
+void muzzles_by_view(const TurretQuery& turrets, std::vector<ViewMuzzle>& out) {
+  out.clear();
   turrets.for_each([&](const towers::TurretTop& top, const towers::Recoil& recoil, const engine::prelude::Transform& t,
                        const tower_models::WeaponRig& rig) {
     const glm::vec3 offset = rig.muzzles.empty() ? glm::vec3(0.0f) : rig.muzzles.front();
-    out.insert_or_assign(top.tower, Muzzle{recoil.rest + t.rotation * offset, recoil.rest, rig.variant});
+    out.push_back({top.tower, recoil.rest + t.rotation * offset, recoil.rest, rig.variant});
   });
-  return out;
+  std::stable_sort(out.begin(), out.end(), [](const ViewMuzzle& a, const ViewMuzzle& b) { return a.view < b.view; });
 }
 
-const Muzzle* find_muzzle(const std::unordered_map<Entity, Muzzle>& muzzles, const sim_bridge::SimEntities& entities,
-                          std::uint32_t tower) {
+const ViewMuzzle* find_muzzle(const std::vector<ViewMuzzle>& muzzles, const sim_bridge::SimEntities& entities,
+                              std::uint32_t tower) {
   const auto view = entities.towers.find(tower);
   if (view == entities.towers.end()) return nullptr;
-  const auto muzzle = muzzles.find(view->second);
-  return muzzle == muzzles.end() ? nullptr : &muzzle->second;
+  const auto after = std::upper_bound(muzzles.begin(), muzzles.end(), view->second,
+                                      [](Entity e, const ViewMuzzle& m) { return e < m.view; });
+  if (after == muzzles.begin() || std::prev(after)->view != view->second) return nullptr;
+  return &*std::prev(after);
+}
+
+bool beams_now(const kr_sim::sim::SimTower& tower) {
+  return std::holds_alternative<kr_sim::config::AttackKind::Beam>(tower.attack.value) && !tower.beam_targets.empty();
 }
 
 }  // namespace
@@ -71,14 +73,17 @@ void draw_tower_beams(engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelud
                       engine::prelude::Res<engine::prelude::Time> time, engine::prelude::ResMut<vfx::Vfx> vfx,
                       engine::prelude::MessageWriter<audio::PlaySfxAt> sounds,
                       engine::prelude::Local<BeamingTowers> beaming) {
-  const auto muzzles = muzzles_by_view(turrets);
-  std::unordered_set<std::uint32_t> now;
+  BeamingTowers& kept = *beaming;
+  kept.now.clear();
+  // Without a beam this frame the turrets need not be gathered.
+  if (std::any_of(sim->towers.begin(), sim->towers.end(), beams_now)) muzzles_by_view(turrets, kept.muzzles);
   for (const kr_sim::sim::SimTower& tower : sim->towers) {
-    if (!std::holds_alternative<kr_sim::config::AttackKind::Beam>(tower.attack.value) || tower.beam_targets.empty()) continue;
-    const Muzzle* muzzle = find_muzzle(muzzles, *entities, tower.id);
+    if (!beams_now(tower)) continue;
+    const ViewMuzzle* muzzle = find_muzzle(kept.muzzles, *entities, tower.id);
     if (!muzzle) continue;
-    now.insert(tower.id);
-    if (!beaming->ids.contains(tower.id)) sounds.write({tower.position, audio::Sfx::beam_ignite});
+    kept.now.push_back(tower.id);
+    if (!std::binary_search(kept.ids.begin(), kept.ids.end(), tower.id))
+      sounds.write({tower.position, audio::Sfx::beam_ignite});
     for (std::uint32_t enemy : tower.beam_targets) {
       const auto view = entities->enemies.find(enemy);
       if (view == entities->enemies.end()) continue;
@@ -89,7 +94,9 @@ void draw_tower_beams(engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelud
       vfx::tower_beam(*vfx, muzzle->variant, muzzle->point, target, tower.beam_ramp, time->elapsed_secs(), time->delta_secs());
     }
   }
-  beaming->ids = std::move(now);
+  std::sort(kept.now.begin(), kept.now.end());
+  kept.now.erase(std::unique(kept.now.begin(), kept.now.end()), kept.now.end());
+  std::swap(kept.ids, kept.now);
 }
 
 void pool_fx(engine::prelude::Res<sim_bridge::FrameEvents> frame, engine::prelude::Res<kr_sim::sim::Sim> sim,
@@ -109,17 +116,18 @@ void pool_fx(engine::prelude::Res<sim_bridge::FrameEvents> frame, engine::prelud
 void support_tower_fx(engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelude::Res<sim_bridge::SimEntities> entities,
                       TurretQuery turrets, engine::prelude::Res<engine::prelude::Time> time,
                       engine::prelude::ResMut<vfx::Vfx> vfx, engine::prelude::Local<PulseTimers> timers) {
-  const auto muzzles = muzzles_by_view(turrets);
+  std::vector<ViewMuzzle>& muzzles = timers->muzzles;
+  muzzles_by_view(turrets, muzzles);
   const float dt = time->delta_secs();
   for (const kr_sim::sim::SimTower& s : sim->towers) {
     if (!std::holds_alternative<kr_sim::config::AttackKind::Support>(s.attack.value) || s.disabled_timer > 0.0f) continue;
-    const Muzzle* muzzle = find_muzzle(muzzles, *entities, s.id);
+    const ViewMuzzle* muzzle = find_muzzle(muzzles, *entities, s.id);
     if (!muzzle) continue;
     const float range = s.effective_range();
     for (const kr_sim::sim::SimTower& other : sim->towers) {
       if (other.id == s.id) continue;
       if (glm::distance(glm::vec2(s.position.x, s.position.z), glm::vec2(other.position.x, other.position.z)) > range) continue;
-      const Muzzle* linked = find_muzzle(muzzles, *entities, other.id);
+      const ViewMuzzle* linked = find_muzzle(muzzles, *entities, other.id);
       if (!linked) continue;
       vfx::tower_link_beam(*vfx, muzzle->variant, muzzle->point, linked->rest, time->elapsed_secs(),
                            0.37f * static_cast<float>(other.id));

@@ -11,25 +11,37 @@
 #include "engine/prelude.hpp"
 #include "kr_sim/sim/sim.hpp"
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace kestrune::visuals::tower_fx {
 
 using TurretQuery = engine::prelude::Query<const towers::TurretTop&, const towers::Recoil&,
                                            const engine::prelude::Transform&, const tower_models::WeaponRig&>;
 
-// The towers that beamed in the previous frame.
+// A tower view's muzzle (following the turret's aim, not its recoil), rest point and variant.
+struct ViewMuzzle {
+  engine::prelude::Entity view;
+  glm::vec3 point;
+  glm::vec3 rest;
+  std::uint8_t variant;
+};
+
+// The towers that beamed in the previous frame, sorted, and lists kept for the next frame.
 struct BeamingTowers {
-  std::unordered_set<std::uint32_t> ids;
+  std::vector<std::uint32_t> ids;
+  std::vector<std::uint32_t> now;
+  std::vector<ViewMuzzle> muzzles;
 };
 
 // Seconds until each support tower's next pulse ring, by simulation id.
 struct PulseTimers {
   std::unordered_map<std::uint32_t, float> seconds;
+  std::vector<ViewMuzzle> muzzles;
 };
 
 // The colour of a support tower's pulse ring by its model variant.
