@@ -30,7 +30,7 @@ void reference_fill(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 cam
   for (const VfxParticle& p : vfx.additive_particles) push_particle_quad(a, p, right, up, camera, ground);
   for (const VfxParticle& p : vfx.additive_sprites) push_particle_quad(a, p, right, up, camera, ground);
   for (const VfxParticle& p : vfx.blended_sprites) push_particle_quad(b, p, right, up, camera, ground);
-  // Back to front by std::sort; keys that are not numbers sort as farthest.
+  // Back to front, equal distances in pool order; keys that are not numbers sort as farthest.
   std::vector<std::pair<float, std::uint32_t>> order;
   for (std::uint32_t i = 0; i < vfx.blended_particles.size(); ++i) {
     const glm::vec3 d = vfx.blended_particles[i].position - camera;
@@ -38,7 +38,7 @@ void reference_fill(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 cam
     if (std::isnan(key)) key = std::numeric_limits<float>::infinity();
     order.emplace_back(key, i);
   }
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [distance, index] : order) {
     push_particle_quad(b, vfx.blended_particles[index], right, up, camera, ground);
   }
@@ -106,11 +106,50 @@ TEST(VfxMeshLayout, SplitBuildsEqualTheOneThreadBuildBitForBitFrameAfterFrame) {
     }
     // The scene is busy enough to be worth splitting, down to the rows of its rings and grids.
     EXPECT_GT(most_vertices, 10000u);
-    // Particles at one distance from the camera keep the order std::sort gives them.
+    // Particles at one distance from the camera keep their pool order.
     EXPECT_GT(frames_with_ties, 50);
     EXPECT_GT(frames_without, 50);
     // Rings and grids follow the ground only when there is one.
     EXPECT_EQ(split_inside_a_piece, with_ground);
+  }
+}
+
+// Pools with runs of particles at one distance from the camera, below and above the size where
+// the radix sort takes over: equal distances come out in pool order whatever sort ran.
+TEST(VfxMeshLayout, ParticlesAtOneDistanceKeepTheirPoolOrder) {
+  struct Case {
+    const char* name;
+    std::uint32_t count;
+    // Particles i and j tie when tie_of(i) == tie_of(j).
+    std::uint32_t tie_every;
+  };
+  const Case cases[] = {
+      {"few, in pairs", 9, 2},
+      {"few, all tied", 40, 1000},
+      {"many, in runs of five", 300, 5},
+      {"many, all tied", 500, 1000},
+      {"many, none tied", 500, 1},
+  };
+  const glm::vec3 camera{0.0f, 5.0f, 0.0f};
+  for (const Case& c : cases) {
+    std::vector<VfxParticle> pool(c.count);
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+      // Groups scattered over the pool's order; a group's particles on both sides of the camera.
+      const std::uint32_t group = i / c.tie_every;
+      const float radius = 1.0f + 0.37f * static_cast<float>((group * 7919u) % 997u);
+      pool[i].position = camera + glm::vec3(i % 2 == 0 ? radius : -radius, 0.0f, 0.0f);
+    }
+    pool[3].position = glm::vec3(std::numeric_limits<float>::quiet_NaN());
+    std::vector<std::pair<float, std::uint32_t>> order, spare;
+    sort_back_to_front(pool, camera, order, spare);
+    ASSERT_EQ(order.size(), c.count) << c.name;
+    for (std::size_t k = 1; k < order.size(); ++k) {
+      const auto& [far, first] = order[k - 1];
+      const auto& [near, second] = order[k];
+      ASSERT_TRUE(far > near || (far == near && first < second))
+          << c.name << ": " << first << " (" << far << ") before " << second << " (" << near << ")";
+    }
+    EXPECT_EQ(order.front().second, 3u) << c.name << ": not a number sorts as farthest";
   }
 }
 

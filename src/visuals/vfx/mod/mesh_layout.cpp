@@ -123,27 +123,22 @@ void link_grids(MeshLayout& layout) {
 void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
                         std::vector<std::pair<float, std::uint32_t>>& order,
                         std::vector<std::pair<float, std::uint32_t>>& spare) {
-  const auto keys = [&] {
-    order.clear();
-    order.reserve(pool.size());
-    for (std::uint32_t i = 0; i < pool.size(); ++i) {
-      const glm::vec3 d = pool[i].position - camera;
-      float key = glm::dot(d, d);
-      if (std::isnan(key)) key = std::numeric_limits<float>::infinity();
-      order.emplace_back(key, i);
-    }
-  };
-  const auto by_std_sort = [&] {
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  };
-  keys();
+  order.clear();
+  order.reserve(pool.size());
+  for (std::uint32_t i = 0; i < pool.size(); ++i) {
+    const glm::vec3 d = pool[i].position - camera;
+    float key = glm::dot(d, d);
+    if (std::isnan(key)) key = std::numeric_limits<float>::infinity();
+    order.emplace_back(key, i);
+  }
   constexpr std::size_t few = 64;
   if (order.size() < few) {
-    by_std_sort();
+    std::sort(order.begin(), order.end(), back_to_front);
     return;
   }
   // Keys are sums of squares or infinity, never negative: their bits order as they do. Least
-  // significant byte first, each pass stable; a pass where every key shares the byte is skipped.
+  // significant byte first, each pass stable, so equal keys keep the pool's order; a pass where
+  // every key shares the byte is skipped.
   const auto digit = [](const std::pair<float, std::uint32_t>& e, int shift) {
     return 255u - ((std::bit_cast<std::uint32_t>(e.first) >> shift) & 255u);
   };
@@ -160,14 +155,6 @@ void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
     for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
     for (const auto& e : order) spare[starts[digit(e, shift)]++] = e;
     order.swap(spare);
-  }
-  // Distinct keys have one descending order, so it is std::sort's; equal keys are left to std::sort.
-  for (std::size_t k = 1; k < order.size(); ++k) {
-    if (order[k - 1].first == order[k].first) {
-      keys();
-      by_std_sort();
-      return;
-    }
   }
 }
 

@@ -57,9 +57,14 @@ struct MeshLayout {
   GridCache grids;
 };
 
-// The blended particles back to front as (squared camera distance, pool index), keys that are
-// not numbers as farthest: the order std::sort gives by descending key, ties included. `spare`
-// is scratch storage.
+// Back to front: farther first, and of two at one distance the earlier in the pool first, so
+// the order does not hang on how a sort treats equal keys.
+inline bool back_to_front(const std::pair<float, std::uint32_t>& a, const std::pair<float, std::uint32_t>& b) {
+  return a.first > b.first || (a.first == b.first && a.second < b.second);
+}
+
+// The blended particles as (squared camera distance, pool index) in back_to_front order, keys
+// that are not numbers as farthest. `spare` is scratch storage.
 void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
                         std::vector<std::pair<float, std::uint32_t>>& order,
                         std::vector<std::pair<float, std::uint32_t>>& spare);
