@@ -25,12 +25,17 @@ class GridCache {
 
   // Forgets every kept grid: the ground they were laid on has changed.
   void forget();
-  // Starts a frame of at most `grids` grids; what the last frame kept stays readable.
-  void begin_frame(std::size_t grids);
-  // The offset in previous() of last frame's `vertices` positions for `key`, or none.
-  std::uint32_t find(const GridKey& key, std::uint32_t vertices) const;
-  // Reserves `vertices` positions in current() for `key` and returns their offset.
-  std::uint32_t keep(const GridKey& key, std::uint32_t vertices);
+  // Starts a frame; what the last frame kept stays readable.
+  void begin_frame();
+  struct Link {
+    // Offset in previous() of last frame's positions for the key, or none.
+    std::uint32_t from = none;
+    // Offset in current() of this frame's.
+    std::uint32_t at = none;
+  };
+  // Finds last frame's `vertices` positions for `key` and reserves this frame's. Grids linked in
+  // last frame's order are found without hashing, and a key is hashed at most once a frame.
+  Link link(const GridKey& key, std::uint32_t vertices);
   // Sizes current() for every keep of the frame; call before writing into it.
   void end_layout();
 
@@ -39,21 +44,30 @@ class GridCache {
   glm::vec3* current() const { return current_; }
 
  private:
-  struct Slot {
+  struct Entry {
     GridKey key;
     std::uint32_t offset = none;
     std::uint32_t vertices = 0;
+    // Of the key, made once and carried from frame to frame while the grid lies still.
+    std::uint64_t hash = 0;
   };
   struct Table {
-    // Open addressing; an empty slot has offset none. Size a power of two, or empty.
-    std::vector<Slot> slots;
+    // In the order kept.
+    std::vector<Entry> entries;
+    // Open addressing over entries, first of equal keys only; an empty slot holds none. Made on
+    // the first find that the order misses, so a frame laid out as the last hashes nothing.
+    std::vector<std::uint32_t> slots;
+    bool hashed = false;
     std::vector<glm::vec3> positions;
     std::uint32_t used = 0;
   };
-  // The slot of `key` in a table with slots, or the empty slot where it would go.
-  static std::size_t slot_of(const Table& table, const GridKey& key);
+  static void hash_entries(Table& table);
+  // The entry of `key` in a hashed table, or none.
+  static std::uint32_t entry_of(const Table& table, const GridKey& key, std::uint64_t hash);
   Table tables_[2];
   int now_ = 0;
+  // The entry of the previous table the next link tries first.
+  std::size_t guess_ = 0;
   glm::vec3* current_ = nullptr;
 };
 

@@ -29,18 +29,22 @@ std::uint64_t row_cost(const MeshLayout& layout, const MeshPiece& piece) {
   }
 }
 
-// Appends the pieces of one mesh's geometry to the layout, counting its vertices and indices.
+// Appends the pieces of one mesh's geometry to the layout, counting its vertices, indices and
+// cost, and ties each ground grid to its positions of last frame, if it lay there, and to this
+// frame's: all in one pass over the pieces, which are cold by the time a later pass reads them.
 struct MeshCount {
   MeshLayout& layout;
   bool blended;
   std::uint32_t vertices = 0;
   std::uint32_t indices = 0;
+  std::uint64_t cost = 0;
 
   void add(MeshPiece piece, QuadExtent extent) {
     if (extent.vertices == 0) return;
     piece.blended = blended;
     piece.first_vertex = vertices;
     piece.first_index = indices;
+    cost += row_cost(layout, piece) * piece.rows;
     layout.pieces.push_back(piece);
     vertices += extent.vertices;
     indices += extent.indices;
@@ -48,7 +52,14 @@ struct MeshCount {
   void particle(std::uint32_t item) {
     const QuadPlan& plan = layout.plans[item];
     const std::uint32_t rows = row_count(plan);
-    add({MeshPiece::Source::Particle, blended, item, rows, 0, 0}, extent_before(plan, rows));
+    const QuadExtent extent = extent_before(plan, rows);
+    MeshPiece piece{MeshPiece::Source::Particle, blended, item, rows, 0, 0};
+    if (plan.form == QuadForm::Grid) {
+      const GridCache::Link link = layout.grids.link(grid_key(*layout.particles[item], plan), extent.vertices);
+      piece.kept_from = link.from;
+      piece.kept_at = link.at;
+    }
+    add(piece, extent);
   }
   void particles(std::uint32_t begin, std::uint32_t end) {
     for (std::uint32_t item = begin; item < end; ++item) particle(item);
@@ -76,11 +87,10 @@ void size_buffers(VfxMeshBuffers& b, std::uint32_t vertices, std::uint32_t indic
   b.indices.resize(indices);
 }
 
-void cut_ranges(MeshLayout& layout, std::size_t ranges) {
+// `total` is the cost of all the pieces.
+void cut_ranges(MeshLayout& layout, std::uint64_t total, std::size_t ranges) {
   layout.cuts.clear();
   layout.cuts.push_back({0, 0});
-  std::uint64_t total = 0;
-  for (const MeshPiece& piece : layout.pieces) total += row_cost(layout, piece) * piece.rows;
   // Below this a range costs more to hand out than it saves.
   constexpr std::uint64_t least_range_cost = 200;
   const std::uint64_t count = std::clamp<std::uint64_t>(total / least_range_cost, 1, std::max<std::size_t>(ranges, 1));
@@ -99,23 +109,6 @@ void cut_ranges(MeshLayout& layout, std::size_t ranges) {
   }
   const auto end = static_cast<std::uint32_t>(layout.pieces.size());
   while (layout.cuts.size() < count + 1) layout.cuts.push_back({end, 0});
-}
-
-// Ties each ground grid to its positions of last frame, if it lay there, and to this frame's.
-void link_grids(MeshLayout& layout) {
-  std::size_t grids = 0;
-  for (const QuadPlan& plan : layout.plans) grids += plan.form == QuadForm::Grid ? 1 : 0;
-  layout.grids.begin_frame(grids);
-  for (MeshPiece& piece : layout.pieces) {
-    if (piece.source != MeshPiece::Source::Particle) continue;
-    const QuadPlan& plan = layout.plans[piece.item];
-    if (plan.form != QuadForm::Grid) continue;
-    const GridKey key = grid_key(*layout.particles[piece.item], plan);
-    const std::uint32_t vertices = extent_before(plan, piece.rows).vertices;
-    piece.kept_from = layout.grids.find(key, vertices);
-    piece.kept_at = layout.grids.keep(key, vertices);
-  }
-  layout.grids.end_layout();
 }
 
 }  // namespace
@@ -178,6 +171,7 @@ void lay_out_pieces(const Vfx& vfx, MeshLayout& layout, VfxMeshBuffers& additive
   const auto additive_end = static_cast<std::uint32_t>(vfx.additive_particles.size() + vfx.additive_sprites.size());
   const auto sprites_end = static_cast<std::uint32_t>(additive_end + vfx.blended_sprites.size());
 
+  layout.grids.begin_frame();
   MeshCount a{layout, false};
   a.particles(0, additive_end);
   for (std::uint32_t beam = 0; beam < vfx.beams.size(); ++beam) a.add({MeshPiece::Source::Beam, false, beam, 1, 0, 0}, {4, 6});
@@ -188,10 +182,10 @@ void lay_out_pieces(const Vfx& vfx, MeshLayout& layout, VfxMeshBuffers& additive
   for (const auto& [distance, index] : layout.order) b.particle(sprites_end + index);
   b.trails(vfx.trails);
 
-  link_grids(layout);
+  layout.grids.end_layout();
   size_buffers(additive, a.vertices, a.indices);
   size_buffers(blended, b.vertices, b.indices);
-  cut_ranges(layout, ranges);
+  cut_ranges(layout, a.cost + b.cost, ranges);
 }
 
 void write_range(const Vfx& vfx, const MeshLayout& layout, std::size_t range, glm::vec3 right, glm::vec3 up,
