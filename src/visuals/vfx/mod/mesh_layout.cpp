@@ -79,7 +79,18 @@ struct MeshCount {
 // nothing old is copied when it grows. The normals are written here, once per list: every list
 // the buffers get back from a mesh holds nothing else.
 void size_buffers(VfxMeshBuffers& b, std::uint32_t vertices, std::uint32_t indices) {
-  if (b.positions.capacity() < vertices || b.indices.capacity() < indices) b.clear();
+  if (b.positions.capacity() < vertices || b.indices.capacity() < indices) {
+    b.clear();
+    // With room to grow: a battle's effects grow for a while, and each list too small is
+    // allocated and filled whole again.
+    const std::size_t room_vertices = vertices + vertices / 2;
+    const std::size_t room_indices = indices + indices / 2;
+    b.positions.reserve(room_vertices);
+    b.normals.reserve(room_vertices);
+    b.uvs.reserve(room_vertices);
+    b.colors.reserve(room_vertices);
+    b.indices.reserve(room_indices);
+  }
   b.positions.resize(vertices);
   b.normals.resize(vertices, effect_normal);
   b.uvs.resize(vertices);
