@@ -14,10 +14,10 @@ namespace {
 
 // Rough cost of one row in tens of nanoseconds, for cutting the work into even ranges: a ring's
 // spoke pays four ground look-ups and four sines, a grid row one look-up a vertex.
-std::uint64_t row_cost(const MeshLayout& layout, const MeshPiece& piece) {
+std::uint32_t row_cost(const MeshLayout& layout, const MeshPiece& piece) {
   switch (piece.source) {
     case MeshPiece::Source::Beam: return 6;
-    case MeshPiece::Source::Trail: return 6 * (layout.trails[piece.item]->points.size() - 1);
+    case MeshPiece::Source::Trail: return 6 * static_cast<std::uint32_t>(layout.trails[piece.item]->points.size() - 1);
     case MeshPiece::Source::Particle: break;
   }
   const QuadPlan& plan = layout.plans[piece.item];
@@ -44,7 +44,8 @@ struct MeshCount {
     piece.blended = blended;
     piece.first_vertex = vertices;
     piece.first_index = indices;
-    cost += row_cost(layout, piece) * piece.rows;
+    piece.row_cost = row_cost(layout, piece);
+    cost += std::uint64_t{piece.row_cost} * piece.rows;
     layout.pieces.push_back(piece);
     vertices += extent.vertices;
     indices += extent.indices;
@@ -109,7 +110,7 @@ void cut_ranges(MeshLayout& layout, std::uint64_t total, std::size_t ranges) {
   std::uint64_t k = 1;
   for (std::uint32_t i = 0; i < layout.pieces.size() && k < count; ++i) {
     const MeshPiece& piece = layout.pieces[i];
-    const std::uint64_t cost = row_cost(layout, piece);
+    const std::uint64_t cost = piece.row_cost;
     const std::uint64_t span = cost * piece.rows;
     for (; k < count && total * k / count < done + span; ++k) {
       const std::uint64_t threshold = total * k / count;

@@ -33,6 +33,8 @@ struct MeshPiece {
   // A ground grid's positions in the layout's grid cache: last frame's (or none) and this frame's.
   std::uint32_t kept_from = GridCache::none;
   std::uint32_t kept_at = GridCache::none;
+  // Rough cost of one row, for cutting the work into even ranges.
+  std::uint32_t row_cost = 0;
 };
 
 // A place between rows: row `row` of piece `piece`.
