@@ -524,6 +524,79 @@ TEST(JointMatrices, FollowGlobalTransformsThatMoveInTheirStore) {
   }
 }
 
+// Parts side by side in the store that list the same joints scan them once between them. Each
+// change below, made between passes over still rigs, must reach every palette that sees it, most
+// of all where the part before or after a part stops or starts sharing its joints.
+TEST(JointMatrices, PartsThatShareJointsSeeEveryJointThatMoves) {
+  ecs::World world;
+  std::vector<Entity> joints;
+  for (int j = 0; j < 8; ++j) joints.push_back(world.spawn(GlobalTransform{SkinWorld::place(j, 0)}));
+  auto bind = std::make_shared<std::vector<glm::mat4>>();
+  for (int j = 0; j < 8; ++j) bind->push_back(glm::inverse(SkinWorld::place(j + 40, 0)));
+  const std::vector<Entity> first_four(joints.begin(), joints.begin() + 4);
+  const std::vector<Entity> last_four(joints.begin() + 4, joints.end());
+  auto part_of = [&](const std::vector<Entity>& list, int seed) {
+    return world.spawn(GlobalTransform{SkinWorld::place(seed, 0)}, scene::SkinnedMesh{list, bind});
+  };
+  // Three primitives of one node, then a part of other joints, then two more of the first list.
+  const Entity a = part_of(first_four, 60), b = part_of(first_four, 60), c = part_of(first_four, 61);
+  const Entity d = part_of(last_four, 62);
+  part_of(first_four, 63);
+  part_of(first_four, 63);
+
+  auto fresh = [&](Entity p) {
+    const auto& skin = *world.get<scene::SkinnedMesh>(p);
+    const glm::mat4 to_mesh = glm::inverse(world.get<GlobalTransform>(p)->matrix);
+    std::vector<glm::mat4> out;
+    for (std::size_t j = 0; j < skin.joints.size(); ++j)
+      out.push_back(to_mesh * world.get<GlobalTransform>(skin.joints[j])->matrix * (*skin.inverse_bind)[j]);
+    return out;
+  };
+  int step = 0;
+  auto move = [&](std::size_t j) { world.get_mut<GlobalTransform>(joints[j])->matrix = SkinWorld::place(50, ++step); };
+  auto relist = [&](Entity p, const std::vector<Entity>& list) { world.get_mut<scene::SkinnedMesh>(p)->joints = list; };
+  struct Row {
+    const char* change;
+    std::function<void()> apply;
+  };
+  const Row rows[] = {
+      {"nothing", [] {}},
+      {"a joint all three primitives list moves", [&] { move(2); }},
+      {"the first primitive takes the other joints", [&] { relist(a, last_four); }},
+      {"a joint only the second and third list moves", [&] { move(1); }},
+      {"a joint only the first lists moves", [&] { move(6); }},
+      {"the first takes its joints back and the second the other ones", [&] {
+         relist(a, first_four);
+         relist(b, last_four);
+       }},
+      {"a joint the first and third list moves", [&] { move(3); }},
+      {"a joint the second lists moves", [&] { move(5); }},
+      {"the second takes its joints back", [&] { relist(b, first_four); }},
+      {"the part between the runs is despawned, the last part taking its place",
+       [&] { world.despawn(d); }},
+      {"a joint of the parts now side by side moves", [&] { move(0); }},
+      {"a new part of the other joints joins at the end", [&] { part_of(last_four, 64); }},
+      {"a joint of the other joints moves", [&] { move(7); }},
+      {"the second primitive is despawned, the new part taking its place", [&] { world.despawn(b); }},
+      {"a joint of the other joints moves again", [&] { move(4); }},
+      {"the third primitive's palette is taken away", [&] { world.remove<scene::JointMatrices>(c); }},
+      {"a joint the primitives list moves once more", [&] { move(0); }},
+  };
+  scene::update_joint_matrices(world);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    row.apply();
+    world.increment_change_tick();
+    scene::update_joint_matrices(world);
+    const auto& store = *world.find_storage<scene::SkinnedMesh>();
+    for (const Entity p : std::vector<Entity>(store.entities().begin(), store.entities().end())) {
+      const auto* jm = world.get<scene::JointMatrices>(p);
+      ASSERT_NE(jm, nullptr) << "part " << p.index;
+      EXPECT_TRUE(same_bits(jm->matrices, fresh(p))) << "part " << p.index;
+    }
+  }
+}
+
 // The tick counter wraps after 2^32 ticks: a joint moved after a long session must still reach
 // its palette, however the gap since the last pass falls against a wrap.
 TEST(JointMatrices, AJointMovedAfterALongSessionReachesThePalette) {

@@ -107,6 +107,10 @@ struct JointPass {
   bool ran = false;
   ecs::Tick seen = 0;
   std::uint64_t clamps = 0;  // the world's clamp count at `seen`
+  // The layouts of the skins' and the palettes' stores when `parts` and `places` were found:
+  // while both hold, so do those, and every part has its palette.
+  std::uint64_t skins_layout = ~std::uint64_t{0};
+  std::uint64_t palettes_layout = ~std::uint64_t{0};
   std::vector<ecs::Entity> parts;
   // By part: the place of its JointMatrices, and whether this pass inserted them.
   std::vector<std::uint32_t> places;
@@ -118,6 +122,9 @@ struct JointPass {
   // checked against the entity at that place before it is used.
   std::vector<std::uint32_t> mesh_places;
   std::vector<std::vector<std::uint32_t>> joint_places;
+  // By part: whether its skin lists the very joints of the part before it in the store, as a
+  // node's primitives do; one scan of them then tells for both whether a joint moved.
+  std::vector<std::uint8_t> shares_joints;
 };
 
 // The entity's place among the global transforms (npos when it has none), trying `hint` first.
@@ -131,11 +138,17 @@ std::uint32_t place_in(const ecs::ComponentStorage<transform::GlobalTransform>& 
 // ranges: a worker's part costs it two to three times what it costs the calling thread.
 constexpr std::size_t skin_range = 64;
 
-// Inserts the JointMatrices missing on `pass.parts` (which may grow storages, so before any range
-// runs) and finds every part's place in their storage.
-ecs::ComponentStorage<JointMatrices>& prepare_palettes(ecs::World& world, JointPass& pass) {
-  const std::size_t count = pass.parts.size();
+// Inserts the JointMatrices missing on the skins' entities (which may grow storages, so before any
+// range runs) and finds every part's place in their storage. While neither store's layout changed
+// since the last pass, what it found holds; `relinked` says whether it was found anew.
+ecs::ComponentStorage<JointMatrices>& prepare_palettes(ecs::World& world, const ecs::ComponentStorage<SkinnedMesh>& skinned,
+                                                       JointPass& pass, bool& relinked) {
+  const std::size_t count = skinned.size();
   pass.inserted.assign(count, 0);
+  auto* kept = world.find_storage<JointMatrices>();
+  relinked = !kept || skinned.layout_version() != pass.skins_layout || kept->layout_version() != pass.palettes_layout;
+  if (!relinked) return *kept;
+  pass.parts.assign(skinned.entities().begin(), skinned.entities().end());
   for (std::size_t k = 0; k < count; ++k) {
     if (world.has<JointMatrices>(pass.parts[k])) continue;
     world.insert(pass.parts[k], JointMatrices{});
@@ -144,6 +157,8 @@ ecs::ComponentStorage<JointMatrices>& prepare_palettes(ecs::World& world, JointP
   auto& matrices = world.storage<JointMatrices>();
   pass.places.resize(count);
   for (std::size_t k = 0; k < count; ++k) pass.places[k] = matrices.index_of(pass.parts[k]);
+  pass.skins_layout = skinned.layout_version();
+  pass.palettes_layout = matrices.layout_version();
   return matrices;
 }
 
@@ -185,17 +200,21 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
   pass.seen = tick;
   pass.clamps = world.clamp_count();
   warn_of_long_skins(*skinned);
-  pass.parts.assign(skinned->entities().begin(), skinned->entities().end());
-  auto& matrices = prepare_palettes(world, pass);
+  bool relinked = true;
+  auto& matrices = prepare_palettes(world, *skinned, pass, relinked);
   const std::size_t count = pass.parts.size();
   pass.written.assign(count, ecs::SparseSet::npos);
   pass.mesh_places.resize(count, ecs::SparseSet::npos);
   pass.joint_places.resize(count);
+  if (relinked) pass.shares_joints.assign(count, 0);
 
   // Changed at or after the tick of the last pass; a missing transform counts as a change, as
   // its loss leaves no tick behind.
   auto moved = [&](std::uint32_t i) {
     return i == ecs::SparseSet::npos || ecs::is_newer(globals.changed_tick(i), since - 1, tick);
+  };
+  auto skin_changed = [&](std::uint32_t s) {
+    return everything || ecs::is_newer(skinned->changed_tick(s), since - 1, tick);
   };
   // Reads the skins and the global transforms; writes the range's own parts' matrices, places
   // and notes.
@@ -210,25 +229,41 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
     // same inverse, so a part that shares them needs no inverse of its own.
     glm::mat4 palette_mesh(1.0f);
     bool palette_placed = false;
+    // The first part, in this range, of the run of parts sharing the current part's joints, and
+    // of the run the last palette was computed for.
+    std::size_t run = begin;
+    std::size_t palette_run = end;
+    // Whether a joint of the current run moved, once a part of the run scanned them.
+    enum class Scan : std::uint8_t { none, moved, still } scan = Scan::none;
     for (std::size_t k = begin; k < end; ++k) {
       const ecs::Entity e = pass.parts[k];
       // The parts are the skins' entities in their dense order.
       const auto s = static_cast<std::uint32_t>(k);
       const SkinnedMesh* skin = &skinned->value(s);
+      const bool own_skin_changed = skin_changed(s);
+      if (k > 0 && (relinked || own_skin_changed || skin_changed(s - 1)))
+        pass.shares_joints[k] = skinned->value(s - 1).joints == skin->joints;
+      if (k == begin || !pass.shares_joints[k]) {
+        run = k;
+        scan = Scan::none;
+      }
       const std::uint32_t mesh_place = place_in(globals, e, pass.mesh_places[k]);
       std::vector<std::uint32_t>& places = pass.joint_places[k];
       places.resize(skin->joints.size(), ecs::SparseSet::npos);
-      bool any_moved = everything || pass.inserted[k] || ecs::is_newer(skinned->changed_tick(s), since - 1, tick) ||
-                       moved(mesh_place);
-      // The first joint that moved settles it; the palette finds the places of the others.
-      for (std::size_t j = 0; j < places.size() && !any_moved; ++j)
-        any_moved = moved(place_in(globals, skin->joints[j], places[j]));
+      bool any_moved = pass.inserted[k] || own_skin_changed || moved(mesh_place);
+      if (!any_moved && scan == Scan::none) {
+        // The first joint that moved settles it; the palette finds the places of the others.
+        bool found = false;
+        for (std::size_t j = 0; j < places.size() && !found; ++j)
+          found = moved(place_in(globals, skin->joints[j], places[j]));
+        scan = found ? Scan::moved : Scan::still;
+      }
+      any_moved = any_moved || scan == Scan::moved;
       if (!any_moved) continue;
       const bool placed = mesh_place != ecs::SparseSet::npos;
       const glm::mat4& mesh_world = placed ? globals.value(mesh_place).matrix : palette_mesh;
       const std::size_t n = std::min(skin->joints.size(), max_joints);
-      const bool same_palette = palette_of && palette_of->joints == skin->joints &&
-                                palette_of->inverse_bind == skin->inverse_bind &&
+      const bool same_palette = palette_run == run && palette_of->inverse_bind == skin->inverse_bind &&
                                 palette_placed == placed &&
                                 (!placed || std::memcmp(&palette_mesh, &mesh_world, sizeof mesh_world) == 0);
       JointMatrices& current = matrices.value(pass.places[k]);
@@ -251,6 +286,7 @@ void update_joint_matrices_in_ranges(ecs::World& world, std::size_t min_range) {
         same = same && same_values(palette[j], current.matrices[j]);
       }
       palette_of = skin;
+      palette_run = run;
       palette_placed = placed;
       if (placed) palette_mesh = mesh_world;
       if (same) {
