@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -280,6 +282,80 @@ TEST(AnimationTransitions, WeightsBlendTheSameProperty) {
   EXPECT_NEAR(f.pose(p).translation.x, 10.0f * 0.5f / 1.5f, 1e-4f);
   tr.play(p, f.slide, 0.0f);  // playing the main clip again restarts it and blends nothing
   EXPECT_TRUE(p.is_playing_animation(ten));
+}
+
+// Advancing and resolving in one walk leaves each player and what it plays exactly as advance and
+// then resolve_playing do, frame after frame: one clip, blends of two, clips that end or wrap
+// backwards, paused, weightless, under a weighted blend node, or not loaded.
+TEST(AnimationPlayer, AdvanceAndResolveInOneWalkAsInTwo) {
+  Fixture f;
+  const AnimationNodeIndex half = f.graph.add_blend(0.5f);
+  const AnimationNodeIndex turn_half = f.graph.add_clip(f.graph.nodes[f.turn].clip.value(), 1.0f, half);
+  const AnimationNodeIndex missing = f.graph.add_clip(engine::assets::Handle<AnimationClip>{}, 1.0f);
+  AnimationClip still;
+  const AnimationNodeIndex empty = f.graph.add_clip(f.clips.add(std::move(still)), 1.0f);
+  struct Row {
+    const char* player;
+    std::function<void(AnimationPlayer&, AnimationTransitions&)> start;
+  };
+  const Row rows[] = {
+      {"one clip, repeating", [&](AnimationPlayer& p, AnimationTransitions& t) { t.play(p, f.turn, 0.0f).repeat(); }},
+      {"one clip played once to its end", [&](AnimationPlayer& p, AnimationTransitions& t) { t.play(p, f.slide, 0.0f); }},
+      {"backwards and repeating", [&](AnimationPlayer& p, AnimationTransitions& t) {
+         t.play(p, f.turn, 0.0f).repeat().set_speed(-1.7f).seek_to(0.2f);
+       }},
+      {"a blend into a second clip", [&](AnimationPlayer& p, AnimationTransitions& t) {
+         t.play(p, f.turn, 0.0f).repeat();
+         t.play(p, f.slide, 0.6f).set_speed(1.3f);
+       }},
+      {"paused beside a playing clip", [&](AnimationPlayer& p, AnimationTransitions&) {
+         p.play(f.turn).pause().seek_to(0.4f);
+         p.play(f.slide).repeat();
+       }},
+      {"a weightless clip", [&](AnimationPlayer& p, AnimationTransitions&) {
+         p.play(f.turn).set_weight(0.0f).repeat();
+         p.play(f.slide).set_weight(0.3f);
+       }},
+      {"under a half-weight blend", [&](AnimationPlayer& p, AnimationTransitions&) { p.play(turn_half).repeat(); }},
+      {"a clip not loaded and one without keys", [&](AnimationPlayer& p, AnimationTransitions&) {
+         p.play(missing).repeat();
+         p.play(empty);
+         p.play(f.slide).repeat().seek_to(1.9f);
+       }},
+  };
+  auto same = [](const ActiveAnimation& a, const ActiveAnimation& b) {
+    const float fa[] = {a.speed(), a.weight(), a.seek_time()}, fb[] = {b.speed(), b.weight(), b.seek_time()};
+    return std::memcmp(fa, fb, sizeof fa) == 0 && a.repeat_mode() == b.repeat_mode() &&
+           a.is_paused() == b.is_paused() && a.is_finished() == b.is_finished() &&
+           a.completions() == b.completions();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.player);
+    AnimationPlayer one, two;
+    AnimationTransitions one_t, two_t;
+    row.start(one, one_t);
+    row.start(two, two_t);
+    std::vector<PlayingClip> got, expected;
+    for (int frame = 0; frame < 40; ++frame) {
+      const float dt = 0.05f + 0.013f * static_cast<float>(frame % 7);
+      one_t.update(one, dt);
+      two_t.update(two, dt);
+      advance_and_resolve(one, f.graph, f.clips, dt, got);
+      advance(two, f.graph, f.clips, dt);
+      resolve_playing(two, f.graph, f.clips, expected);
+      ASSERT_EQ(got.size(), expected.size()) << "frame " << frame;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].clip, expected[i].clip) << "frame " << frame;
+        EXPECT_EQ(std::memcmp(&got[i].weight, &expected[i].weight, sizeof(float)), 0) << "frame " << frame;
+        EXPECT_EQ(std::memcmp(&got[i].seek_time, &expected[i].seek_time, sizeof(float)), 0) << "frame " << frame;
+      }
+      ASSERT_EQ(one.playing().size(), two.playing().size());
+      for (auto a = one.playing().begin(), b = two.playing().begin(); a != one.playing().end(); ++a, ++b) {
+        EXPECT_EQ(a->first, b->first);
+        EXPECT_TRUE(same(a->second, b->second)) << "frame " << frame << " node " << a->first;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -126,4 +126,19 @@ void advance(AnimationPlayer& player, const AnimationGraph& graph, const assets:
   }
 }
 
+void advance_and_resolve(AnimationPlayer& player, const AnimationGraph& graph,
+                         const assets::Assets<AnimationClip>& clips, float dt, std::vector<PlayingClip>& out) {
+  // A clip's advance touches only its own clock, so each is resolved straight after it.
+  out.clear();
+  for (auto& [node, active] : player.playing_mut()) {
+    const auto* handle = graph.clip(node);
+    const AnimationClip* clip = handle ? clips.get(*handle) : nullptr;
+    if (!clip) continue;
+    active.advance(dt, clip->duration);
+    const float w = active.weight() * graph.effective_weight(node);
+    if (w <= 0.0f) continue;
+    out.push_back({clip, w, active.seek_time()});
+  }
+}
+
 }  // namespace engine::animation

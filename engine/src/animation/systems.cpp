@@ -86,14 +86,18 @@ void make_slerp_spans(TargetCurvesCache& cache, const AnimationClip& clip) {
   return it == cache.slerp_spans.end() ? nullptr : it->second.data();
 }
 
-// Resolves every player's clips for this pass and notes which play exactly as at the last one
-// (the same clip pointers; a clip changed in place changes the store's revision, which clears
-// the targets' entries and so what they were posed with). Makes the slerp terms of clips a
-// player did not play last time, or of all its clips when `every_clip`.
-void resolve_players(TargetCurvesCache& cache, ecs::ComponentStorage<AnimationPlayer>* players,
-                     ecs::ComponentStorage<AnimationGraphHandle>* graph_handles,
-                     const assets::Assets<AnimationGraph>& graphs, const assets::Assets<AnimationClip>& clips,
-                     bool every_clip) {
+// Advances every player with a graph by `dt`, its transitions first, marking both as a mutable
+// access would; then resolves its clips for this pass and notes which play exactly as at the
+// last one (the same clip pointers; a clip changed in place changes the store's revision, which
+// clears the targets' entries and so what they were posed with). Makes the slerp terms of clips
+// a player did not play last time, or of all its clips when `every_clip`. In storage order:
+// nothing here adds or removes components, so the places hold through the walk.
+void advance_players(TargetCurvesCache& cache, ecs::World& world, const assets::Assets<AnimationGraph>& graphs,
+                     const assets::Assets<AnimationClip>& clips, float dt, bool every_clip) {
+  auto* players = world.find_storage<AnimationPlayer>();
+  auto* graph_handles = world.find_storage<AnimationGraphHandle>();
+  auto* transitions = world.find_storage<AnimationTransitions>();
+  const ecs::Tick tick = world.change_tick();
   const std::size_t count = players ? players->size() : 0;
   cache.players.resize(count);
   std::vector<PlayingClip> now;
@@ -103,7 +107,16 @@ void resolve_players(TargetCurvesCache& cache, ecs::ComponentStorage<AnimationPl
     const auto* gh = graph_handles ? graph_handles->get(e) : nullptr;
     const AnimationGraph* graph = gh ? graphs.get(gh->graph) : nullptr;
     now.clear();
-    if (graph) resolve_playing(players->value(k), *graph, clips, now);
+    if (graph) {
+      AnimationPlayer& player = players->value(k);
+      players->set_changed(k, tick);
+      if (const std::uint32_t i = transitions ? transitions->index_of(e) : ecs::SparseSet::npos;
+          i != ecs::SparseSet::npos) {
+        transitions->set_changed(i, tick);
+        transitions->value(i).update(player, dt);
+      }
+      advance_and_resolve(player, *graph, clips, dt, now);
+    }
     // Only the clips at the places an entry keeps take their hints, and so the terms.
     for (std::size_t i = 0; i < now.size() && i < TargetCurvesCache::places; ++i) {
       const auto was = entry.playing.begin();
@@ -176,31 +189,6 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
   if (!clips || !graphs) return;
   const float dt = time ? time->delta_secs() : 0.0f;
 
-  if (auto* players = world.find_storage<AnimationPlayer>()) {
-    // In storage order, marking what it writes as a mutable access would; nothing here adds or
-    // removes components, so the places hold through the walk.
-    auto* graph_handles = world.find_storage<AnimationGraphHandle>();
-    auto* transitions = world.find_storage<AnimationTransitions>();
-    const ecs::Tick tick = world.change_tick();
-    for (std::uint32_t k = 0; k < players->size(); ++k) {
-      const ecs::Entity e = players->entities()[k];
-      const auto* gh = graph_handles ? graph_handles->get(e) : nullptr;
-      const AnimationGraph* graph = gh ? graphs->get(gh->graph) : nullptr;
-      if (!graph) continue;
-      AnimationPlayer& player = players->value(k);
-      players->set_changed(k, tick);
-      if (const std::uint32_t i = transitions ? transitions->index_of(e) : ecs::SparseSet::npos;
-          i != ecs::SparseSet::npos) {
-        transitions->set_changed(i, tick);
-        transitions->value(i).update(player, dt);
-      }
-      advance(player, *graph, *clips, dt);
-    }
-  }
-
-  auto* targets = world.find_storage<AnimationTarget>();
-  auto* transforms = world.find_storage<transform::Transform>();
-  if (!targets || !transforms) return;
   const bool new_revision = cache.clips_revision != clips->revision();
   if (new_revision) {
     cache.entries.clear();
@@ -208,13 +196,17 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
     cache.slerp_spans.clear();
     cache.clips_revision = clips->revision();
   }
+  advance_players(cache, world, *graphs, *clips, dt, new_revision);
+
+  auto* targets = world.find_storage<AnimationTarget>();
+  auto* transforms = world.find_storage<transform::Transform>();
+  if (!targets || !transforms) return;
   const std::size_t count = targets->size();
   cache.entries.resize(count);
   // Marking a change writes bits shared by 64 slots, so ranges only note what they wrote; the
   // marking clears the notes again.
   if (cache.written.size() != count) cache.written.assign(count, ecs::SparseSet::npos);
   auto* player_store = world.find_storage<AnimationPlayer>();
-  resolve_players(cache, player_store, world.find_storage<AnimationGraphHandle>(), *graphs, *clips, new_revision);
 
   // Reads only the stores and the players' entries; writes the range's own cache entries,
   // transforms and notes.

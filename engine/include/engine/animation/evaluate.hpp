@@ -53,5 +53,8 @@ Pose evaluate(const AnimationPlayer& player, const AnimationGraph& graph,
 // Advances every active clip of the player by `dt` (clips not yet loaded keep their time).
 void advance(AnimationPlayer& player, const AnimationGraph& graph, const assets::Assets<AnimationClip>& clips,
              float dt);
+// advance, then resolve_playing, walking the player's clips once.
+void advance_and_resolve(AnimationPlayer& player, const AnimationGraph& graph,
+                         const assets::Assets<AnimationClip>& clips, float dt, std::vector<PlayingClip>& out);
 
 }  // namespace engine::animation
