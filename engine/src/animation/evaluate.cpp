@@ -1,5 +1,7 @@
 #include "engine/animation/evaluate.hpp"
 
+#include "one_clip.hpp"
+
 #include <optional>
 
 namespace engine::animation {
@@ -58,21 +60,6 @@ class Blend {
   float t_w_ = 0.0f, r_w_ = 0.0f, s_w_ = 0.0f;
 };
 
-// A lone clip, as the blend weighs a sum of one term (0 + v * w over 0 + w, which is w when it
-// counts), without the blend's bookkeeping: the same operations, so the same bits.
-Pose one_clip(const TargetCurves& c, float w, float at, KeyHints& hints, const Pose& base) {
-  Pose out = base;
-  if (!(w > 0.0f)) return out;
-  if (c.translation) out.translation = (glm::vec3(0.0f) + c.translation->sample(at, hints.translation) * w) / w;
-  if (c.scale) out.scale = (glm::vec3(0.0f) + c.scale->sample(at, hints.scale) * w) / w;
-  if (c.rotation) {
-    // The blend's turn to the first sample's hemisphere never flips the first sample itself.
-    const glm::quat q = sample_rotation(*c.rotation, at, hints.rotation, hints.rotation_span, hints.rotation_spans);
-    out.rotation = glm::normalize(glm::quat(0.0f, 0.0f, 0.0f, 0.0f) + q * w);
-  }
-  return out;
-}
-
 }  // namespace
 
 const TargetCurves* find_curves(const AnimationClip& clip, TargetId target) {
@@ -98,7 +85,7 @@ Pose evaluate(std::span<const PlayingClip> playing, std::span<const TargetCurves
 Pose evaluate(std::span<const PlayingClip> playing, std::span<const TargetCurves* const> curves,
               std::span<KeyHints> hints, const Pose& base) {
   if (playing.size() == 1 && !curves.empty() && !hints.empty())
-    return curves[0] ? one_clip(*curves[0], playing[0].weight, playing[0].seek_time, hints[0], base) : base;
+    return curves[0] ? detail::one_clip(*curves[0], playing[0].weight, playing[0].seek_time, hints[0], base) : base;
   Blend blend;
   for (std::size_t i = 0; i < playing.size() && i < curves.size(); ++i) {
     if (!curves[i]) continue;

@@ -1,5 +1,7 @@
 #include "engine/animation/animation_plugin.hpp"
 
+#include "one_clip.hpp"
+
 #include "engine/assets/plugin.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/tasks/scope.hpp"
@@ -231,8 +233,12 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
       // The same curves at the same times and weights over the pose they gave last time give it
       // again: nothing to write.
       if (player.still && entry.posed && entry.posed_for == target.player && current == entry.left) continue;
-      const Pose pose =
-          evaluate(player.playing, curves, entry.hints, Pose{current.translation, current.rotation, current.scale});
+      const Pose base{current.translation, current.rotation, current.scale};
+      // A lone clip is posed here, as evaluate would, without a call.
+      const Pose pose = player.playing.size() != 1 ? evaluate(player.playing, curves, entry.hints, base)
+                        : curves[0]              ? detail::one_clip(*curves[0], player.playing[0].weight,
+                                                                    player.playing[0].seek_time, entry.hints[0], base)
+                                                 : base;
       const transform::Transform next{pose.translation, pose.rotation, pose.scale};
       entry.posed = true;
       entry.posed_for = target.player;
