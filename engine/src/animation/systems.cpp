@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -174,6 +176,16 @@ std::uint32_t place_in(const ecs::SparseSet& storage, ecs::Entity e, std::uint32
   return hint;
 }
 
+// A transform's values as a pose, copied whole: field by field, the copy's narrow stores stall
+// the wide loads that read it straight after.
+static_assert(sizeof(Pose) == sizeof(transform::Transform) && offsetof(Pose, rotation) == offsetof(transform::Transform, rotation) &&
+              offsetof(Pose, scale) == offsetof(transform::Transform, scale));
+Pose pose_of(const transform::Transform& t) {
+  Pose p;
+  std::memcpy(static_cast<void*>(&p), &t, sizeof p);
+  return p;
+}
+
 // Targets a range takes at least: below twice this the loop stays on the calling thread. A
 // worker's range costs it two to three times what the calling thread spends on it (cold caches,
 // cores shared with the rasteriser's threads), so a battle's two thousand targets take two ranges.
@@ -233,7 +245,7 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
       // The same curves at the same times and weights over the pose they gave last time give it
       // again: nothing to write.
       if (player.still && entry.posed && entry.posed_for == target.player && current == entry.left) continue;
-      const Pose base{current.translation, current.rotation, current.scale};
+      const Pose base = pose_of(current);
       // A lone clip is posed here, as evaluate would, without a call.
       const Pose pose = player.playing.size() != 1 ? evaluate(player.playing, curves, entry.hints, base)
                         : curves[0]              ? detail::one_clip(*curves[0], player.playing[0].weight,
