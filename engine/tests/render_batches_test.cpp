@@ -221,6 +221,47 @@ TEST(RenderBatches, EachPassDrawsADrawFromTheRightPlace) {
   EXPECT_EQ(casters, (Items{0, 1, 3, 4}));
 }
 
+// A drawn instance's normals are its place's inverse transposed, bit for bit as glm works it out,
+// and its winding flips exactly where the place's determinant is negative: over places turned,
+// stretched, sheared, mirrored on one axis or three, tiny and huge, each also a shadow caster.
+TEST(RenderBatches, ADrawnInstanceHoldsItsPlacesNormalMatrixAndWinding) {
+  FakeSource source;
+  source.modes = {{0, AlphaMode::Opaque}};
+  Scene s;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const glm::vec3 scales[] = {{1, 1, 1},    {0.3f, 2.5f, 1.7f}, {-1, 1, 1},     {1, -0.5f, 1},
+                              {-2, -3, -1}, {1e-3f, 1e-3f, 2},  {40, 0.02f, 9}, {0.7f, 0.7f, -0.7f}};
+  std::vector<glm::mat4> places;
+  for (int k = 0; k < 64; ++k) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(unit(rng), unit(rng), unit(rng)));
+    m = glm::rotate(m, 3.0f * unit(rng), glm::normalize(glm::vec3(unit(rng), unit(rng), unit(rng)) + 0.01f));
+    m = glm::scale(m, scales[k % std::size(scales)]);
+    if (k % 3 == 0) m[1][0] += 0.4f * unit(rng);  // sheared
+    places.push_back(m);
+    s.frame.draws.push_back({s.meshes(0), s.materials(0), m});
+  }
+  // Every draw casts into the cascade too, so the view shares its casters' instances.
+  const glm::mat4 cascades[] = {glm::orthoRH_ZO(-100.f, 100.f, -100.f, 100.f, 0.f, 200.f) *
+                                glm::lookAt(glm::vec3(0, 100, 0), glm::vec3(0), glm::vec3(0, 0, 1))};
+  DrawBatches out;
+  build_batches(s.frame, s.view, s.view_projection, cascades, source, out);
+  std::size_t seen = 0;
+  for (const DrawGroup& g : out.opaque) {
+    for (std::uint32_t k = g.first_instance; k < g.first_instance + g.instance_count; ++k, ++seen) {
+      const glm::mat4& m = places[out.instance_items[k]];
+      const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m)));
+      for (int c = 0; c < 3; ++c) {
+        const glm::vec3 got(out.instances[k].normal[c]);
+        EXPECT_EQ(std::memcmp(&got, &normal[c], sizeof got), 0)
+            << "draw " << out.instance_items[k] << " column " << c;
+      }
+      EXPECT_EQ(g.mirrored, glm::determinant(glm::mat3(m)) < 0.0f) << "draw " << out.instance_items[k];
+    }
+  }
+  EXPECT_EQ(seen, places.size());
+}
+
 // A cascade over the ground around the origin, 40 wide.
 glm::mat4 cascade_over_origin() {
   return glm::orthoRH_ZO(-20.f, 20.f, -20.f, 20.f, 0.f, 100.f) *

@@ -155,13 +155,36 @@ struct Palette {
   std::uint32_t count = 0;
 };
 
-gl::InstanceGpu make_instance(const DrawItem& item, const glm::mat4& world, Palette palette) {
+// The determinant of a place's basis, as glm::determinant works it out.
+float basis_determinant(const glm::mat4& m) {
+  return +m[0][0] * (m[1][1] * m[2][2] - m[2][1] * m[1][2]) - m[1][0] * (m[0][1] * m[2][2] - m[2][1] * m[0][2]) +
+         m[2][0] * (m[0][1] * m[1][2] - m[1][1] * m[0][2]);
+}
+
+// The instance of a draw in view, with its normal matrix: the basis's inverse transposed, term
+// for term as glm::inverse works it out, from the basis's determinant (which also says whether the
+// draw is mirrored, so it is worked out once).
+gl::InstanceGpu make_instance(const DrawItem& item, const glm::mat4& m, float determinant, Palette palette) {
+  gl::InstanceGpu inst;
+  inst.model = m;
+  const float d = 1.0f / determinant;
+  inst.normal[0] = glm::vec4(+(m[1][1] * m[2][2] - m[2][1] * m[1][2]) * d, -(m[1][0] * m[2][2] - m[2][0] * m[1][2]) * d,
+                             +(m[1][0] * m[2][1] - m[2][0] * m[1][1]) * d, item.receives_shadows ? 1.0f : 0.0f);
+  inst.normal[1] = glm::vec4(-(m[0][1] * m[2][2] - m[2][1] * m[0][2]) * d, +(m[0][0] * m[2][2] - m[2][0] * m[0][2]) * d,
+                             -(m[0][0] * m[2][1] - m[2][0] * m[0][1]) * d, static_cast<float>(palette.first));
+  inst.normal[2] = glm::vec4(+(m[0][1] * m[1][2] - m[1][1] * m[0][2]) * d, -(m[0][0] * m[1][2] - m[1][0] * m[0][2]) * d,
+                             +(m[0][0] * m[1][1] - m[1][0] * m[0][1]) * d, static_cast<float>(palette.count));
+  return inst;
+}
+
+// An instance that only the shadow passes draw: their vertex stage reads its place and its
+// palette, never its normals, so the normal matrix is not worked out (its columns are zero).
+gl::InstanceGpu make_shadow_instance(const DrawItem& item, const glm::mat4& world, Palette palette) {
   gl::InstanceGpu inst;
   inst.model = world;
-  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
-  inst.normal[0] = glm::vec4(normal[0], item.receives_shadows ? 1.0f : 0.0f);
-  inst.normal[1] = glm::vec4(normal[1], static_cast<float>(palette.first));
-  inst.normal[2] = glm::vec4(normal[2], static_cast<float>(palette.count));
+  inst.normal[0] = glm::vec4(0.0f, 0.0f, 0.0f, item.receives_shadows ? 1.0f : 0.0f);
+  inst.normal[1] = glm::vec4(0.0f, 0.0f, 0.0f, static_cast<float>(palette.first));
+  inst.normal[2] = glm::vec4(0.0f, 0.0f, 0.0f, static_cast<float>(palette.count));
   return inst;
 }
 
@@ -456,17 +479,18 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
     const bool skinned = !item.joint_matrices.empty() && mesh.skinned;
     // A palette is copied only for a draw that some pass draws.
     Palette palette;
-    const auto instance = [&](const glm::mat4& world) {
+    const auto copy_palette = [&] {
       if (skinned && palette.count == 0) {
         const auto joints = item.joint_matrices.first(std::min(item.joint_matrices.size(), max_joints));
         palette = {static_cast<std::uint32_t>(out.joints.size()), static_cast<std::uint32_t>(joints.size())};
         out.joints.insert(out.joints.end(), joints.begin(), joints.end());
       }
-      return make_instance(item, world, palette);
     };
     bool own_made = false;
     // Its box in the world, for every pass's culling.
     const WorldBox box = world_box(item.world, *bounds);
+    const bool in_view = !item.frustum_cull || in_frustum(planes, box);
+    const float determinant = in_view ? basis_determinant(item.world) : 0.0f;
     const bool blended = traits->alpha_mode == AlphaMode::Blend || traits->alpha_mode == AlphaMode::Add;
     const bool masked = traits->alpha_mode == AlphaMode::Mask;
     if (item.casts_shadows && !blended) {
@@ -493,16 +517,26 @@ void build_batches(const Frame& frame, const glm::mat4& view, const glm::mat4& v
         }
       }
       if (cast) {
-        (shadow_place ? shadow_instance : own_instance)[i] = instance(caster_world);
+        copy_palette();
+        // The view pass shares a caster's instance in its own place.
+        if (shadow_place)
+          shadow_instance[i] = make_shadow_instance(item, caster_world, palette);
+        else if (in_view)
+          own_instance[i] = make_instance(item, caster_world, determinant, palette);
+        else
+          own_instance[i] = make_shadow_instance(item, caster_world, palette);
         own_made = !shadow_place;
       }
     }
-    if (item.frustum_cull && !in_frustum(planes, box)) {
+    if (!in_view) {
       ++out.culled;
       continue;
     }
-    if (!own_made) own_instance[i] = instance(item.world);
-    const bool mirrored = glm::determinant(glm::mat3(item.world)) < 0.0f;
+    if (!own_made) {
+      copy_palette();
+      own_instance[i] = make_instance(item, item.world, determinant, palette);
+    }
+    const bool mirrored = determinant < 0.0f;
     const float depth = blended ? -(view * glm::vec4(box.centre, 1.0f)).z : 0.0f;
     if (!blended) {
       opaque.push_back(
