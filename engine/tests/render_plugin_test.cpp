@@ -168,3 +168,54 @@ TEST_F(RenderPluginFixture, MovingCastersLeaveTheStillShadowsKept) {
   app.update();
   EXPECT_EQ(last().shadow_vertices, 0u);
 }
+
+// What a draw's entity carries besides its mesh says how it is drawn in the very frame it is
+// carried: each of these components, added and taken away again in any order, and a new entity in
+// a despawned one's place, which inherits none of them.
+TEST_F(RenderPluginFixture, EachFrameDrawsWithTheComponentsEachEntityHasNow) {
+  app.world().get_mut<DirectionalLight>(sun)->shadows_enabled = true;
+  app.world().resource_mut<RendererSettings>()->shadow_cache = false;  // every caster drawn every frame
+  ecs::World& world = app.world();
+  ecs::Entity seen = world.spawn(Mesh3d{cube}, MeshMaterial3d{red}, Transform::from_xyz(0, 0, 0));
+  // Beside the view, casting no shadow, so it is told apart by its culling alone.
+  const auto beside =
+      world.spawn(Mesh3d{cube}, MeshMaterial3d{red}, Transform::from_xyz(8, 0, 0), NotShadowCaster{});
+  const auto last = [&] { return app.world().resource<RenderStats>()->last; };
+  app.update();
+  const std::uint64_t casting = last().shadow_vertices;
+  ASSERT_GT(casting, 0u);
+  ASSERT_EQ(last().culled, 1u);
+  const glm::mat4 far_away = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -5000));
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::uint32_t culled;
+    bool casts;
+  };
+  const Step steps[] = {
+      {"culling turned off", [&] { world.insert(beside, NoFrustumCulling{}); }, 0, true},
+      {"no longer a caster", [&] { world.insert(seen, NotShadowCaster{}); }, 0, false},
+      {"culled again", [&] { world.remove<NoFrustumCulling>(beside); }, 1, false},
+      {"a caster again", [&] { world.remove<NotShadowCaster>(seen); }, 1, true},
+      {"casting from far away", [&] { world.insert(seen, ShadowTransform{far_away}); }, 1, false},
+      {"casting from its place", [&] { world.remove<ShadowTransform>(seen); }, 1, true},
+      {"a receiver no more", [&] { world.insert(seen, NotShadowReceiver{}); }, 1, true},
+      {"every mark at once",
+       [&] { world.insert_all(seen, NotShadowCaster{}, NoFrustumCulling{}, ShadowTransform{far_away}); }, 1,
+       false},
+      {"a new entity in its place",
+       [&] {
+         const std::uint32_t index = seen.index;
+         world.despawn(seen);
+         seen = world.spawn(Mesh3d{cube}, MeshMaterial3d{red}, Transform::from_xyz(0, 0, 0));
+         ASSERT_EQ(seen.index, index) << "the fixture needs the index used again";
+       },
+       1, true},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    app.update();
+    EXPECT_EQ(last().culled, step.culled) << step.what;
+    EXPECT_EQ(last().shadow_vertices, step.casts ? casting : 0u) << step.what;
+  }
+}

@@ -67,17 +67,45 @@ bool needs_motion(const std::pair<Entity, PostEffects>& camera) {
   return e.taa || e.motion_blur || e.motion_vector_prepass;
 }
 
-// Kept between frames so that the draw list and the moved marks reuse their memory.
+// What a draw's entity has besides its mesh, material and place, as bits by entity index: most
+// draws have none of these few components, so one byte read per draw replaces a look-up in each
+// component's storage.
+namespace mark {
+inline constexpr std::uint8_t moved = 1, no_cast = 2, no_receive = 4, no_cull = 8, joints = 16, shadow = 32;
+}
+
+// Kept between frames so that the draw list and the marks reuse their memory.
 struct DrawScratch {
   std::vector<DrawItem> draws;
-  std::vector<std::uint8_t> moved;  // by entity index; all clear between frames
+  std::vector<std::uint8_t> marks;  // by entity index; all clear between frames
   std::vector<std::uint32_t> marked;
+  // By entity index, read only where its mark is set.
+  std::vector<const JointMatrices*> joints;
+  std::vector<const ShadowTransform*> shadows;
+  void set(Entity entity, std::uint8_t bit) {
+    if (entity.index >= marks.size()) marks.resize(entity.index + 1, 0);
+    if (marks[entity.index] == 0) marked.push_back(entity.index);
+    marks[entity.index] |= bit;
+  }
+  template <class T>
+  void set(Entity entity, std::uint8_t bit, std::vector<const T*>& slots, const T& component) {
+    set(entity, bit);
+    if (entity.index >= slots.size()) slots.resize(entity.index + 1, nullptr);
+    slots[entity.index] = &component;
+  }
+  std::uint8_t of(Entity entity) const { return entity.index < marks.size() ? marks[entity.index] : 0; }
+  void clear() {
+    for (std::uint32_t index : marked) marks[index] = 0;
+    marked.clear();
+  }
 };
 
 using DrawQuery = Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
-                        Optional<const InheritedVisibility&>, Optional<const NotShadowCaster&>,
-                        Optional<const NotShadowReceiver&>, Optional<const NoFrustumCulling&>,
-                        Optional<const JointMatrices&>, Optional<const ShadowTransform&>>;
+                        Optional<const InheritedVisibility&>>;
+// The entities with one of the few components a draw may have: the draw query sees the same live
+// entities, so an index names the same one in both.
+template <class T>
+using Marked = Query<Entity, With<T>>;
 
 // Extracts the frame from the world and draws it with every active camera, lowest order first;
 // the interface overlays go over the last one only.
@@ -86,7 +114,9 @@ void render_frame(
     PostQuery post_components, Query<const Camera2d&> interface_cameras,
     Query<const DirectionalLight&, const GlobalTransform&> suns,
     Query<const PointLight&, const GlobalTransform&> point_lights, DrawQuery draws,
-    Query<Entity, ecs::Changed<GlobalTransform>, With<Mesh3d>> moved_draws,
+    Query<Entity, ecs::Changed<GlobalTransform>, With<Mesh3d>> moved_draws, Marked<NotShadowCaster> no_cast,
+    Marked<NotShadowReceiver> no_receive, Marked<NoFrustumCulling> no_cull,
+    Query<Entity, const JointMatrices&> joints, Query<Entity, const ShadowTransform&> shadows,
     ResMut<assets::Assets<Mesh>> meshes, ResMut<assets::Assets<Image>> images,
     ResMut<assets::Assets<StandardMaterial>> materials,
     ResMut<assets::Assets<ExtensionMaterial>> extension_materials, ResMut<assets::Assets<Shader>> shaders,
@@ -110,13 +140,17 @@ void render_frame(
   const bool motion = std::any_of(post.begin(), post.end(), needs_motion);
   std::unordered_map<std::uint64_t, glm::mat4> placed;
   // Placed anew since the last frame: the shadow cache draws these as moving casters, so the
-  // still ones keep their depth whether or not a camera draws motion. Marked by entity index:
-  // both queries see the same live entities.
-  std::vector<std::uint8_t>& moved = scratch->moved;
-  moved_draws.for_each([&](Entity entity) {
-    if (entity.index >= moved.size()) moved.resize(entity.index + 1, 0);
-    moved[entity.index] = 1;
-    scratch->marked.push_back(entity.index);
+  // still ones keep their depth whether or not a camera draws motion.
+  DrawScratch& marks = *scratch;
+  moved_draws.for_each([&](Entity entity) { marks.set(entity, mark::moved); });
+  no_cast.for_each([&](Entity entity) { marks.set(entity, mark::no_cast); });
+  no_receive.for_each([&](Entity entity) { marks.set(entity, mark::no_receive); });
+  no_cull.for_each([&](Entity entity) { marks.set(entity, mark::no_cull); });
+  joints.for_each([&](Entity entity, const JointMatrices& matrices) {
+    marks.set(entity, mark::joints, marks.joints, matrices);
+  });
+  shadows.for_each([&](Entity entity, const ShadowTransform& shadow) {
+    marks.set(entity, mark::shadow, marks.shadows, shadow);
   });
   frame.draws = std::move(scratch->draws);
   // The components hold the assets until this system ends, so the draws borrow their handles:
@@ -124,10 +158,9 @@ void render_frame(
   // places, which stay put until the frame is drawn.
   // One scan of the query, without an iterator settling on each entity.
   draws.for_each([&](Entity entity, const Mesh3d& mesh, const MeshMaterial3d& material, const GlobalTransform& global,
-                     const InheritedVisibility* visibility, const NotShadowCaster* no_cast,
-                     const NotShadowReceiver* no_receive, const NoFrustumCulling* no_cull,
-                     const JointMatrices* joints, const ShadowTransform* shadow) {
+                     const InheritedVisibility* visibility) {
     if (visibility && !visibility->get()) return;
+    const std::uint8_t has = marks.of(entity);
     const glm::mat4* previous_world = nullptr;
     if (motion) {
       const auto it = previous->world.find(entity.to_bits());
@@ -139,16 +172,15 @@ void render_frame(
     item.mesh = mesh.mesh.borrow();
     item.material = borrow(material.material);
     item.world = global.matrix;
-    item.casts_shadows = no_cast == nullptr;
-    item.receives_shadows = no_receive == nullptr;
-    item.frustum_cull = no_cull == nullptr;
-    item.moved = entity.index < moved.size() && moved[entity.index];
+    item.casts_shadows = !(has & mark::no_cast);
+    item.receives_shadows = !(has & mark::no_receive);
+    item.frustum_cull = !(has & mark::no_cull);
+    item.moved = (has & mark::moved) != 0;
     item.previous_world = previous_world;
-    item.shadow_world = shadow ? &shadow->world : nullptr;
-    if (joints) item.joint_matrices = joints->matrices;
+    item.shadow_world = (has & mark::shadow) ? &marks.shadows[entity.index]->world : nullptr;
+    if (has & mark::joints) item.joint_matrices = marks.joints[entity.index]->matrices;
   });
-  for (std::uint32_t index : scratch->marked) moved[index] = 0;
-  scratch->marked.clear();
+  marks.clear();
 
   const RenderStores stores{meshes.bypass_change_detection(), images.bypass_change_detection(),
                             materials.bypass_change_detection(),
