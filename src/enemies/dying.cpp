@@ -46,7 +46,9 @@ void animate_dying_enemies(
       if (set) play_clip(players, visual.player, node, 0.15f, false);
     };
     DyingEnemy& d = *dying_ref;
-    engine::transform::Transform& t = *transform_ref;
+    // Only the falling and fading phases move the body: the others leave its transform unmarked,
+    // so a body lying still is not placed again with all its joints every frame.
+    const engine::transform::Transform& at = transform_ref.get();
     d.timer += dt;
     switch (d.phase) {
       case 0: {
@@ -61,6 +63,7 @@ void animate_dying_enemies(
         break;
       }
       case 1: {
+        engine::transform::Transform& t = *transform_ref;
         if (!d.clip) {
           if (set) play(set->fall_node ? *set->fall_node : set->death_node);
           d.clip = std::numeric_limits<float>::max();
@@ -103,12 +106,13 @@ void animate_dying_enemies(
       }
       case 2:
         if (d.timer >= d.clip.value_or(2.0f)) {
-          vfx::death_dissolve_burst(effects, t.translation, d.size);
+          vfx::death_dissolve_burst(effects, at.translation, d.size);
           d.phase = 3;
           d.timer = 0.0f;
         }
         break;
       default: {
+        engine::transform::Transform& t = *transform_ref;
         const float u = std::clamp(d.timer / 0.9f, 0.0f, 1.0f);
         const float k = 1.0f - u * u;
         t.scale = d.start_scale * glm::vec3(0.7f * k + 0.3f, 0.9f * k + 0.1f, 0.7f * k + 0.3f);
