@@ -117,10 +117,14 @@ void place_enemies(
     auto spot = placed.get(entity);
     if (!spot) return;
     auto& [transform, visibility] = *spot;
+    const Visibility shown = bar_visibility(*record);
+    visibility.set_if_neq(shown);
+    // A hidden bar is not drawn: it is placed again in the frame it shows, not marked moved
+    // every frame while its enemy is unhurt.
+    if (shown == Visibility::hidden) return;
     transform->translation = record->anchor;
     transform->rotation = camera_rotation;
     transform->scale = {record->width, 1.0f, 1.0f};
-    visibility.set_if_neq(bar_visibility(*record));
   });
   fills.for_each([&](Entity entity, const FloatingHealthBarFill& fill, auto material) {
     const BarRecord* record = records->find(fill.view);
@@ -129,10 +133,12 @@ void place_enemies(
     if (!spot) return;
     auto& [transform, visibility] = *spot;
     const BarRecord& r = *record;
+    const Visibility shown = bar_visibility(r);
+    visibility.set_if_neq(shown);
+    if (shown == Visibility::hidden) return;
     transform->rotation = camera_rotation;
     transform->scale = {r.share * r.width, 1.0f, 1.0f};
     transform->translation = r.anchor - right * ((1.0f - r.share) * 0.51f * r.width) + back * 0.01f;
-    visibility.set_if_neq(bar_visibility(r));
     const engine::render::MeshMaterial3d wanted{assets->get().fill_materials[fill_index(r.share)]};
     material.set_if_neq(wanted);
   });

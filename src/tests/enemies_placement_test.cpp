@@ -53,6 +53,8 @@ TEST(EnemyPlacement, BarsShowBelowFullHealthInTheShareColour) {
     const auto bars = f.bars(view);
     ASSERT_EQ(bars.size(), 2u);
     for (auto bar : bars) EXPECT_EQ(f.visibility(bar), c.shown ? Visibility::inherited : Visibility::hidden);
+    // A hidden bar is not placed; where it goes once shown is tested below.
+    if (!c.shown) continue;
     const auto& assets = *f.world().resource<VisualAssets>();
     const auto* material = f.world().get<engine::render::MeshMaterial3d>(bars[1]);
     EXPECT_EQ(*material, engine::render::MeshMaterial3d{assets.fill_materials[c.fill]});
@@ -61,6 +63,68 @@ TEST(EnemyPlacement, BarsShowBelowFullHealthInTheShareColour) {
     // The fill keeps to the bar's left end.
     const float left_of_fill = f.transform(bars[1]).translation.x - 0.51f * c.fill_scale * width;
     EXPECT_NEAR(left_of_fill, f.transform(bars[0]).translation.x - 0.51f * width, 1e-4f);
+  }
+}
+
+// A bar hidden while its enemy is unhurt or burrowed is left unmarked, and in the frame it shows
+// it stands exactly where a bar shown all along stands.
+TEST(EnemyPlacement, AHiddenBarIsLeftAloneAndPlacedInTheFrameItShows) {
+  using engine::ecs::Changed;
+  using engine::ecs::Entity;
+  using engine::ecs::Query;
+  using engine::ecs::With;
+  using engine::transform::Transform;
+  struct Case {
+    const char* name;
+    float health;  // share while hidden
+    bool burrowed;
+  } cases[] = {{"unhurt", 1.0f, false}, {"burrowed", 0.5f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // `shown` is hurt from the start; `hidden` is hidden for a while, then hurt as `shown` is.
+    enemies_test::Fixture shown, hidden;
+    std::vector<Entity> changed;
+    hidden.app.add_systems(engine::app::Last, [&](Query<Entity, Changed<Transform>, With<FloatingHealthBar>> bars,
+                                                  Query<Entity, Changed<Transform>, With<FloatingHealthBarFill>> fills) {
+      changed.clear();
+      for (Entity e : bars) changed.push_back(e);
+      for (Entity e : fills) changed.push_back(e);
+    });
+    for (auto* f : {&shown, &hidden}) f->spawn(1, "raider", 1.0f, -3.0f);
+    shown.enemy(1).health = 0.5f * shown.enemy(1).max_health;
+    hidden.enemy(1).health = c.health * hidden.enemy(1).max_health;
+    hidden.enemy(1).is_burrowed = c.burrowed;
+    const auto step = [&](int frames) {
+      for (int i = 0; i < frames; ++i) {
+        for (auto* f : {&shown, &hidden}) {
+          f->enemy(1).position.z += 0.05f;
+          f->enemy(1).direction = {0.3f, 0.9f};
+          f->frame();
+        }
+      }
+    };
+    step(2);
+    for (int i = 0; i < 20; ++i) {
+      step(1);
+      EXPECT_TRUE(changed.empty()) << "frame " << i << ": a hidden bar was marked";
+    }
+    hidden.enemy(1).health = 0.5f * hidden.enemy(1).max_health;
+    hidden.enemy(1).is_burrowed = false;
+    step(1);
+    const auto ours = hidden.bars(*hidden.view(1));
+    const auto theirs = shown.bars(*shown.view(1));
+    ASSERT_EQ(ours.size(), 2u);
+    ASSERT_EQ(theirs.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(hidden.visibility(ours[k]), Visibility::inherited);
+      const Transform& a = hidden.transform(ours[k]);
+      const Transform& b = shown.transform(theirs[k]);
+      EXPECT_EQ(a.translation, b.translation);
+      EXPECT_EQ(a.rotation, b.rotation);
+      EXPECT_EQ(a.scale, b.scale);
+    }
+    EXPECT_EQ(changed.size(), 2u) << "both quads are placed the frame they show";
   }
 }
 
