@@ -165,4 +165,43 @@ TEST_F(WeaponRigs, ChargePartsPulseWithTheReloadAndOnlyFrostAndArcaneSpark) {
   EXPECT_GT(m.get<Transform>(crystal)->scale.x, m.get<Charge>(crystal)->base_scale.x * 1.15f) << "the flash of a shot";
 }
 
+// A piece at rest is given the place it has every frame: it must not be marked, or every rig's
+// pieces are placed again each frame. Moving pieces are marked while they move, and only then.
+TEST_F(WeaponRigs, OnlyMovingPiecesAreMarked) {
+  std::vector<Entity> changed;
+  m.app.add_systems(engine::app::Last,
+                    [&](engine::ecs::Query<Entity, engine::ecs::Changed<Transform>, engine::ecs::With<Ammo>> ammo,
+                        engine::ecs::Query<Entity, engine::ecs::Changed<Transform>, engine::ecs::With<Charge>> charges) {
+                      changed.clear();
+                      for (Entity e : ammo) changed.push_back(e);
+                      for (Entity e : charges) changed.push_back(e);
+                    });
+  const Entity view = m.view("arbalest", 3, 1);
+  const Entity frost_view = m.view("frost_obelisk", 1);
+  for (int i = 0; i < 3; ++i) m.app.update();
+  const Entity top = top_of(view);
+  const auto bolts = pieces(top);
+  ASSERT_EQ(bolts.size(), 3u);
+  m.app.update();
+  EXPECT_TRUE(changed.empty()) << "pieces at rest and a full charge were marked";
+  // A shot: the bolt slides back in over 0.18 s after its window, then rests again.
+  rig(top).reload_time = 1.0f;
+  rig(top).since_fired[0] = 1.5f;
+  m.app.update();
+  EXPECT_EQ(changed, std::vector<Entity>{bolts[0]});
+  const float rest = m.get<Ammo>(bolts[0])->rest.z;
+  EXPECT_LT(m.get<Transform>(bolts[0])->translation.z, rest);
+  for (int i = 0; i < 12; ++i) m.app.update();
+  EXPECT_EQ(m.get<Transform>(bolts[0])->translation.z, rest);
+  m.app.update();
+  EXPECT_TRUE(changed.empty());
+  // The frost crystal swells again after a shot and is marked while it does.
+  const Entity frost = top_of(frost_view);
+  rig(frost).since_fired[0] = 0.0f;
+  rig(frost).reload_time = 1.0f;
+  m.app.update();
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_TRUE(m.get<Charge>(changed[0]));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace kestrune::towers {
@@ -108,7 +109,9 @@ void aim_turrets(engine::prelude::Res<kr_sim::sim::Sim> sim, engine::prelude::Re
     const auto aim = std::lower_bound(aims->begin(), aims->end(), TowerAim{top.tower, {}, 0.0f}, by_view);
     if (aim == aims->end() || aim->view != top.tower || (aim->direction.x == 0.0f && aim->direction.y == 0.0f))
       return;
-    transform->rotation = turn_toward(transform->rotation, yaw_toward(aim->direction), aim->rate * dt);
+    const glm::quat next = turn_toward(transform.get().rotation, yaw_toward(aim->direction), aim->rate * dt);
+    // A turret already facing a still target keeps its rotation and is not placed again.
+    if (std::memcmp(&transform.get().rotation, &next, sizeof next) != 0) transform->rotation = next;
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kestrune::visuals::tower_models {
 namespace {
@@ -12,6 +13,11 @@ constexpr float timer_cap = 1000000.0f;
 
 void show(engine::ecs::Mut<Visibility>& visibility, Visibility wanted) {
   if (*visibility != wanted) *visibility = wanted;
+}
+
+// A piece at rest gets the value it has every frame: written again, it would be placed anew.
+void put(engine::ecs::Mut<Transform>& transform, glm::vec3 Transform::*field, glm::vec3 value) {
+  if (std::memcmp(&(transform.get().*field), &value, sizeof value) != 0) (*transform).*field = value;
 }
 
 // A frost spark: a small cold flake drifting off the crystal.
@@ -106,7 +112,7 @@ void animate_weapon_rigs(Res<Time> time, Query<WeaponRig&> rigs,
     show(visibility, Visibility::inherited);
     const float q = std::clamp((t - window) / 0.18f, 0.0f, 1.0f);
     const float e = (1.0f - q) * (1.0f - q);
-    transform->translation = piece.rest - glm::vec3(0.0f, 0.0f, 0.3f * e);
+    put(transform, &Transform::translation, piece.rest - glm::vec3(0.0f, 0.0f, 0.3f * e));
   });
   charges.for_each([&](const Parent& parent, engine::ecs::Mut<Charge> charge, engine::ecs::Mut<Transform> transform,
                        const GlobalTransform& world) {
@@ -115,7 +121,7 @@ void animate_weapon_rigs(Res<Time> time, Query<WeaponRig&> rigs,
     const float m = rig->since_fired.empty() ? never_fired : *std::min_element(rig->since_fired.begin(), rig->since_fired.end());
     const float p = std::clamp(m / std::max(rig->reload_time, 0.01f), 0.0f, 1.0f);
     const float flash = rig->since_fired.empty() ? 0.0f : std::exp(-9.0f * m);
-    transform->scale = charge->base_scale * (0.9f + 0.12f * p * p + 0.35f * flash);
+    put(transform, &Transform::scale, charge.get().base_scale * (0.9f + 0.12f * p * p + 0.35f * flash));
     const glm::vec3 at = world.translation();
     const std::uint8_t v = rig->variant;
     if (v >= 6 && v <= 11 && p >= 0.35f) {
@@ -130,7 +136,7 @@ void animate_weapon_rigs(Res<Time> time, Query<WeaponRig&> rigs,
         }
       }
     }
-    const glm::vec3 b = charge->base_scale;
+    const glm::vec3 b = charge.get().base_scale;
     vfx::weapon_charge_glow(*vfx, v, at, std::max({b.x, b.y, b.z}), p);
   });
 }
