@@ -28,6 +28,9 @@ struct Enemy {
   float lane = 0.0f;  // in [-1, 1)
   glm::vec3 lane_offset{0.0f};
   bool is_flying = false;
+  // Its bar and fill quads, so a kill despawns them without a search; placeholders when the view
+  // was made without them.
+  engine::ecs::Entity bar, fill;
 };
 
 // On every view, through dying: the type's id (its animation set) and the entity of its player.

@@ -61,19 +61,26 @@ void spawn_view(Context& c, const EnemySpawned& e) {
   Transform at = Transform::from_xyz(enemy->position.x, view.y_offset + ground_lift, enemy->position.z);
   at.scale = glm::vec3(type.model_scale);
   const glm::vec3 bar_at{enemy->position.x, view.y_offset + ground_lift + view.bar_height, enemy->position.z};
-  auto spawned = c.commands.spawn(engine::scene::SceneRoot{scene}, at, Visibility::inherited,
-                                  EnemyVisual{type.id, std::nullopt}, EnemyLook{e.enemy_type}, view);
-  const Entity entity = spawned.id();
+  const Entity entity = c.commands
+                           .spawn(engine::scene::SceneRoot{scene}, at, Visibility::inherited,
+                                  EnemyVisual{type.id, std::nullopt}, EnemyLook{e.enemy_type})
+                           .id();
+  view.bar = c.commands
+                 .spawn(FloatingHealthBar{entity}, engine::render::Mesh3d{c.assets.bar_mesh},
+                        engine::render::MeshMaterial3d{c.assets.bar_material}, Transform::from_translation(bar_at),
+                        Visibility::hidden, engine::render::NotShadowCaster{})
+                 .id();
+  view.fill = c.commands
+                  .spawn(FloatingHealthBarFill{entity}, engine::render::Mesh3d{c.assets.fill_mesh},
+                         engine::render::MeshMaterial3d{c.assets.fill_materials[fill_healthy]},
+                         Transform::from_translation(bar_at), Visibility::hidden, engine::render::NotShadowCaster{})
+                  .id();
+  auto spawned = c.commands.entity(entity);
+  spawned.insert(view);
   if (type.aura) {
     const std::uint8_t kind = aura_kind(*type.aura);
     if (kind != 255) spawned.insert(EnemyAuraFx{0.0f, 0.85f * view.bar_height, kind});
   }
-  c.commands.spawn(FloatingHealthBar{entity}, engine::render::Mesh3d{c.assets.bar_mesh},
-                   engine::render::MeshMaterial3d{c.assets.bar_material}, Transform::from_translation(bar_at),
-                   Visibility::hidden, engine::render::NotShadowCaster{});
-  c.commands.spawn(FloatingHealthBarFill{entity}, engine::render::Mesh3d{c.assets.fill_mesh},
-                   engine::render::MeshMaterial3d{c.assets.fill_materials[fill_healthy]},
-                   Transform::from_translation(bar_at), Visibility::hidden, engine::render::NotShadowCaster{});
   c.entities.enemies[e.enemy] = entity;
 }
 
@@ -99,7 +106,16 @@ float health_share(float health, float max_health) {
   return std::min(std::max(share, 0.0f), 1.0f);
 }
 
-void despawn_linked(engine::ecs::Commands& commands, Entity view, const BarQuery& bars, const FillQuery& fills) {
+void despawn_linked(engine::ecs::Commands& commands, Entity view, const Enemy* enemy, const BarQuery& bars,
+                    const FillQuery& fills) {
+  if (enemy && !enemy->bar.is_placeholder()) {
+    // Checked, so a quad despawned elsewhere whose index was taken again is left alone.
+    if (const auto bar = bars.get(enemy->bar); bar && std::get<1>(*bar).view == view)
+      commands.entity(enemy->bar).despawn();
+    if (const auto fill = fills.get(enemy->fill); fill && std::get<1>(*fill).view == view)
+      commands.entity(enemy->fill).despawn();
+    return;
+  }
   bars.for_each([&](Entity e, const FloatingHealthBar& bar) {
     if (bar.view == view) commands.entity(e).despawn();
   });
@@ -160,11 +176,12 @@ void sync_enemies(engine::ecs::Commands commands, engine::ecs::Res<sim_bridge::F
     } else if (auto killed = event.get<EnemyKilled>()) {
       const auto view = take(*entities, killed->enemy);
       if (!view) continue;
-      despawn_linked(commands, *view, bars, fills);
       if (auto found = views.get(*view)) {
         auto& [transform, enemy] = *found;
+        despawn_linked(commands, *view, &enemy.get(), bars, fills);
         commands.entity(*view).remove<Enemy>().insert(dying_enemy(enemy.get(), transform));
       } else {
+        despawn_linked(commands, *view, nullptr, bars, fills);
         commands.entity(*view).despawn_recursive();
       }
     } else if (auto evaded = event.get<AttackEvaded>()) {
@@ -179,8 +196,9 @@ void sync_enemies(engine::ecs::Commands commands, engine::ecs::Res<sim_bridge::F
     } else if (auto leaked = event.get<EnemyLeaked>()) {
       const auto view = take(*entities, leaked->enemy);
       if (!view) continue;
-      despawn_linked(commands, *view, bars, fills);
-      if (auto found = views.get(*view)) {
+      auto found = views.get(*view);
+      despawn_linked(commands, *view, found ? &std::get<1>(*found).get() : nullptr, bars, fills);
+      if (found) {
         shake->trauma = std::min(shake.get().trauma + 0.3f + 0.12f * static_cast<float>(leaked->damage), 1.0f);
         const auto material = visuals::glow_material(*glow, *materials, Color::srgb(1.0f, 0.25f, 0.2f), 4.0f);
         visuals::particles::spawn_particle_ring(commands, assets->get().particle_mesh, material,

@@ -29,9 +29,10 @@ struct MissLog {
 using BarQuery = engine::ecs::Query<engine::ecs::Entity, const FloatingHealthBar&>;
 using FillQuery = engine::ecs::Query<engine::ecs::Entity, const FloatingHealthBarFill&>;
 
-// Queues the despawn of every bar, then every fill, that belongs to `view`.
-void despawn_linked(engine::ecs::Commands& commands, engine::ecs::Entity view, const BarQuery& bars,
-                    const FillQuery& fills);
+// Queues the despawn of every bar, then every fill, that belongs to `view`: the two the view names
+// when it names them (`enemy` is the view's, or null), else every one found by a search.
+void despawn_linked(engine::ecs::Commands& commands, engine::ecs::Entity view, const Enemy* enemy,
+                    const BarQuery& bars, const FillQuery& fills);
 
 // The DyingEnemy of a view killed with this transform.
 DyingEnemy dying_enemy(const Enemy& enemy, const engine::transform::Transform& transform);

@@ -93,6 +93,38 @@ TEST(EnemySync, ALeakShakesTheCameraAndRemovesTheView) {
   EXPECT_EQ(sparks.query(f.world()).count(), 20u);
 }
 
+// A view names its two quads and they go with it; a view that names none (made by other code)
+// has its quads found by a search. Either way its neighbours keep theirs.
+TEST(EnemySync, AKillOrLeakTakesExactlyTheViewsOwnBars) {
+  struct Case {
+    const char* name;
+    bool named;
+    bool leak;
+  } cases[] = {{"named kill", true, false}, {"named leak", true, true},
+               {"searched kill", false, false}, {"searched leak", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enemies_test::Fixture f;
+    for (std::uint32_t id = 1; id <= 3; ++id) f.spawn(id, "raider", static_cast<float>(id), 0.0f);
+    const auto view = *f.view(2);
+    if (!c.named) {
+      auto enemy = f.world().get_mut<Enemy>(view);
+      enemy->bar = enemy->fill = engine::ecs::Entity::placeholder();
+    } else {
+      const Enemy& enemy = *f.world().get<Enemy>(view);
+      std::vector<engine::ecs::Entity> named{enemy.bar, enemy.fill};
+      EXPECT_EQ(f.bars(view), named);
+    }
+    f.remove_enemy(2);
+    if (c.leak)
+      f.frame({EnemyLeaked{.enemy = 2, .damage = 1}});
+    else
+      f.frame({EnemyKilled{.enemy = 2}});
+    EXPECT_TRUE(f.bars(view).empty());
+    for (std::uint32_t id : {1u, 3u}) EXPECT_EQ(f.bars(*f.view(id)).size(), 2u) << id;
+  }
+}
+
 TEST(EnemySync, MissShowsOncePerSecondPerEnemy) {
   struct Case {
     float gap;
