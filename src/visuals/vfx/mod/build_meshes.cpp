@@ -38,12 +38,10 @@ void fill_vfx_buffers(const Vfx& vfx, glm::vec3 right, glm::vec3 up, glm::vec3 c
   MeshLayout& layout = scratch.layout;
   list_particles(vfx, layout);
 
-  // On the calling thread: both are cheap, and each parallel_for waits for its slowest helper,
-  // which on a loaded machine may not have been scheduled yet.
+  // On the calling thread: the sort and the plans are cheap, and each parallel_for waits for its
+  // slowest helper, which on a loaded machine may not have been scheduled yet.
   sort_back_to_front(vfx.blended_particles, camera, layout.order, layout.spare_order);
-  plan_particles(layout, 0, layout.particles.size(), ground);
-
-  lay_out_pieces(vfx, layout, scratch.additive, scratch.blended, lanes == 1 ? 1 : 2 * lanes);
+  lay_out_pieces(vfx, layout, ground, scratch.additive, scratch.blended, lanes == 1 ? 1 : 2 * lanes);
   const std::size_t ranges = layout.cuts.size() - 1;
   engine::tasks::parallel_for(ranges, ranges, [&](std::size_t begin, std::size_t end) {
     for (std::size_t r = begin; r < end; ++r) {

@@ -14,13 +14,7 @@ namespace {
 
 // Rough cost of one row in tens of nanoseconds, for cutting the work into even ranges: a ring's
 // spoke pays four ground look-ups and four sines, a grid row one look-up a vertex.
-std::uint32_t row_cost(const MeshLayout& layout, const MeshPiece& piece) {
-  switch (piece.source) {
-    case MeshPiece::Source::Beam: return 6;
-    case MeshPiece::Source::Trail: return 6 * static_cast<std::uint32_t>(layout.trails[piece.item]->points.size() - 1);
-    case MeshPiece::Source::Particle: break;
-  }
-  const QuadPlan& plan = layout.plans[piece.item];
+std::uint32_t particle_row_cost(const QuadPlan& plan) {
   switch (plan.form) {
     case QuadForm::Ring: return 16;
     case QuadForm::Grid: return 3 * (plan.cells + 1);
@@ -28,50 +22,66 @@ std::uint32_t row_cost(const MeshLayout& layout, const MeshPiece& piece) {
     default: return 6;
   }
 }
+constexpr std::uint32_t beam_row_cost = 6;
+std::uint32_t trail_row_cost(const Trail& trail) {
+  return 6 * static_cast<std::uint32_t>(trail.points.size() - 1);
+}
 
-// Appends the pieces of one mesh's geometry to the layout, counting its vertices, indices and
-// cost, and ties each ground grid to its positions of last frame, if it lay there, and to this
-// frame's: all in one pass over the pieces, which are cold by the time a later pass reads them.
+// Plans each particle and appends the pieces of one mesh's geometry to the layout, counting its
+// vertices, indices and cost, and ties each ground grid to its positions of last frame, if it lay
+// there, and to this frame's: all in one pass over the particles and pieces, which are cold by
+// the time a later pass reads them.
 struct MeshCount {
   MeshLayout& layout;
   bool blended;
+  const terrain::HeightLookup* ground;
   std::uint32_t vertices = 0;
   std::uint32_t indices = 0;
   std::uint64_t cost = 0;
 
-  void add(MeshPiece piece, QuadExtent extent) {
+  void add(MeshPiece piece, QuadExtent extent, std::uint32_t row_cost) {
     if (extent.vertices == 0) return;
     piece.blended = blended;
     piece.first_vertex = vertices;
     piece.first_index = indices;
-    piece.row_cost = row_cost(layout, piece);
+    piece.row_cost = row_cost;
     cost += std::uint64_t{piece.row_cost} * piece.rows;
     layout.pieces.push_back(piece);
     vertices += extent.vertices;
     indices += extent.indices;
   }
-  void particle(std::uint32_t item) {
-    const QuadPlan& plan = layout.plans[item];
+  // Plans and lays out every particle of pool `pool`, in pool order.
+  void pool(std::uint8_t pool) {
+    const std::uint32_t first = layout.pool_begin(pool);
+    for (std::uint32_t k = 0; k < layout.pools[pool].size(); ++k) {
+      const VfxParticle& particle = layout.pools[pool][k];
+      const QuadPlan plan = plan_particle_quad(particle, ground);
+      layout.plans[first + k] = plan;
+      planned(pool, first + k, particle, plan);
+    }
+  }
+  void planned(std::uint8_t pool, std::uint32_t item, const VfxParticle& particle, const QuadPlan& plan) {
+    if (plan.form == QuadForm::Hidden) return;
     const std::uint32_t rows = row_count(plan);
     const QuadExtent extent = extent_before(plan, rows);
-    MeshPiece piece{MeshPiece::Source::Particle, blended, item, rows, 0, 0};
+    MeshPiece piece{MeshPiece::Source::Particle, blended, pool, item, rows, 0, 0};
     if (plan.form == QuadForm::Grid) {
-      const GridCache::Link link = layout.grids.link(grid_key(*layout.particles[item], plan), extent.vertices);
+      const GridCache::Link link = layout.grids.link(grid_key(particle, plan), extent.vertices);
       piece.kept_from = link.from;
       piece.kept_at = link.at;
     }
-    add(piece, extent);
-  }
-  void particles(std::uint32_t begin, std::uint32_t end) {
-    for (std::uint32_t item = begin; item < end; ++item) particle(item);
+    add(piece, extent, particle_row_cost(plan));
   }
   void trails(const TrailMap& all) {
     for (const auto& [id, trail] : all) {
       if (trail.blended != blended) continue;
       const auto item = static_cast<std::uint32_t>(layout.trails.size());
       layout.trails.push_back(&trail);
-      const std::uint32_t n = trail.points.size() < 2 ? 0 : static_cast<std::uint32_t>(trail.points.size() - 1);
-      add({MeshPiece::Source::Trail, blended, item, 1, 0, 0}, {4 * n, 6 * n});
+      const std::uint32_t n =
+          trail.points.size() < 2 ? 0 : static_cast<std::uint32_t>(trail.points.size() - 1);
+      if (n > 0) {
+        add({MeshPiece::Source::Trail, blended, 0, item, 1, 0, 0}, {4 * n, 6 * n}, trail_row_cost(trail));
+      }
     }
   }
 };
@@ -105,7 +115,8 @@ void cut_ranges(MeshLayout& layout, std::uint64_t total, std::size_t ranges) {
   layout.cuts.push_back({0, 0});
   // Below this a range costs more to hand out than it saves.
   constexpr std::uint64_t least_range_cost = 200;
-  const std::uint64_t count = std::clamp<std::uint64_t>(total / least_range_cost, 1, std::max<std::size_t>(ranges, 1));
+  const std::uint64_t count =
+      std::clamp<std::uint64_t>(total / least_range_cost, 1, std::max<std::size_t>(ranges, 1));
   std::uint64_t done = 0;
   std::uint64_t k = 1;
   for (std::uint32_t i = 0; i < layout.pieces.size() && k < count; ++i) {
@@ -164,34 +175,45 @@ void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
 }
 
 void list_particles(const Vfx& vfx, MeshLayout& layout) {
-  layout.particles.clear();
-  for (const auto* pool : {&vfx.additive_particles, &vfx.additive_sprites, &vfx.blended_sprites,
-                           &vfx.blended_particles}) {
-    for (const VfxParticle& p : *pool) layout.particles.push_back(&p);
+  std::uint32_t end = 0;
+  std::size_t k = 0;
+  for (const auto* pool :
+       {&vfx.additive_particles, &vfx.additive_sprites, &vfx.blended_sprites, &vfx.blended_particles}) {
+    layout.pools[k] = *pool;
+    end += static_cast<std::uint32_t>(pool->size());
+    layout.pool_ends[k++] = end;
   }
-  layout.plans.resize(layout.particles.size());
+  layout.plans.resize(end);
 }
 
-void plan_particles(MeshLayout& layout, std::size_t begin, std::size_t end, const terrain::HeightLookup* ground) {
-  for (std::size_t i = begin; i < end; ++i) layout.plans[i] = plan_particle_quad(*layout.particles[i], ground);
-}
-
-void lay_out_pieces(const Vfx& vfx, MeshLayout& layout, VfxMeshBuffers& additive, VfxMeshBuffers& blended,
-                    std::size_t ranges) {
+void lay_out_pieces(const Vfx& vfx, MeshLayout& layout, const terrain::HeightLookup* ground,
+                    VfxMeshBuffers& additive, VfxMeshBuffers& blended, std::size_t ranges) {
   layout.pieces.clear();
   layout.trails.clear();
-  const auto additive_end = static_cast<std::uint32_t>(vfx.additive_particles.size() + vfx.additive_sprites.size());
-  const auto sprites_end = static_cast<std::uint32_t>(additive_end + vfx.blended_sprites.size());
+  // The pools in list_particles' order.
+  constexpr std::uint8_t additive_particles = 0, additive_sprites = 1, blended_sprites = 2,
+                         blended_particles = 3;
 
   layout.grids.begin_frame();
-  MeshCount a{layout, false};
-  a.particles(0, additive_end);
-  for (std::uint32_t beam = 0; beam < vfx.beams.size(); ++beam) a.add({MeshPiece::Source::Beam, false, beam, 1, 0, 0}, {4, 6});
+  MeshCount a{layout, false, ground};
+  a.pool(additive_particles);
+  a.pool(additive_sprites);
+  for (std::uint32_t beam = 0; beam < vfx.beams.size(); ++beam) {
+    a.add({MeshPiece::Source::Beam, false, 0, beam, 1, 0, 0}, {4, 6}, beam_row_cost);
+  }
   a.trails(vfx.trails);
 
-  MeshCount b{layout, true};
-  b.particles(additive_end, sprites_end);
-  for (const auto& [distance, index] : layout.order) b.particle(sprites_end + index);
+  MeshCount b{layout, true, ground};
+  b.pool(blended_sprites);
+  // Planned in pool order, which reads the particles one after another, then laid out back to front.
+  const std::uint32_t first = layout.pool_begin(blended_particles);
+  const std::span<const VfxParticle> blended_pool = layout.pools[blended_particles];
+  for (std::uint32_t k = 0; k < blended_pool.size(); ++k) {
+    layout.plans[first + k] = plan_particle_quad(blended_pool[k], ground);
+  }
+  for (const auto& [distance, index] : layout.order) {
+    b.planned(blended_particles, first + index, blended_pool[index], layout.plans[first + index]);
+  }
   b.trails(vfx.trails);
 
   layout.grids.end_layout();
@@ -207,35 +229,36 @@ void write_range(const Vfx& vfx, const MeshLayout& layout, std::size_t range, gl
   const RowCursor to = layout.cuts[range + 1];
   const std::uint32_t last = std::min<std::uint32_t>(to.row > 0 ? to.piece + 1 : to.piece,
                                                      static_cast<std::uint32_t>(layout.pieces.size()));
+  // One slice a mesh for the whole range; a piece only moves its cursors.
+  VfxMeshSlice slices[2] = {VfxMeshSlice::at(additive, 0, 0), VfxMeshSlice::at(blended, 0, 0)};
+  const auto start = [&](const MeshPiece& piece, QuadExtent before) -> VfxMeshSlice& {
+    VfxMeshSlice& slice = slices[piece.blended ? 1 : 0];
+    slice.next_vertex = piece.first_vertex + before.vertices;
+    slice.next_index = piece.first_index + before.indices;
+    return slice;
+  };
   for (std::uint32_t i = from.piece; i < last; ++i) {
     const MeshPiece& piece = layout.pieces[i];
     const std::uint32_t begin = i == from.piece ? from.row : 0;
     const std::uint32_t end = i == to.piece ? to.row : piece.rows;
     if (begin >= end) continue;
-    VfxMeshBuffers& out = piece.blended ? blended : additive;
     switch (piece.source) {
       case MeshPiece::Source::Particle: {
         const QuadPlan& plan = layout.plans[piece.item];
-        const QuadExtent before = extent_before(plan, begin);
-        VfxMeshSlice slice = VfxMeshSlice::at(out, piece.first_vertex + before.vertices, piece.first_index + before.indices);
+        VfxMeshSlice& slice = start(piece, extent_before(plan, begin));
         GridPositions kept;
         if (piece.kept_at != GridCache::none) {
           kept.to = layout.grids.current() + piece.kept_at;
           if (piece.kept_from != GridCache::none) kept.from = layout.grids.previous() + piece.kept_from;
         }
-        write_particle_rows(slice, *layout.particles[piece.item], plan, right, up, camera, ground, begin, end, kept);
+        write_particle_rows(slice, layout.particle(piece.pool, piece.item), plan, right, up, camera, ground,
+                            begin, end, kept);
         break;
       }
-      case MeshPiece::Source::Beam: {
-        VfxMeshSlice slice = VfxMeshSlice::at(out, piece.first_vertex, piece.first_index);
-        push_beam_quad(slice, vfx.beams[piece.item], camera);
+      case MeshPiece::Source::Beam: push_beam_quad(start(piece, {}), vfx.beams[piece.item], camera); break;
+      case MeshPiece::Source::Trail:
+        push_trail_ribbon(start(piece, {}), *layout.trails[piece.item], camera);
         break;
-      }
-      case MeshPiece::Source::Trail: {
-        VfxMeshSlice slice = VfxMeshSlice::at(out, piece.first_vertex, piece.first_index);
-        push_trail_ribbon(slice, *layout.trails[piece.item], camera);
-        break;
-      }
     }
   }
 }

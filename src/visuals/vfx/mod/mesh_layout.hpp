@@ -11,6 +11,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -24,6 +25,8 @@ struct MeshPiece {
   enum class Source : std::uint8_t { Particle, Beam, Trail };
   Source source = Source::Particle;
   bool blended = false;
+  // A particle's pool in the layout's pools.
+  std::uint8_t pool = 0;
   // Into the layout's particles and plans, the frame's beams, or the layout's trails.
   std::uint32_t item = 0;
   // Vertex rows (see extent_before); a range may start or end inside a piece between rows.
@@ -44,9 +47,11 @@ struct RowCursor {
 };
 
 struct MeshLayout {
-  // Every particle and sprite of the frame: additive particles, additive sprites, blended
-  // sprites, blended particles (in pool order), and the plan of each.
-  std::vector<const VfxParticle*> particles;
+  // Every particle and sprite of the frame, counted through the pools one after another:
+  // additive particles, additive sprites, blended sprites, blended particles (in pool order);
+  // and the plan of each.
+  std::array<std::span<const VfxParticle>, 4> pools;
+  std::array<std::uint32_t, 4> pool_ends{};
   std::vector<QuadPlan> plans;
   // Blended particles back to front as (squared camera distance, pool index).
   std::vector<std::pair<float, std::uint32_t>> order, spare_order;
@@ -57,11 +62,18 @@ struct MeshLayout {
   std::vector<RowCursor> cuts;
   // Forget it when the ground changes.
   GridCache grids;
+
+  std::uint32_t particle_count() const { return pool_ends[3]; }
+  std::uint32_t pool_begin(std::size_t pool) const { return pool == 0 ? 0 : pool_ends[pool - 1]; }
+  const VfxParticle& particle(std::size_t pool, std::uint32_t item) const {
+    return pools[pool][item - pool_begin(pool)];
+  }
 };
 
 // Back to front: farther first, and of two at one distance the earlier in the pool first, so
 // the order does not hang on how a sort treats equal keys.
-inline bool back_to_front(const std::pair<float, std::uint32_t>& a, const std::pair<float, std::uint32_t>& b) {
+inline bool back_to_front(const std::pair<float, std::uint32_t>& a,
+                          const std::pair<float, std::uint32_t>& b) {
   return a.first > b.first || (a.first == b.first && a.second < b.second);
 }
 
@@ -71,16 +83,14 @@ void sort_back_to_front(const std::vector<VfxParticle>& pool, glm::vec3 camera,
                         std::vector<std::pair<float, std::uint32_t>>& order,
                         std::vector<std::pair<float, std::uint32_t>>& spare);
 
-// Lists the frame's particles and sizes the plans; plan_particles then fills them.
+// Lists the frame's particle pools and sizes the plans; lay_out_pieces fills them.
 void list_particles(const Vfx& vfx, MeshLayout& layout);
-// Plans the listed particles [begin, end).
-void plan_particles(MeshLayout& layout, std::size_t begin, std::size_t end, const terrain::HeightLookup* ground);
 
-// With the plans and the order made: lays the pieces out in draw order, sizes both buffers for
-// exactly their geometry (keeping their storage) and cuts the work into at most `ranges` ranges
-// of about equal cost, fewer for a light frame.
-void lay_out_pieces(const Vfx& vfx, MeshLayout& layout, VfxMeshBuffers& additive, VfxMeshBuffers& blended,
-                    std::size_t ranges);
+// With the particles listed and the order made: plans every particle, lays the pieces out in
+// draw order, sizes both buffers for exactly their geometry (keeping their storage) and cuts the
+// work into at most `ranges` ranges of about equal cost, fewer for a light frame.
+void lay_out_pieces(const Vfx& vfx, MeshLayout& layout, const terrain::HeightLookup* ground,
+                    VfxMeshBuffers& additive, VfxMeshBuffers& blended, std::size_t ranges);
 
 // Writes range `range` of the laid-out pieces into the buffers sized by lay_out_pieces. Ranges
 // write disjoint parts, so they may run at once.
