@@ -229,6 +229,7 @@ void write_range(const Vfx& vfx, const MeshLayout& layout, std::size_t range, gl
   const RowCursor to = layout.cuts[range + 1];
   const std::uint32_t last = std::min<std::uint32_t>(to.row > 0 ? to.piece + 1 : to.piece,
                                                      static_cast<std::uint32_t>(layout.pieces.size()));
+  const QuadView view{right, up, camera};
   // One slice a mesh for the whole range; a piece only moves its cursors.
   VfxMeshSlice slices[2] = {VfxMeshSlice::at(additive, 0, 0), VfxMeshSlice::at(blended, 0, 0)};
   const auto start = [&](const MeshPiece& piece, QuadExtent before) -> VfxMeshSlice& {
@@ -251,8 +252,8 @@ void write_range(const Vfx& vfx, const MeshLayout& layout, std::size_t range, gl
           kept.to = layout.grids.current() + piece.kept_at;
           if (piece.kept_from != GridCache::none) kept.from = layout.grids.previous() + piece.kept_from;
         }
-        write_particle_rows(slice, layout.particle(piece.pool, piece.item), plan, right, up, camera, ground,
-                            begin, end, kept);
+        write_particle_rows(slice, layout.particle(piece.pool, piece.item), plan, view, ground, begin, end,
+                            kept);
         break;
       }
       case MeshPiece::Source::Beam: push_beam_quad(start(piece, {}), vfx.beams[piece.item], camera); break;

@@ -218,9 +218,9 @@ void push_particle_quad(VfxMeshBuffers& buffers, const VfxParticle& particle, gl
 }
 
 void write_particle_rows(VfxMeshSlice& slice, const VfxParticle& particle, const QuadPlan& plan,
-                         glm::vec3 right, glm::vec3 up, glm::vec3 camera, const terrain::HeightLookup* terrain,
-                         std::uint32_t begin, std::uint32_t end, GridPositions kept) {
-  write_rows(slice, particle, plan, right, up, camera, terrain, begin, end, kept);
+                         const QuadView& view, const terrain::HeightLookup* terrain, std::uint32_t begin,
+                         std::uint32_t end, GridPositions kept) {
+  write_rows(slice, particle, plan, view.right, view.up, view.camera, terrain, begin, end, kept);
 }
 
 }  // namespace kestrune::visuals::vfx

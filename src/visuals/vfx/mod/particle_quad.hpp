@@ -81,11 +81,18 @@ struct GridPositions {
   glm::vec3* to = nullptr;
 };
 
+// The camera's unit axes and its position, made once for all of a frame's quads.
+struct QuadView {
+  glm::vec3 right;
+  glm::vec3 up;
+  glm::vec3 camera;
+};
+
 // Writes rows [begin, end) of the plan's geometry, as push_particle_quad writes them, into a
 // slice whose cursors stand at extent_before(plan, begin) past the piece's first vertex and index.
 void write_particle_rows(VfxMeshSlice& slice, const VfxParticle& particle, const QuadPlan& plan,
-                         glm::vec3 right, glm::vec3 up, glm::vec3 camera, const terrain::HeightLookup* terrain,
-                         std::uint32_t begin, std::uint32_t end, GridPositions kept = {});
+                         const QuadView& view, const terrain::HeightLookup* terrain, std::uint32_t begin,
+                         std::uint32_t end, GridPositions kept = {});
 
 // One camera-facing quad from the beam's start to its end.
 void push_beam_quad(VfxMeshBuffers& buffers, const VfxBeam& beam, glm::vec3 camera);
