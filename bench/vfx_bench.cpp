@@ -132,6 +132,28 @@ void BM_IntegratePools(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegratePools)->Unit(benchmark::kMicrosecond);
 
+// The heavy pools as a battle's are: every frame one particle in a hundred, here and there in
+// the pool, expires, and a burst of as many refills each pool.
+void BM_IntegrateExpiringPools(benchmark::State& state) {
+  Vfx vfx = heavy_vfx();
+  EmitterSpec refill = heavy_spec(ParticleKind::Billboard, false, 4);
+  refill.count = 30;
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    for (auto* pool : {&vfx.additive_particles, &vfx.blended_particles}) {
+      for (std::size_t i = frame % 100; i < pool->size(); i += 100) (*pool)[i].lifetime = 0.0f;
+      integrate_particles(*pool, 1.0f / 60);
+    }
+    for (const bool blended : {false, true}) {
+      refill.blended = blended;
+      vfx.emit_burst(refill, {0, 1, 0}, {0, 1, 0});
+    }
+    ++frame;
+    benchmark::DoNotOptimize(vfx.additive_particles.data());
+  }
+}
+BENCHMARK(BM_IntegrateExpiringPools)->Unit(benchmark::kMicrosecond);
+
 // The argument is the thread count of the build (0: every usable core). CPU time is the calling
 // thread's; real time is the wall clock's.
 void BM_FillBuffers(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -69,6 +70,54 @@ TEST(VfxIntegrate, ExpiredParticlesLeaveAndTheRestKeepTheirOrder) {
   pool[0].lifetime = 0.1f;  // its age is exactly 0.1 now
   integrate_particles(pool, 0.0f);
   EXPECT_EQ(pool.size(), 2u);
+}
+
+// Pools with expired particles in runs at the front, the back, the middle and everywhere: the
+// survivors come out in pool order, each stepped exactly as it would be alone.
+TEST(VfxIntegrate, SurvivorsOfEveryPatternOfExpiryKeepTheirOrderAndTheirStep) {
+  struct Case {
+    const char* name;
+    // 'x' expires this step, '.' lives on.
+    const char* pattern;
+  };
+  const Case cases[] = {
+      {"none expire", "........"},
+      {"all expire", "xxxxx"},
+      {"the first", "x......."},
+      {"the last", ".......x"},
+      {"a run in the middle", "..xxx..."},
+      {"every other", "x.x.x.x."},
+      {"runs of each length", ".x..xx...xxx....x"},
+  };
+  for (const Case& c : cases) {
+    const std::string pattern = c.pattern;
+    std::vector<VfxParticle> pool(pattern.size());
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+      VfxParticle& p = pool[i];
+      p.cell = static_cast<std::uint8_t>(i);
+      p.lifetime = pattern[i] == 'x' ? 0.05f : 2.0f;
+      p.position = {0.3f * static_cast<float>(i), 1.0f, -0.2f * static_cast<float>(i)};
+      p.velocity = {1.0f, 0.5f * static_cast<float>(i), -1.0f};
+      p.acceleration = {0.0f, -9.8f, 0.0f};
+      p.drag = 0.1f * static_cast<float>(i);
+      p.spin = 0.7f;
+    }
+    std::vector<VfxParticle> want;
+    for (const VfxParticle& p : pool) {
+      std::vector<VfxParticle> alone{p};
+      integrate_particles(alone, 0.1f);
+      want.insert(want.end(), alone.begin(), alone.end());
+    }
+    integrate_particles(pool, 0.1f);
+    ASSERT_EQ(pool.size(), want.size()) << c.name;
+    for (std::size_t k = 0; k < pool.size(); ++k) {
+      EXPECT_EQ(pool[k].cell, want[k].cell) << c.name << ", survivor " << k;
+      EXPECT_EQ(pool[k].position, want[k].position) << c.name << ", survivor " << k;
+      EXPECT_EQ(pool[k].velocity, want[k].velocity) << c.name << ", survivor " << k;
+      EXPECT_EQ(pool[k].rotation, want[k].rotation) << c.name << ", survivor " << k;
+      EXPECT_EQ(pool[k].age, want[k].age) << c.name << ", survivor " << k;
+    }
+  }
 }
 
 }  // namespace

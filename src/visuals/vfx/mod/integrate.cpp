@@ -23,15 +23,25 @@ bool step(VfxParticle& p, float dt) {
   return true;
 }
 
+// Copies the live run [run, end) down to `kept` and returns where the next run goes.
+std::size_t move_run(std::vector<VfxParticle>& pool, std::size_t run, std::size_t end, std::size_t kept) {
+  if (kept != run) std::copy(pool.begin() + run, pool.begin() + end, pool.begin() + kept);
+  return kept + (end - run);
+}
+
 }  // namespace
 
 void integrate_particles(std::vector<VfxParticle>& pool, float dt) {
+  // The live particles move down over the expired ones a run at a time: once one has expired
+  // near the front, record by record would copy nearly the whole pool every frame.
   std::size_t kept = 0;
+  std::size_t run = 0;
   for (std::size_t i = 0; i < pool.size(); ++i) {
-    if (!step(pool[i], dt)) continue;
-    if (kept != i) pool[kept] = pool[i];
-    ++kept;
+    if (step(pool[i], dt)) continue;
+    kept = move_run(pool, run, i, kept);
+    run = i + 1;
   }
+  kept = move_run(pool, run, pool.size(), kept);
   pool.resize(kept);
 }
 
