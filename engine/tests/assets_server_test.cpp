@@ -141,6 +141,40 @@ TEST_F(AssetServerTest, ABorrowedHandleNamesTheAssetWithoutKeepingItAlive) {
   EXPECT_FALSE(texts->contains(id));
 }
 
+// Every way of coming by a handle names the asset it holds, and an empty one names none: a
+// moved-from handle must not keep naming the asset it gave away.
+TEST_F(AssetServerTest, EveryFormOfAHandleNamesItsAssetOrNone) {
+  auto first = texts->add(Text{"first"});  // holds the slot whose id an empty handle shares
+  auto h = texts->add(Text{"named"});
+  const AssetId id = h.id();
+  ASSERT_NE(id, AssetId{});
+  auto source = h;
+  Handle<Text> moved(std::move(source));
+  auto given = h;
+  Handle<Text> assigned;
+  assigned = std::move(given);
+  auto kept = h;
+  const struct {
+    const char* form;
+    Handle<Text> handle;
+    bool valid;
+  } cases[] = {
+      {"copied", kept, true},
+      {"borrowed", h.borrow(), true},
+      {"a weak one upgraded", h.downgrade().upgrade(), true},
+      {"moved into", moved, true},
+      {"moved-from", source, false},
+      {"assigned by move", assigned, true},
+      {"moved-from by assignment", given, false},
+      {"default", Handle<Text>(), false},
+      {"borrowed from an empty one", Handle<Text>().borrow(), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.handle.id(), c.valid ? id : AssetId{}) << c.form;
+    EXPECT_EQ(c.handle.valid(), c.valid) << c.form;
+  }
+}
+
 TEST_F(AssetServerTest, StoreReportsAddedModifiedRemovedInOrder) {
   auto h = texts->add(Text{"made in code"});
   texts->get_mut(h)->body = "changed";

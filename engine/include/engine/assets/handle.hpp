@@ -59,9 +59,20 @@ template <typename T>
 class Handle {
  public:
   Handle() = default;
-  explicit Handle(std::shared_ptr<const detail::HandleProvider::Cell> cell) : cell_(std::move(cell)) {}
+  explicit Handle(std::shared_ptr<const detail::HandleProvider::Cell> cell)
+      : cell_(std::move(cell)), id_(cell_ ? cell_->id : AssetId{}) {}
+  Handle(const Handle&) = default;
+  Handle& operator=(const Handle&) = default;
+  // A moved-from handle is empty, its id too.
+  Handle(Handle&& other) noexcept : cell_(std::move(other.cell_)), id_(std::exchange(other.id_, {})) {}
+  Handle& operator=(Handle&& other) noexcept {
+    cell_ = std::move(other.cell_);
+    id_ = std::exchange(other.id_, {});
+    return *this;
+  }
 
-  AssetId id() const { return cell_ ? cell_->id : AssetId{}; }
+  // Kept beside the cell, so that reading it (every draw, every frame) touches no shared block.
+  AssetId id() const { return id_; }
   bool valid() const { return cell_ != nullptr; }
   explicit operator bool() const { return valid(); }
   WeakHandle<T> downgrade() const;
@@ -70,7 +81,10 @@ class Handle {
   // components that hold theirs), and counts as no strong handle.
   Handle borrow() const {
     using Cell = detail::HandleProvider::Cell;
-    return Handle(std::shared_ptr<const Cell>(std::shared_ptr<const Cell>(), cell_.get()));
+    Handle out;
+    out.cell_ = std::shared_ptr<const Cell>(std::shared_ptr<const Cell>(), cell_.get());
+    out.id_ = id_;
+    return out;
   }
   // Strong handles alive for this asset (diagnostics and tests).
   long use_count() const { return cell_.use_count(); }
@@ -79,6 +93,7 @@ class Handle {
 
  private:
   std::shared_ptr<const detail::HandleProvider::Cell> cell_;
+  AssetId id_;
 };
 
 // A handle that does not keep its asset alive; `upgrade` gives a strong one while it lives.
