@@ -162,6 +162,41 @@ void frame_of_200_idle_systems_with_parameters(benchmark::State& state) {
 }
 BENCHMARK(frame_of_200_idle_systems_with_parameters)->Unit(benchmark::kMicrosecond);
 
+struct Score {
+  int value = 0;
+};
+struct Tally {
+  int value = 0;
+};
+struct Hit {
+  Entity target;
+};
+
+// The parameter kinds the game's systems take most: resources read and written, a query with a
+// write, a read and a filter, a query on changes, commands and a message reader.
+template <int N>
+void game_shaped_system(Res<Health>, Res<Tally>, ResMut<Score>, Query<Entity, Position&, const Velocity&, Without<Frozen>>,
+                        Query<const Health&, Changed<Position>>, Commands, MessageReader<Hit>) {}
+
+template <int... N>
+void add_game_shaped_systems(engine::app::App& app, std::integer_sequence<int, N...>) {
+  (app.add_systems(engine::app::Update, &game_shaped_system<N>), ...);
+}
+
+// 200 such systems with nothing to do: what a frame costs before any system's own work.
+void frame_of_200_game_shaped_systems(benchmark::State& state) {
+  engine::app::App app;
+  app.insert_resource(Health{});
+  app.insert_resource(Score{});
+  app.insert_resource(Tally{});
+  app.add_message<Hit>();
+  add_game_shaped_systems(app, std::make_integer_sequence<int, 200>{});
+  app.update();
+  for (auto _ : state) app.update();
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 200));
+}
+BENCHMARK(frame_of_200_game_shaped_systems)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
