@@ -175,7 +175,8 @@ struct Hit {
 // The parameter kinds the game's systems take most: resources read and written, a query with a
 // write, a read and a filter, a query on changes, commands and a message reader.
 template <int N>
-void game_shaped_system(Res<Health>, Res<Tally>, ResMut<Score>, Query<Entity, Position&, const Velocity&, Without<Frozen>>,
+void game_shaped_system(Res<Health>, Res<Tally>, ResMut<Score>,
+                        Query<Entity, Position&, const Velocity&, Without<Frozen>>,
                         Query<const Health&, Changed<Position>>, Commands, MessageReader<Hit>) {}
 
 template <int... N>

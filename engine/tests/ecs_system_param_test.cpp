@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace engine::ecs;
@@ -48,6 +50,78 @@ TEST(SystemParams, OptionalResourcesAreEmptyWhileMissing) {
   app.update();
   EXPECT_EQ(app.world().resource<Log>()->values, (std::vector<int>{-1, 4}));
   EXPECT_EQ(app.world().resource<Armor>()->value, 1);
+}
+
+namespace {
+struct Ping {};
+struct Seen {
+  std::vector<std::string> lines;
+};
+template <int N>
+struct Filler {
+  int value = N;
+};
+template <int... N>
+void insert_fillers(engine::ecs::World& w, std::integer_sequence<int, N...>) {
+  (w.insert_resource(Filler<N>{}), ...);
+}
+}  // namespace
+
+// Resource parameters keep where their resources are between runs: what they see and mark must
+// follow a resource replaced, removed, inserted again, or moved by others coming, frame by frame.
+TEST(SystemParams, ResourceParametersFollowTheirResourcesBetweenRuns) {
+  App app;
+  app.insert_resource(Seen{});
+  app.insert_resource(Config{1});
+  app.insert_resource(Armor{10});
+  app.add_message<Ping>();
+  auto needs_all = [](Res<Config> config, ResMut<Armor> armor, MessageReader<Ping> pings, ResMut<Seen> seen) {
+    seen->lines.push_back("c" + std::to_string(config->level) + " a" + std::to_string(armor->value) + " p" +
+                          std::to_string(pings.size()));
+    pings.clear();
+    armor->value += 1;
+  };
+  auto takes_what_is_there = [](std::optional<Res<Config>> config, std::optional<ResMut<Armor>> armor,
+                                MessageWriter<Ping> pings, ResMut<Seen> seen) {
+    seen->lines.push_back(
+        std::string("o") + (config ? std::to_string((*config)->level) : "-") + " " +
+        (armor ? std::to_string(armor->get().value) + (armor->is_changed() ? "*" : "") : "-"));
+    pings.write(Ping{});
+  };
+  app.add_systems(Update, chain(system(needs_all), system(takes_what_is_there)));
+  std::vector<std::string> errors;
+  app.set_error_handler([&](const ErrorReport& r) { errors.emplace_back(r.message); });
+
+  engine::ecs::World& w = app.world();
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    std::vector<std::string> lines;
+  } frames[] = {
+      {"first", [] {}, {"c1 a10 p0", "o1 11*"}},
+      {"replaced", [&] { w.insert_resource(Config{2}); }, {"c2 a11 p1", "o2 12*"}},
+      {"removed", [&] { w.remove_resource<Config>(); }, {"o- 12"}},
+      {"back", [&] { w.insert_resource(Config{3}); }, {"c3 a12 p1", "o3 13*"}},
+      {"others came",
+       [&] { insert_fillers(w, std::make_integer_sequence<int, 300>{}); },
+       {"c3 a13 p1", "o3 14*"}},
+      {"written over", [&] { w.insert_resource(Armor{20}); }, {"c3 a20 p1", "o3 21*"}},
+      {"gone and back",
+       [&] {
+         w.remove_resource<Armor>();
+         w.insert_resource(Armor{30});
+       },
+       {"c3 a30 p1", "o3 31*"}},
+      {"still", [] {}, {"c3 a31 p1", "o3 32*"}},
+  };
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.step);
+    f.act();
+    w.resource_mut<Seen>()->lines.clear();
+    app.update();
+    EXPECT_EQ(w.resource<Seen>()->lines, f.lines);
+  }
+  EXPECT_EQ(errors.size(), 1u);  // the removed Config, reported once
 }
 
 TEST(SystemParams, RemovedComponentsAreSeenOnceByEachReader) {

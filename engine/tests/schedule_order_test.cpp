@@ -236,6 +236,25 @@ TEST(Schedule, SystemTimesCountEachSystemThatRanWhileTheResourceWasThere) {
   EXPECT_FALSE(by.contains("b"));  // its condition kept it from running
 }
 
+// The way a benchmark reads the times: take them out, put fresh ones in, run on.
+TEST(Schedule, TimesTakenBetweenFramesStartAgainFromNothing) {
+  App app;
+  app.insert_resource(Trace{});
+  app.add_systems(Update, chain(system(a, "a"), system(b, "b")));
+  app.insert_resource(SystemTimes{});
+  app.update();
+  app.update();
+  const auto first = app.world().remove_resource<SystemTimes>();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->by_system.at("a").runs, 2u);
+  app.insert_resource(SystemTimes{});
+  app.update();
+  const auto& by = app.world().resource<SystemTimes>()->by_system;
+  ASSERT_TRUE(by.contains("a") && by.contains("b"));
+  EXPECT_EQ(by.at("a").runs, 1u);
+  EXPECT_EQ(by.at("b").runs, 1u);
+}
+
 TEST(Schedule, ASystemThatTakesTheTimesAwayEndsTheTiming) {
   App app;
   app.insert_resource(Trace{});

@@ -4,7 +4,7 @@
 
 namespace engine::ecs {
 
-void CommandQueue::apply(World& world) {
+void CommandQueue::apply_queued(World& world) {
   // A command may queue nothing here (it has the world), but swap first so re-entry is safe.
   std::vector<std::unique_ptr<Command>> pending;
   pending.swap(commands_);

@@ -61,7 +61,10 @@ SparseSet& World::install_storage(std::unique_ptr<SparseSet> storage) {
 }
 
 ResourceSlot& World::resource_slot(TypeId type) {
-  if (type >= resources_.size()) resources_.resize(std::size_t{type} + 1);
+  if (type >= resources_.size()) {
+    resources_.resize(std::size_t{type} + 1);
+    ++resource_revision_;
+  }
   return resources_[type];
 }
 

@@ -18,7 +18,9 @@ class CommandQueue {
     commands_.push_back(std::make_unique<Holder<F>>(std::move(command)));
   }
   // Runs and clears the queue in order; a command that throws is reported and the rest go on.
-  void apply(World& world);
+  void apply(World& world) {
+    if (!commands_.empty()) apply_queued(world);  // most runs queue nothing
+  }
   bool empty() const { return commands_.empty(); }
   std::size_t size() const { return commands_.size(); }
 
@@ -33,6 +35,8 @@ class CommandQueue {
     void run(World& world) override { fn(world); }
     F fn;
   };
+  void apply_queued(World& world);
+
   std::vector<std::unique_ptr<Command>> commands_;
 };
 

@@ -37,32 +37,37 @@ class MessageWriter {
 
 template <class T>
 struct SystemParam<MessageReader<T>> {
-  using State = std::size_t;
+  struct State {
+    detail::KeptSlot kept;
+    std::size_t cursor = 0;
+  };
   static State init(World&, SystemMeta& m) {
     m.read_resource(type_id<Messages<T>>(), type_name<Messages<T>>());
-    return 0;
+    return {};
   }
-  static std::string_view missing(State&, World& w) {
-    return w.contains_resource<Messages<T>>() ? std::string_view{} : type_name<Messages<T>>();
+  static std::string_view missing(State& s, World& w) {
+    return detail::kept_slot<Messages<T>>(s.kept, w) ? std::string_view{} : type_name<Messages<T>>();
   }
-  static MessageReader<T> fetch(State& cursor, World& w, SystemTicks) {
-    return MessageReader<T>(w.resource<Messages<T>>(), &cursor);
+  static MessageReader<T> fetch(State& s, World& w, SystemTicks) {
+    detail::kept_slot<Messages<T>>(s.kept, w);
+    return MessageReader<T>(detail::kept_value<const Messages<T>>(s.kept), &s.cursor);
   }
 };
 
 template <class T>
 struct SystemParam<MessageWriter<T>> {
-  struct State {};
+  using State = detail::KeptSlot;
   static State init(World&, SystemMeta& m) {
     m.write_resource(type_id<Messages<T>>(), type_name<Messages<T>>());
     return {};
   }
-  static std::string_view missing(State&, World& w) {
-    return w.contains_resource<Messages<T>>() ? std::string_view{} : type_name<Messages<T>>();
+  static std::string_view missing(State& s, World& w) {
+    return detail::kept_slot<Messages<T>>(s, w) ? std::string_view{} : type_name<Messages<T>>();
   }
   // Writing messages does not mark the resource changed: readers use their cursors.
-  static MessageWriter<T> fetch(State&, World& w, SystemTicks) {
-    return MessageWriter<T>(w.find_resource<Messages<T>>());
+  static MessageWriter<T> fetch(State& s, World& w, SystemTicks) {
+    detail::kept_slot<Messages<T>>(s, w);
+    return MessageWriter<T>(detail::kept_value<Messages<T>>(s));
   }
 };
 

@@ -4,6 +4,7 @@
 // (before/after/chain) demands it.
 #include "engine/ecs/schedule_label.hpp"
 #include "engine/ecs/system.hpp"
+#include "engine/ecs/system_times.hpp"
 #include "engine/ecs/type_id.hpp"
 #include "engine/ecs/world.hpp"
 
@@ -207,6 +208,9 @@ class Schedule {
     Node* node;
     bool gated;     // it or a set it is in has run conditions
     bool deferred;  // it queues commands
+    // Its entry in SystemTimes, found by name once while no resource comes or goes.
+    SystemTimes::Entry* times_entry = nullptr;
+    std::uint64_t times_revision = 0;
   };
 
   void flatten(SystemConfigs& configs, const NodeConfig& inherited, std::vector<std::size_t>& leaves);

@@ -10,6 +10,7 @@
 #include "engine/ecs/type_id.hpp"
 #include "engine/ecs/world.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -137,56 +138,75 @@ class ResMut {
 };
 
 namespace detail {
+// A resource's slot and value kept by a parameter between runs, found again only after
+// resources came or went: most frames a fetch is one compare, and reads neither the world's
+// slot nor the resource's box.
+struct KeptSlot {
+  const World* world = nullptr;
+  std::uint64_t revision = 0;
+  ResourceSlot* slot = nullptr;  // null while the resource is missing
+  void* value = nullptr;
+};
 template <class T>
-ResourceSlot* slot_of(World& w) {
-  return w.find_resource_slot(type_id<T>());
+ResourceSlot* kept_slot(KeptSlot& k, World& w) {
+  if (k.world != &w || k.revision != w.resource_revision()) {
+    k.world = &w;
+    k.revision = w.resource_revision();
+    k.slot = w.find_resource_slot(type_id<T>());
+    k.value = k.slot ? k.slot->box->ptr : nullptr;
+  }
+  return k.slot;
+}
+// The kept value; call after kept_slot found the resource.
+template <class T>
+T* kept_value(const KeptSlot& k) {
+  return static_cast<T*>(k.value);
 }
 }  // namespace detail
 
 template <class T>
 struct SystemParam<Res<T>> {
-  struct State {};
+  using State = detail::KeptSlot;
   static State init(World&, SystemMeta& m) {
     m.read_resource(type_id<T>(), type_name<T>());
     return {};
   }
-  static std::string_view missing(State&, World& w) {
-    return w.contains_resource<T>() ? std::string_view{} : type_name<T>();
+  static std::string_view missing(State& s, World& w) {
+    return detail::kept_slot<T>(s, w) ? std::string_view{} : type_name<T>();
   }
-  static Res<T> fetch(State&, World& w, SystemTicks t) {
-    ResourceSlot* s = detail::slot_of<T>(w);
-    return Res<T>(static_cast<const T*>(s->box->ptr), &s->added, &s->changed, t);
+  static Res<T> fetch(State& k, World& w, SystemTicks t) {
+    ResourceSlot* s = detail::kept_slot<T>(k, w);
+    return Res<T>(detail::kept_value<const T>(k), &s->added, &s->changed, t);
   }
 };
 
 template <class T>
 struct SystemParam<ResMut<T>> {
-  struct State {};
+  using State = detail::KeptSlot;
   static State init(World&, SystemMeta& m) {
     m.write_resource(type_id<T>(), type_name<T>());
     return {};
   }
-  static std::string_view missing(State&, World& w) {
-    return w.contains_resource<T>() ? std::string_view{} : type_name<T>();
+  static std::string_view missing(State& s, World& w) {
+    return detail::kept_slot<T>(s, w) ? std::string_view{} : type_name<T>();
   }
-  static ResMut<T> fetch(State&, World& w, SystemTicks t) {
-    ResourceSlot* s = detail::slot_of<T>(w);
-    return ResMut<T>(static_cast<T*>(s->box->ptr), &s->added, &s->changed, t);
+  static ResMut<T> fetch(State& k, World& w, SystemTicks t) {
+    ResourceSlot* s = detail::kept_slot<T>(k, w);
+    return ResMut<T>(detail::kept_value<T>(k), &s->added, &s->changed, t);
   }
 };
 
 // A resource parameter that may be missing: none instead of skipping the system.
 template <class Param, class T>
 struct OptionalResourceParam {
-  struct State {};
+  using State = detail::KeptSlot;
   static State init(World& w, SystemMeta& m) {
     SystemParam<Param>::init(w, m);
     return {};
   }
-  static std::optional<Param> fetch(State&, World& w, SystemTicks t) {
-    if (!w.contains_resource<T>()) return std::nullopt;
-    typename SystemParam<Param>::State inner;
-    return SystemParam<Param>::fetch(inner, w, t);
+  static std::optional<Param> fetch(State& s, World& w, SystemTicks t) {
+    if (!detail::kept_slot<T>(s, w)) return std::nullopt;
+    return SystemParam<Param>::fetch(s, w, t);
   }
 };
 

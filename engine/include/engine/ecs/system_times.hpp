@@ -12,7 +12,9 @@ struct SystemTimes {
     double ms = 0;
     std::uint64_t runs = 0;
   };
-  std::unordered_map<std::string, Entry> by_system;  // by the system's name
+  // By the system's name. The schedules keep pointers to the entries while no resource comes or
+  // goes: read them freely, and take them away by removing the resource, not by erasing them.
+  std::unordered_map<std::string, Entry> by_system;
 };
 
 }  // namespace engine::ecs

@@ -154,6 +154,7 @@ class World {
   T& insert_resource(T value) {
     ResourceSlot& slot = resource_slot(type_id<T>());
     slot.box = std::make_unique<detail::Box<T>>(std::move(value));
+    ++resource_revision_;
     slot.name = type_name<T>();
     slot.added = slot.changed = change_tick_;
     return static_cast<detail::Box<T>&>(*slot.box).value;
@@ -170,6 +171,7 @@ class World {
     if (!existing) return std::nullopt;
     std::optional<T> out(std::move(*existing));
     resources_[type_id<T>()].box.reset();
+    ++resource_revision_;
     return out;
   }
   template <class T>
@@ -198,6 +200,9 @@ class World {
     return type < resources_.size() && resources_[type].box ? &resources_[type] : nullptr;
   }
   ResourceSlot& resource_slot(TypeId type);
+  // Moves whenever a resource comes or goes or a slot moves: a slot found at one revision is
+  // still the resource's slot while the revision stays.
+  std::uint64_t resource_revision() const { return resource_revision_; }
 
   // --- messages ---
   // Writes to Messages<T>; false (and a report) when that message type was never added.
@@ -256,6 +261,7 @@ class World {
 
   std::vector<std::unique_ptr<SparseSet>> storages_;
   std::vector<ResourceSlot> resources_;
+  std::uint64_t resource_revision_ = 0;
   std::vector<std::unique_ptr<Messages<Entity>>> removals_;
   std::unique_ptr<Schedules> schedules_;
   ErrorHandler error_handler_;
