@@ -248,20 +248,15 @@ void Schedule::run(World& world) {
   running_ = true;
   if (dirty_) build(world);
   set_verdicts_.assign(sets_.size(), -1);
-  const TypeId times_id = type_id<SystemTimes>();
-  auto find_times = [&] {
-    const ResourceSlot* slot = world.find_resource_slot(times_id);
-    return slot ? static_cast<SystemTimes*>(slot->box->ptr) : nullptr;
-  };
   for (Step& step : steps_) {
     if (step.gated && !conditions_hold(world, *step.node)) continue;
     System& sys = *step.system;
-    const bool timed = find_times() != nullptr;
+    const bool timed = world.find_resource<SystemTimes>() != nullptr;
     const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     const auto out = sys.run(world);
     if (out.ran && step.deferred) sys.apply_deferred(world);
     // Looked up again: the system may have added or removed the resource.
-    if (auto* times = find_times(); timed && times) {
+    if (auto* times = world.find_resource<SystemTimes>(); timed && times) {
       if (!step.times_entry || step.times_revision != world.resource_revision()) {
         step.times_entry = &times->by_system[sys.meta().name];
         step.times_revision = world.resource_revision();
