@@ -222,8 +222,38 @@ TEST(ChangeDetection, DenseRunWritesAreSeenPerEntity) {
       written_in[h.get().id] = frame;
     });
   };
+  // Readers that visit every entity and say which changed: a dense scan, and one driven by the
+  // tag through look-ups.
+  QueryState<Ref<Hp>> reader(w);
+  QueryState<Entity, Ref<Hp>, With<Tag>> tagged_reader(w);
+  struct Read {
+    std::set<int> visited, changed;
+  };
+  const auto note = [](Read& r, Ref<Hp> hp) {
+    r.visited.insert(hp->id);
+    if (hp.is_changed()) r.changed.insert(hp.get().id);
+  };
+  auto only_tagged = [](std::set<int> ids) {
+    std::erase_if(ids, [](int id) { return id % 2 == 0; });
+    return ids;
+  };
+  auto live = [&] {
+    std::set<int> ids;
+    for (const auto& [id, frame] : written_in) ids.insert(id);
+    return ids;
+  };
+  const auto check_readers = [&](int since) {
+    Read all, tagged_ones;
+    reader.query(w).for_each([&](Ref<Hp> hp) { note(all, hp); });
+    tagged_reader.query(w).for_each([&](Entity, Ref<Hp> hp) { note(tagged_ones, hp); });
+    EXPECT_EQ(all.visited, live());
+    EXPECT_EQ(all.changed, expected(since));
+    EXPECT_EQ(tagged_ones.visited, only_tagged(live()));
+    EXPECT_EQ(tagged_ones.changed, only_tagged(expected(since)));
+  };
   EXPECT_EQ(seen(fast), expected(-1));
   EXPECT_EQ(seen(slow), expected(-1));
+  check_readers(-1);
 
   const auto all = [](int) { return true; };
   const std::vector<Frame> frames = {
@@ -278,6 +308,7 @@ TEST(ChangeDetection, DenseRunWritesAreSeenPerEntity) {
         ASSERT_EQ(bytes[i], is_newer(hps.changed_tick(i), last, w.change_tick())) << "slot " << i;
     }
     EXPECT_EQ(seen(fast), expected(fast_since));
+    check_readers(fast_since);
     fast_since = now;
     if (frame.both_watch) {
       EXPECT_EQ(seen(slow), expected(slow_since));

@@ -71,7 +71,7 @@ bool needs_motion(const std::pair<Entity, PostEffects>& camera) {
 // draws have none of these few components, so one byte read per draw replaces a look-up in each
 // component's storage.
 namespace mark {
-inline constexpr std::uint8_t moved = 1, no_cast = 2, no_receive = 4, no_cull = 8, joints = 16, shadow = 32;
+inline constexpr std::uint8_t no_cast = 1, no_receive = 2, no_cull = 4, joints = 8, shadow = 16;
 }
 
 // Kept between frames so that the draw list and the marks reuse their memory.
@@ -100,7 +100,9 @@ struct DrawScratch {
   }
 };
 
-using DrawQuery = Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
+// The place's change tick is read where the place is: a draw placed anew since the last frame is
+// told apart in the same scan.
+using DrawQuery = Query<Entity, const Mesh3d&, const MeshMaterial3d&, ecs::Ref<GlobalTransform>,
                         Optional<const InheritedVisibility&>>;
 // The entities with one of the few components a draw may have: the draw query sees the same live
 // entities, so an index names the same one in both.
@@ -114,7 +116,7 @@ void render_frame(
     PostQuery post_components, Query<const Camera2d&> interface_cameras,
     Query<const DirectionalLight&, const GlobalTransform&> suns,
     Query<const PointLight&, const GlobalTransform&> point_lights, DrawQuery draws,
-    Query<Entity, ecs::Changed<GlobalTransform>, With<Mesh3d>> moved_draws, Marked<NotShadowCaster> no_cast,
+    Marked<NotShadowCaster> no_cast,
     Marked<NotShadowReceiver> no_receive, Marked<NoFrustumCulling> no_cull,
     Query<Entity, const JointMatrices&> joints, Query<Entity, const ShadowTransform&> shadows,
     ResMut<assets::Assets<Mesh>> meshes, ResMut<assets::Assets<Image>> images,
@@ -139,10 +141,7 @@ void render_frame(
   const auto post = extract_post_effects(post_components);
   const bool motion = std::any_of(post.begin(), post.end(), needs_motion);
   std::unordered_map<std::uint64_t, glm::mat4> placed;
-  // Placed anew since the last frame: the shadow cache draws these as moving casters, so the
-  // still ones keep their depth whether or not a camera draws motion.
   DrawScratch& marks = *scratch;
-  moved_draws.for_each([&](Entity entity) { marks.set(entity, mark::moved); });
   no_cast.for_each([&](Entity entity) { marks.set(entity, mark::no_cast); });
   no_receive.for_each([&](Entity entity) { marks.set(entity, mark::no_receive); });
   no_cull.for_each([&](Entity entity) { marks.set(entity, mark::no_cull); });
@@ -157,9 +156,10 @@ void render_frame(
   // no shared count is touched per draw. The draws point into the components and the previous
   // places, which stay put until the frame is drawn.
   // One scan of the query, without an iterator settling on each entity.
-  draws.for_each([&](Entity entity, const Mesh3d& mesh, const MeshMaterial3d& material, const GlobalTransform& global,
-                     const InheritedVisibility* visibility) {
+  draws.for_each([&](Entity entity, const Mesh3d& mesh, const MeshMaterial3d& material,
+                     ecs::Ref<GlobalTransform> placed_at, const InheritedVisibility* visibility) {
     if (visibility && !visibility->get()) return;
+    const GlobalTransform& global = *placed_at;
     const std::uint8_t has = marks.of(entity);
     const glm::mat4* previous_world = nullptr;
     if (motion) {
@@ -175,7 +175,9 @@ void render_frame(
     item.casts_shadows = !(has & mark::no_cast);
     item.receives_shadows = !(has & mark::no_receive);
     item.frustum_cull = !(has & mark::no_cull);
-    item.moved = (has & mark::moved) != 0;
+    // Placed anew since the last frame: the shadow cache draws these as moving casters, so the
+    // still ones keep their depth whether or not a camera draws motion.
+    item.moved = placed_at.is_changed();
     item.previous_world = previous_world;
     item.shadow_world = (has & mark::shadow) ? &marks.shadows[entity.index]->world : nullptr;
     if (has & mark::joints) item.joint_matrices = marks.joints[entity.index]->matrices;

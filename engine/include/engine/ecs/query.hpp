@@ -4,6 +4,7 @@
 //   Query<Entity, const Enemy&, With<Boss>>         filters take no place in the item
 //   Query<const Node&, Optional<const Text&>>       const Text* (null when absent)
 //   Query<Tower&, Changed<Tower>, Without<Ghost>>
+//   Query<Ref<Transform>>                           Ref<Transform>: the value and is_changed()
 // Writing access (T&) hands out Mut<T>, which marks a change only when written through.
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/mut.hpp"
@@ -41,6 +42,22 @@ struct Changed {};
 template <class T>
 struct Optional {};
 
+// A read of T that also says whether T changed since the system's last run, as Changed<T> would,
+// without filtering on it: one scan both reads the values and tells the changed ones apart.
+template <class T>
+class Ref {
+ public:
+  Ref(const T& value, bool changed) : value_(&value), changed_(changed) {}
+  const T& get() const { return *value_; }
+  const T& operator*() const { return *value_; }
+  const T* operator->() const { return value_; }
+  bool is_changed() const { return changed_; }
+
+ private:
+  const T* value_;
+  bool changed_;
+};
+
 namespace detail {
 
 struct NoStorage {};
@@ -48,7 +65,7 @@ struct NoStorage {};
 template <class Term>
 struct QueryTerm {
   static_assert(dependent_false<Term>,
-                "a query term is T&, const T&, Entity, Optional<T&>, Optional<const T&>, "
+                "a query term is T&, const T&, Entity, Optional<T&>, Optional<const T&>, Ref<T>, "
                 "With<T>, Without<T>, Added<T> or Changed<T>");
 };
 
@@ -150,6 +167,26 @@ struct QueryTerm<Optional<T&>> {
 };
 
 template <class T>
+struct QueryTerm<Ref<T>> {
+  using Component = T;
+  using Storage = ComponentStorage<T>;
+  static constexpr bool required = true, probe = false, data = true;
+  using Item = Ref<T>;
+  using Column = const Storage*;
+  static Column column(Storage* s) { return s; }
+  static void declare(SystemMeta& m) {
+    m.read_component(type_id<T>(), type_name<T>());
+    m.observe_component(type_id<T>());
+    m.require_component(type_id<T>());
+  }
+  static bool test(const Column&, std::uint32_t i, SystemTicks) { return i != SparseSet::npos; }
+  static Item fetch(const Column& c, std::size_t i, Entity, SystemTicks t) {
+    const auto index = static_cast<std::uint32_t>(i);
+    return Item(c->value(index), is_newer(c->changed_tick(index), t.last_run, t.this_run));
+  }
+};
+
+template <class T>
 struct QueryTerm<With<T>> {
   using Component = T;
   using Storage = ComponentStorage<T>;
@@ -210,6 +247,8 @@ template <class T>
 constexpr bool presence_only<T&> = true;
 template <class T>
 constexpr bool presence_only<With<T>> = true;
+template <class T>
+constexpr bool presence_only<Ref<T>> = true;
 
 // Terms that hand out Mut<T>, whose writes a dense scan gathers per run.
 template <class Term>
