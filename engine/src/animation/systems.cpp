@@ -37,19 +37,27 @@ namespace {
 // target with the same id; a clip at a place replaces what the entry found for another.
 struct TargetCurvesCache {
   static constexpr std::size_t places = 2;
-  struct Entry {
-    ecs::Entity target;
+  // What a target under one clip reads and writes, in two cache lines: the data is cold every
+  // frame, so each line an entry spans costs more than the work on it.
+  struct alignas(64) Entry {
     TargetId id = 0;
-    std::array<const AnimationClip*, places> clips{};
-    std::array<const TargetCurves*, places> curves{};
-    std::array<KeyHints, places> hints{};
+    const AnimationClip* clip = nullptr;  // at the first place
+    const TargetCurves* curves = nullptr;
+    // The player the last pass posed the target for, and the transform it left it with; the
+    // placeholder when it did not pose it (a player it poses for always has a place).
+    ecs::Entity posed_for;
+    KeyHints hints;
     // Where the target's transform and its player sat last time; checked before use.
     std::uint32_t transform_place = ecs::SparseSet::npos;
     std::uint32_t player_place = ecs::SparseSet::npos;
-    // The player and the transform the last pass left the target with, when it posed it.
-    bool posed = false;
-    ecs::Entity posed_for;
     transform::Transform left;
+  };
+  static_assert(sizeof(Entry) == 128);
+  // The second place's, beside the entries: read only under two clips or more.
+  struct Second {
+    const AnimationClip* clip = nullptr;
+    const TargetCurves* curves = nullptr;
+    KeyHints hints;
   };
   // A player's clips as the last pass sampled them, and whether this pass samples them the same.
   struct PlayerEntry {
@@ -63,7 +71,13 @@ struct TargetCurvesCache {
   // terms cost an arc cosine and a sine); they hold with the clips' revision, as the entries do.
   std::unordered_set<const AnimationClip*> spanned_clips;
   std::unordered_map<const Curve<glm::quat>*, std::vector<SlerpSpan>> slerp_spans;
-  std::vector<Entry> entries;  // by the targets' dense index
+  // By the targets' dense index: the entries, their second places, and the target each was kept
+  // for. The targets are compared only when their store's layout moved since the last pass, as
+  // until then every place holds the same target.
+  std::vector<Entry> entries;
+  std::vector<Second> seconds;
+  std::vector<ecs::Entity> kept_for;
+  std::uint64_t targets_layout = ~std::uint64_t{0};
   std::vector<PlayerEntry> players;  // by the players' dense index
   // By the targets' index: the transform this pass wrote, or npos (all npos between passes).
   std::vector<std::uint32_t> written;
@@ -137,37 +151,43 @@ void advance_players(TargetCurvesCache& cache, ecs::World& world, const assets::
 }
 
 // The target's curves in each playing clip (null where a clip does not animate it): the entry's
-// own when it keeps them all, else copied into `more` with the rest; empty when no clip animates it.
+// own under one clip, else copied into `more` with the second place's and the rest; empty when no
+// clip animates it.
 std::span<const TargetCurves* const> find_target_curves(const TargetCurvesCache& cache, TargetCurvesCache::Entry& entry,
-                                                        ecs::Entity target, TargetId id,
+                                                        TargetCurvesCache::Second& second, TargetId id,
                                                         std::span<const PlayingClip> playing,
                                                         std::vector<const TargetCurves*>& more) {
-  if (entry.target != target || entry.id != id) {
-    entry = TargetCurvesCache::Entry{};
-    entry.target = target;
-    entry.id = id;
+  if (entry.clip != playing[0].clip) {
+    entry.clip = playing[0].clip;
+    entry.curves = find_curves(*entry.clip, id);
+    entry.hints = {};
+    entry.hints.rotation_spans = slerp_spans_of(cache, entry.curves);
   }
-  bool any = false;
-  const std::size_t kept = std::min(playing.size(), TargetCurvesCache::places);
-  for (std::size_t i = 0; i < kept; ++i) {
-    const AnimationClip* clip = playing[i].clip;
-    if (entry.clips[i] != clip) {
-      entry.clips[i] = clip;
-      entry.curves[i] = find_curves(*clip, id);
-      entry.hints[i] = {};
-      entry.hints[i].rotation_spans = slerp_spans_of(cache, entry.curves[i]);
-    }
-    any |= entry.curves[i] != nullptr;
+  if (playing.size() == 1)
+    return entry.curves ? std::span<const TargetCurves* const>(&entry.curves, 1) : std::span<const TargetCurves* const>{};
+  if (second.clip != playing[1].clip) {
+    second.clip = playing[1].clip;
+    second.curves = find_curves(*second.clip, id);
+    second.hints = {};
+    second.hints.rotation_spans = slerp_spans_of(cache, second.curves);
   }
-  if (playing.size() <= TargetCurvesCache::places)
-    return any ? std::span<const TargetCurves* const>(entry.curves.data(), playing.size())
-               : std::span<const TargetCurves* const>{};
-  more.assign(entry.curves.begin(), entry.curves.end());
+  more.assign({entry.curves, second.curves});
+  bool any = entry.curves || second.curves;
   for (std::size_t i = TargetCurvesCache::places; i < playing.size(); ++i) {
     more.push_back(find_curves(*playing[i].clip, id));
     any |= more.back() != nullptr;
   }
   return any ? std::span<const TargetCurves* const>(more) : std::span<const TargetCurves* const>{};
+}
+
+// The blend of two clips or more, the first two with their places' hints.
+Pose blend_pose(std::span<const PlayingClip> playing, std::span<const TargetCurves* const> curves,
+                TargetCurvesCache::Entry& entry, TargetCurvesCache::Second& second, const Pose& base) {
+  std::array<KeyHints, TargetCurvesCache::places> hints{entry.hints, second.hints};
+  const Pose pose = evaluate(playing, curves, hints, base);
+  entry.hints = hints[0];
+  second.hints = hints[1];
+  return pose;
 }
 
 // The entity's dense place in the storage (npos when it has none), trying `hint` first.
@@ -206,6 +226,8 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
   const bool new_revision = cache.clips_revision != clips->revision();
   if (new_revision) {
     cache.entries.clear();
+    cache.seconds.clear();
+    cache.kept_for.clear();
     cache.spanned_clips.clear();
     cache.slerp_spans.clear();
     cache.clips_revision = clips->revision();
@@ -217,6 +239,10 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
   if (!targets || !transforms) return;
   const std::size_t count = targets->size();
   cache.entries.resize(count);
+  cache.seconds.resize(count);
+  cache.kept_for.resize(count);
+  const bool reordered = new_revision || cache.targets_layout != targets->layout_version();
+  cache.targets_layout = targets->layout_version();
   // Marking a change writes bits shared by 64 slots, so ranges only note what they wrote; the
   // marking clears the notes again.
   if (cache.written.size() != count) cache.written.assign(count, ecs::SparseSet::npos);
@@ -225,7 +251,7 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
   // Reads only the stores and the players' entries; writes the range's own cache entries,
   // transforms and notes.
   auto pose = [&](std::size_t begin, std::size_t end) {
-    std::vector<const TargetCurves*> more_curves;  // for a target of more clips than an entry keeps
+    std::vector<const TargetCurves*> more_curves;  // for a target of more clips than one
     for (std::size_t k = begin; k < end; ++k) {
       const AnimationTarget& target = targets->value(static_cast<std::uint32_t>(k));
       TargetCurvesCache::Entry& entry = cache.entries[k];
@@ -235,24 +261,30 @@ void animate_targets_in_ranges(ecs::World& world, std::size_t min_range) {
       const TargetCurvesCache::PlayerEntry& player = cache.players[p];
       if (player.playing.empty()) continue;
       const ecs::Entity e = targets->entities()[k];
-      const auto curves = find_target_curves(cache, entry, e, target.id, player.playing, more_curves);
+      if ((reordered && cache.kept_for[k] != e) || entry.id != target.id) {
+        cache.kept_for[k] = e;
+        entry = TargetCurvesCache::Entry{};
+        entry.id = target.id;
+        cache.seconds[k] = TargetCurvesCache::Second{};
+      }
+      TargetCurvesCache::Second& second = cache.seconds[k];
+      const auto curves = find_target_curves(cache, entry, second, target.id, player.playing, more_curves);
       const std::uint32_t i = curves.empty() ? ecs::SparseSet::npos : place_in(*transforms, e, entry.transform_place);
       if (i == ecs::SparseSet::npos) {
-        entry.posed = false;
+        entry.posed_for = ecs::Entity::placeholder();
         continue;
       }
       transform::Transform& current = transforms->value(i);
       // The same curves at the same times and weights over the pose they gave last time give it
       // again: nothing to write.
-      if (player.still && entry.posed && entry.posed_for == target.player && current == entry.left) continue;
+      if (player.still && entry.posed_for == target.player && current == entry.left) continue;
       const Pose base = pose_of(current);
       // A lone clip is posed here, as evaluate would, without a call.
-      const Pose pose = player.playing.size() != 1 ? evaluate(player.playing, curves, entry.hints, base)
-                        : curves[0]              ? detail::one_clip(*curves[0], player.playing[0].weight,
-                                                                    player.playing[0].seek_time, entry.hints[0], base)
-                                                 : base;
+      const Pose pose = player.playing.size() != 1 ? blend_pose(player.playing, curves, entry, second, base)
+                        : entry.curves ? detail::one_clip(*entry.curves, player.playing[0].weight,
+                                                          player.playing[0].seek_time, entry.hints, base)
+                                       : base;
       const transform::Transform next{pose.translation, pose.rotation, pose.scale};
-      entry.posed = true;
       entry.posed_for = target.player;
       if (current == next) {
         entry.left = current;
