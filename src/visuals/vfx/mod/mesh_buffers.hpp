@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kestrune::visuals::vfx {
@@ -90,7 +91,13 @@ struct VfxMeshSlice {
   }
   void quad(const std::array<glm::vec3, 4>& corners, const std::array<glm::vec2, 4>& corner_uvs, glm::vec4 color) {
     const std::uint32_t i = next_vertex;
-    for (int k = 0; k < 4; ++k) vertex(corners[k], corner_uvs[k], color);
+    // The corners and their texture points lie packed as in the lists: one block copy each
+    // instead of a store per coordinate.
+    static_assert(sizeof(corners) == 4 * sizeof(glm::vec3) && sizeof(corner_uvs) == 4 * sizeof(glm::vec2));
+    std::memcpy(positions + i, corners.data(), sizeof(corners));
+    std::memcpy(uvs + i, corner_uvs.data(), sizeof(corner_uvs));
+    for (int k = 0; k < 4; ++k) colors[i + k] = color;
+    next_vertex = i + 4;
     quad_indices(i);
   }
   void quad_indices(std::uint32_t i) { triangle_pair(i, i + 1, i + 2, i + 3); }

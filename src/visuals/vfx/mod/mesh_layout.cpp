@@ -246,6 +246,14 @@ void write_range(const Vfx& vfx, const MeshLayout& layout, std::size_t range, gl
     switch (piece.source) {
       case MeshPiece::Source::Particle: {
         const QuadPlan& plan = layout.plans[piece.item];
+        if (plan.form == QuadForm::Billboard) {
+          write_billboard(start(piece, {}), layout.particle(piece.pool, piece.item), plan, view);
+          break;
+        }
+        if (plan.form == QuadForm::Stretched) {
+          write_stretched(start(piece, {}), layout.particle(piece.pool, piece.item), plan, view);
+          break;
+        }
         VfxMeshSlice& slice = start(piece, extent_before(plan, begin));
         GridPositions kept;
         if (piece.kept_at != GridCache::none) {

@@ -34,26 +34,28 @@ float ground_at(const terrain::HeightLookup& terrain, float x, float z) {
   return std::max(terrain.at(x, z), ground_floor) + ground_lift;
 }
 
+// The plan and the view are read after the sine and cosine, so nothing is kept across the call.
 template <class Out>
-void push_billboard(Out& b, const VfxParticle& p, glm::vec3 right, glm::vec3 up, float h, glm::vec4 color) {
+void push_billboard(Out& b, const VfxParticle& p, const QuadPlan& plan, const QuadView& view) {
   const float c = std::cos(p.rotation);
   const float s = std::sin(p.rotation);
-  const glm::vec3 a = (c * right + s * up) * h;
-  const glm::vec3 v = (c * up - s * right) * h;
+  const float h = plan.current / 2.0f;
+  const glm::vec3 a = (c * view.right + s * view.up) * h;
+  const glm::vec3 v = (c * view.up - s * view.right) * h;
   const glm::vec3 P = p.position;
-  push_atlas_quad(b, {P - a - v, P + a - v, P + a + v, P - a + v}, p.cell, color);
+  push_atlas_quad(b, {P - a - v, P + a - v, P + a + v, P - a + v}, p.cell, plan.color);
 }
 
 template <class Out>
-void push_stretched(Out& b, const VfxParticle& p, glm::vec3 right, glm::vec3 up, glm::vec3 camera, float current,
-                    glm::vec4 color) {
+void push_stretched(Out& b, const VfxParticle& p, const QuadPlan& plan, const QuadView& view) {
   const float speed = glm::length(p.velocity);
-  const glm::vec3 d = speed > 1e-4f ? p.velocity / speed : right;
+  const float current = plan.current;
+  const glm::vec3 d = speed > 1e-4f ? p.velocity / speed : view.right;
   const glm::vec3 w = d * (current + speed * p.stretch) / 2.0f;
-  const glm::vec3 view = normalize_or(camera - p.position, {0.0f, 1.0f, 0.0f});
-  const glm::vec3 e = normalize_or(glm::cross(d, view), up) * (current / 4.0f);
+  const glm::vec3 to_camera = normalize_or(view.camera - p.position, {0.0f, 1.0f, 0.0f});
+  const glm::vec3 e = normalize_or(glm::cross(d, to_camera), view.up) * (current / 4.0f);
   const glm::vec3 P = p.position;
-  push_atlas_quad(b, {P - w - e, P + w - e, P + w + e, P - w + e}, p.cell, color);
+  push_atlas_quad(b, {P - w - e, P + w - e, P + w + e, P - w + e}, p.cell, plan.color);
 }
 
 std::uint32_t ring_segments(float h) {
@@ -173,8 +175,8 @@ void write_rows(Out& b, const VfxParticle& p, const QuadPlan& plan, glm::vec3 ri
   if (begin >= end) return;
   switch (plan.form) {
     case QuadForm::Hidden: return;
-    case QuadForm::Billboard: push_billboard(b, p, right, up, plan.current / 2.0f, plan.color); return;
-    case QuadForm::Stretched: push_stretched(b, p, right, up, camera, plan.current, plan.color); return;
+    case QuadForm::Billboard: push_billboard(b, p, plan, QuadView{right, up, camera}); return;
+    case QuadForm::Stretched: push_stretched(b, p, plan, QuadView{right, up, camera}); return;
     case QuadForm::Ring:
       push_ground_ring(b, p, plan.current / 2.0f, plan.color, plan.cells, *terrain, begin, end);
       return;
@@ -215,6 +217,16 @@ void push_particle_quad(VfxMeshBuffers& buffers, const VfxParticle& particle, gl
                         glm::vec3 camera, const terrain::HeightLookup* terrain) {
   const QuadPlan plan = plan_particle_quad(particle, terrain);
   write_rows(buffers, particle, plan, right, up, camera, terrain, 0, row_count(plan));
+}
+
+void write_billboard(VfxMeshSlice& slice, const VfxParticle& particle, const QuadPlan& plan,
+                     const QuadView& view) {
+  push_billboard(slice, particle, plan, view);
+}
+
+void write_stretched(VfxMeshSlice& slice, const VfxParticle& particle, const QuadPlan& plan,
+                     const QuadView& view) {
+  push_stretched(slice, particle, plan, view);
 }
 
 void write_particle_rows(VfxMeshSlice& slice, const VfxParticle& particle, const QuadPlan& plan,

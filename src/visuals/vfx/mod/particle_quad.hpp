@@ -94,6 +94,14 @@ void write_particle_rows(VfxMeshSlice& slice, const VfxParticle& particle, const
                          const QuadView& view, const terrain::HeightLookup* terrain, std::uint32_t begin,
                          std::uint32_t end, GridPositions kept = {});
 
+// The quad of a Billboard or a Stretched plan, as write_particle_rows writes it, at the slice's
+// cursors: the frames' most common pieces, each written in a function of its own, so that only
+// the particle's rotation or motion lives across the calls to sine, cosine and square root.
+void write_billboard(VfxMeshSlice& slice, const VfxParticle& particle, const QuadPlan& plan,
+                     const QuadView& view);
+void write_stretched(VfxMeshSlice& slice, const VfxParticle& particle, const QuadPlan& plan,
+                     const QuadView& view);
+
 // One camera-facing quad from the beam's start to its end.
 void push_beam_quad(VfxMeshBuffers& buffers, const VfxBeam& beam, glm::vec3 camera);
 void push_beam_quad(VfxMeshSlice& slice, const VfxBeam& beam, glm::vec3 camera);
