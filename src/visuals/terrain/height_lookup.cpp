@@ -38,6 +38,12 @@ void HeightLookup::measure_road_edge(const TerrainShape& shape, std::int64_t i, 
 
 void HeightLookup::assign(const TerrainShape& shape) {
   shape_ = &shape;
+  half_width_ = shape.half_width;
+  half_depth_ = shape.half_depth;
+  cell_size_ = shape.cell_size;
+  width_cells_ = static_cast<float>(shape.width);
+  depth_cells_ = static_cast<float>(shape.depth);
+  depth_ = shape.depth;
   int exponent = 0;
   inverse_cell_size_ = 1.0f / shape.cell_size;
   inverse_is_exact_ = std::frexp(shape.cell_size, &exponent) == 0.5f && std::isnormal(inverse_cell_size_);
@@ -67,10 +73,7 @@ void HeightLookup::assign(const TerrainShape& shape) {
   }
 }
 
-float HeightLookup::road_edge_height(const Cell& cell, float cx, float cz, float i, float j) const {
-  // Both differences are exact: cx lies in [i, i + 1).
-  const float u = cx - i, v = cz - j;
-  if (u >= cell.flat_u0 && u <= cell.flat_u1 && v >= cell.flat_v0 && v <= cell.flat_v1) return cell.height;
+float HeightLookup::shoulder_height(const Cell& cell, float cx, float cz, float i, float j) const {
   // The nearest off-road neighbour as terrain_height measures it, with one square root: the root
   // of the smallest square is the smallest root.
   // Only the set bits: a road edge has one to three such neighbours. The minimum of finite
@@ -88,10 +91,11 @@ float HeightLookup::road_edge_height(const Cell& cell, float cx, float cz, float
 std::optional<float> HeightLookup::flat_over(float x0, float z0, float x1, float z1) const {
   // Cell coordinates only grow with x and z, so the corners' cells bound every point's.
   float cx = 0.0f, cz = 0.0f, i0 = 0.0f, j0 = 0.0f, i1 = 0.0f, j1 = 0.0f;
-  if (!locate(x0, z0, cx, cz, i0, j0) || !locate(x1, z1, cx, cz, i1, j1)) return std::nullopt;
+  const Cell* corner = locate(x0, z0, cx, cz, i0, j0);
+  if (!corner || !locate(x1, z1, cx, cz, i1, j1)) return std::nullopt;
   constexpr float most_cells = 4.0f;
   if (i1 - i0 >= most_cells || j1 - j0 >= most_cells) return std::nullopt;
-  const Cell& first = cells_[index_of(i0, j0)];
+  const Cell& first = *corner;
   if (first.ground != Ground::Flat) return std::nullopt;
   for (float i = i0; i <= i1; i += 1.0f) {
     for (float j = j0; j <= j1; j += 1.0f) {
