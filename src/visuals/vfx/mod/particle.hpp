@@ -68,28 +68,30 @@ struct EmitterSpec {
   bool blended = false;
 };
 
-// One particle or one-frame sprite.
+// One particle or one-frame sprite. The fields the mesh writing reads come first, so most quads
+// read one line of a particle; then what the plan reads beside them; then what only the step reads.
 struct VfxParticle {
-  ColorRamp ramp;
   glm::vec3 position{0.0f};
+  // Radians.
+  float rotation = 0.0f;
+  std::uint8_t cell = 0;
+  ParticleKind kind = ParticleKind::Billboard;
   glm::vec3 velocity{0.0f};
-  glm::vec3 acceleration{0.0f};
-  float drag = 0.0f;
+  float stretch = 0.0f;
   // Seconds since spawn; removed when it reaches `lifetime`.
   float age = 0.0f;
   float lifetime = 1.0f;
   // Quad edge length at age 0 and at the end of life.
   float size = 1.0f;
   float end_size = 1.0f;
-  // Radians, and radians per second.
-  float rotation = 0.0f;
+  ColorRamp ramp;
+  glm::vec3 acceleration{0.0f};
+  float drag = 0.0f;
+  // Radians per second.
   float spin = 0.0f;
-  float stretch = 0.0f;
   float bounce = 0.0f;
   // Height of the bounce plane; present exactly when `bounce` is above 0.
   std::optional<float> floor;
-  std::uint8_t cell = 0;
-  ParticleKind kind = ParticleKind::Billboard;
 };
 
 // The height of the bounce plane of bouncing particles.
