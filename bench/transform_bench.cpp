@@ -32,6 +32,9 @@ struct Battle {
   // When set, each enemy's parts are skinned to its joints, as the game's enemy models are.
   bool skinned = false;
   bool animated = true;  // whether the joints turn and the enemies walk
+  // When set, the enemies and turrets are written each frame where they already are, as a
+  // blocked enemy and an idle turret are, while the joints still turn.
+  bool standing = false;
   std::shared_ptr<const std::vector<glm::mat4>> inverse_bind;
 };
 
@@ -100,13 +103,14 @@ void change(Battle& b) {
   World& w = b.world;
   w.increment_change_tick();
   b.t += 1.0f / 60.0f;
+  const float walked = b.standing ? 0.0f : b.t;
   if (b.animated) {
     for (std::size_t i = 0; i < b.enemies.size(); ++i)
-      w.get_mut<Transform>(b.enemies[i])->translation.z = b.t + static_cast<float>(i);
+      w.get_mut<Transform>(b.enemies[i])->translation.z = walked + static_cast<float>(i);
     const glm::quat swing = glm::angleAxis(std::sin(b.t), glm::vec3(1, 0, 0));
     for (Entity j : b.joints) w.get_mut<Transform>(j)->rotation = swing;
   }
-  const glm::quat aim = glm::angleAxis(b.t, glm::vec3(0, 1, 0));
+  const glm::quat aim = glm::angleAxis(walked, glm::vec3(0, 1, 0));
   for (Entity t : b.turrets) w.get_mut<Transform>(t)->rotation = aim;
   for (int i = 0; i < 30; ++i) {
     if (b.effects.size() > 300) {
@@ -140,6 +144,22 @@ void propagate_battle(benchmark::State& state) {
   }
 }
 BENCHMARK(propagate_battle)->Unit(benchmark::kMicrosecond);
+
+// The same frames with the enemies and turrets written in place: what hangs below them and is
+// not written itself keeps its placement.
+void propagate_battle_standing(benchmark::State& state) {
+  Battle b;
+  b.standing = true;
+  build(b);
+  settle(b);
+  for (auto _ : state) {
+    change(b);
+    propagate_transforms(b.world);
+    b.world.clear_trackers();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(propagate_battle_standing)->Unit(benchmark::kMicrosecond);
 
 // Visibility over the same frames: nothing shown or hidden changes, effects come and go.
 void propagate_visibility_battle(benchmark::State& state) {
