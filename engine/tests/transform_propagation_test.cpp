@@ -410,3 +410,79 @@ TEST(TransformPropagation, AMoveAfterALongSessionIsPlaced) {
     expect_near(w.get<GlobalTransform>(child)->translation(), {5, 1, 0});
   }
 }
+
+// A root written where it already was keeps its world value, and what hangs below it and did not
+// change is left alone; each row changes something below it in the same frame, which must still
+// be placed or resolved as a pass from scratch would.
+TEST(TransformPropagation, ChangesBelowARootWrittenInPlaceArePlaced) {
+  struct Row {
+    const char* change;
+    Change apply;
+  };
+  const std::vector<Row> rows = {
+      {"nothing more", [](World&, const Tree&) {}},
+      {"the child moves", [](World& w, const Tree& s) { w.get_mut<Transform>(s.child)->translation.y = 5; }},
+      {"the grandchild turns",
+       [](World& w, const Tree& s) {
+         w.get_mut<Transform>(s.grandchild)->rotation = glm::angleAxis(0.7f, glm::vec3(0, 0, 1));
+       }},
+      {"the child is written in place too",
+       [](World& w, const Tree& s) { *w.get_mut<Transform>(s.child) = *w.get<Transform>(s.child); }},
+      {"the grandchild's world transform is removed",
+       [](World& w, const Tree& s) { w.remove<GlobalTransform>(s.grandchild); }},
+      {"a new entity joins below the grandchild",
+       [](World& w, const Tree& s) { set_parent(w, w.spawn(Transform::from_xyz(2, 0, 0)), s.grandchild); }},
+      {"the child is moved to b", [](World& w, const Tree& s) { set_parent(w, s.child, s.b); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    engine::app::App app;
+    frame_after<Transform>(
+        app,
+        {Transform::from_xyz(10, 0, 0).with_scale(glm::vec3(3)), Transform::from_xyz(0, 0, 20),
+         Transform::from_xyz(0, 1, 0).with_rotation(glm::angleAxis(0.4f, glm::vec3(0, 1, 0))),
+         Transform::from_xyz(0, 0, 1)},
+        [&](World& w, const Tree& t) {
+          *w.get_mut<Transform>(t.a) = *w.get<Transform>(t.a);
+          row.apply(w, t);
+        });
+    World& w = app.world();
+    for (Entity e : w.storage<Transform>().entities()) {
+      ASSERT_TRUE(w.has<GlobalTransform>(e));
+      EXPECT_EQ(w.get<GlobalTransform>(e)->matrix, fresh_matrix(w, e));
+    }
+  }
+}
+
+TEST(VisibilityPropagation, ChangesBelowARootWrittenInPlaceAreResolved) {
+  struct Row {
+    const char* change;
+    Change apply;
+  };
+  const std::vector<Row> rows = {
+      {"nothing more", [](World&, const Tree&) {}},
+      {"the child overrides its parent",
+       [](World& w, const Tree& s) { *w.get_mut<Visibility>(s.child) = Visibility::visible; }},
+      {"the child is shown as it already was",
+       [](World& w, const Tree& s) { *w.get_mut<Visibility>(s.child) = Visibility::inherited; }},
+      {"the grandchild's resolved visibility is removed",
+       [](World& w, const Tree& s) { w.remove<InheritedVisibility>(s.grandchild); }},
+      {"a new entity joins below the grandchild",
+       [](World& w, const Tree& s) { set_parent(w, w.spawn(Visibility::inherited), s.grandchild); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    engine::app::App app;
+    frame_after<Visibility>(
+        app, {Visibility::hidden, Visibility::inherited, Visibility::inherited, Visibility::inherited},
+        [&](World& w, const Tree& t) {
+          *w.get_mut<Visibility>(t.a) = Visibility::hidden;
+          row.apply(w, t);
+        });
+    World& w = app.world();
+    for (Entity e : w.storage<Visibility>().entities()) {
+      ASSERT_TRUE(w.has<InheritedVisibility>(e));
+      EXPECT_EQ(w.get<InheritedVisibility>(e)->get(), fresh_visible(w, e));
+    }
+  }
+}

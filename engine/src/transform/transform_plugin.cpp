@@ -31,9 +31,11 @@ struct Slot {
   std::uint32_t out = 0;
 };
 
-// What a slot's entity is: `placed` only during the pass that placed it, `must_place` for one the
-// coming pass places (it changed, is new or lost its `Out`).
-constexpr std::uint8_t still = 0, placed = 1, gone = 2, must_place = 3;
+// What a slot's entity is: `placed` (its value moved) or `settled` (placed, its value as before)
+// only during the pass that placed it, `must_place` for one the coming pass places (it changed,
+// is new or lost its `Out`). Below a settled parent only marked children are placed: the others'
+// values were composed from the value it still holds.
+constexpr std::uint8_t still = 0, placed = 1, gone = 2, must_place = 3, settled = 4;
 
 // Kept between passes of one propagation, one per propagated component: every entity with
 // `Own` in an order where parents come before their children, so a pass is one walk in order
@@ -277,7 +279,7 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
     } else {
       // A parent placed in this pass has checked its index already.
       Slot& up = slots[slot.parent];
-      const std::uint32_t ui = above == placed ? up.out : index_in(outs, up.out, up.entity);
+      const std::uint32_t ui = above != still ? up.out : index_in(outs, up.out, up.entity);
       if (ui == ecs::SparseSet::npos) {
         broken = true;
         break;
@@ -294,11 +296,13 @@ void propagate(World& world, Value Out::*field, const Value& root, Compute compu
     } else if (Value& held = outs.value(wi).*field; !same_value(held, next)) {
       held = next;
       outs.set_changed(wi, tick);
+    } else {
+      states[s] = settled;
     }
   }
   st.gone += lost;
-  for (std::uint32_t s = first; s < count; ++s)
-    if (states[s] == placed) states[s] = still;
+  // Every slot walked is now still, placed, settled or gone (a broken walk starts over).
+  for (std::uint32_t s = first; s < count; ++s) states[s] = states[s] == gone ? gone : still;
   if (broken) {
     st.ran = false;
     propagate<Own, Out, Value, Compute>(world, field, root, compute);
