@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -197,6 +198,33 @@ void frame_of_200_game_shaped_systems(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 200));
 }
 BENCHMARK(frame_of_200_game_shaped_systems)->Unit(benchmark::kMicrosecond);
+
+// Writes through more memory than the last cache level holds, as a drawn frame does in the game.
+void flush_caches() {
+  static std::vector<std::uint64_t> junk(std::size_t{64} << 17);  // 64 MiB
+  for (std::size_t i = 0; i < junk.size(); i += 8) junk[i] += i;
+  benchmark::DoNotOptimize(junk.data());
+}
+
+// The same frames with the caches emptied before each: what the systems' code and state cost
+// when nothing of them is cached, as in the game. The flush is not timed.
+void frame_of_200_game_shaped_systems_cold(benchmark::State& state) {
+  engine::app::App app;
+  app.insert_resource(Health{});
+  app.insert_resource(Score{});
+  app.insert_resource(Tally{});
+  app.add_message<Hit>();
+  add_game_shaped_systems(app, std::make_integer_sequence<int, 200>{});
+  app.update();
+  for (auto _ : state) {
+    state.PauseTiming();
+    flush_caches();
+    state.ResumeTiming();
+    app.update();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 200));
+}
+BENCHMARK(frame_of_200_game_shaped_systems_cold)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -38,8 +38,8 @@ class System {
   // Applies queued commands.
   virtual void apply_deferred(World& world) = 0;
 
-  const SystemMeta& meta() const { return meta_; }
-  SystemMeta& meta() { return meta_; }
+  const SystemMeta& meta() const { return *meta_; }
+  SystemMeta& meta() { return *meta_; }
   bool initialized() const { return initialized_; }
   // The function's address for before/after; 0 for lambdas.
   std::uintptr_t key() const { return key_; }
@@ -47,11 +47,14 @@ class System {
   void clamp_last_run(Tick now) { clamp_tick(last_run_, now); }
 
  protected:
-  SystemMeta meta_;
-  bool initialized_ = false;
-  std::uintptr_t key_ = 0;
+  // What a run reads comes first, next to the derived system's function and parameter states, so
+  // a run touches few cache lines; the description, read when setting up and reporting, is kept
+  // apart.
   Tick last_run_ = 0;
+  bool initialized_ = false;
   bool reported_missing_ = false;
+  std::uintptr_t key_ = 0;
+  std::unique_ptr<SystemMeta> meta_ = std::make_unique<SystemMeta>();
 };
 
 namespace detail {
@@ -105,15 +108,15 @@ class FunctionSystem final : public System {
 
  public:
   FunctionSystem(F f, std::string name, std::uintptr_t key) : f_(std::move(f)) {
-    meta_.name = std::move(name);
+    meta_->name = std::move(name);
     key_ = key;
   }
 
   void initialize(World& world) override {
     if (initialized_) return;
-    states_.emplace(States{SystemParam<ParamOf<Args>>::init(world, meta_)...});
+    states_.emplace(States{SystemParam<ParamOf<Args>>::init(world, *meta_)...});
     initialized_ = true;
-    if (!meta_.conflict.empty()) world.report_error({meta_.name, meta_.conflict});
+    if (!meta_->conflict.empty()) world.report_error({meta_->name, meta_->conflict});
   }
 
   Outcome run(World& world) override {
@@ -138,7 +141,7 @@ class FunctionSystem final : public System {
     std::string_view missing;
     ((missing.empty() ? void(missing = missing_at<I>(world)) : void()), ...);
     if (!missing.empty()) {
-      if (!reported_missing_) world.report_error({meta_.name, describe_missing(meta_.name, missing)});
+      if (!reported_missing_) world.report_error({meta_->name, describe_missing(meta_->name, missing)});
       reported_missing_ = true;
       return {};
     }
@@ -151,12 +154,12 @@ class FunctionSystem final : public System {
         out.value = f_(SystemParam<ParamOf<Args>>::fetch(std::get<I>(*states_), world, ticks)...);
       } else {
         SystemResult r = f_(SystemParam<ParamOf<Args>>::fetch(std::get<I>(*states_), world, ticks)...);
-        if (r) world.report_error({meta_.name, r->message});
+        if (r) world.report_error({meta_->name, r->message});
       }
     } catch (const std::exception& e) {
-      world.report_error({meta_.name, e.what()});
+      world.report_error({meta_->name, e.what()});
     } catch (...) {
-      world.report_error({meta_.name, "unknown exception"});
+      world.report_error({meta_->name, "unknown exception"});
     }
     last_run_ = ticks.this_run;
     return out;
