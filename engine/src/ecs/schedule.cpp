@@ -202,8 +202,10 @@ void Schedule::build(World& world) {
     Node& node = *nodes_[n];
     bool gated = !node.conditions.empty();
     for (std::size_t s : node.sets) gated = gated || !sets_[s]->conditions.empty();
-    steps_.push_back({node.system.get(), &node, gated, node.system->meta().access.deferred()});
+    steps_.push_back(
+        {node.system.get(), static_cast<std::uint32_t>(n), gated, node.system->meta().access.deferred()});
   }
+  step_times_.assign(steps_.size(), StepTimes{});
   dirty_ = false;
 }
 
@@ -248,8 +250,9 @@ void Schedule::run(World& world) {
   running_ = true;
   if (dirty_) build(world);
   set_verdicts_.assign(sets_.size(), -1);
-  for (Step& step : steps_) {
-    if (step.gated && !conditions_hold(world, *step.node)) continue;
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
+    const Step step = steps_[i];
+    if (step.gated && !conditions_hold(world, *nodes_[step.node])) continue;
     System& sys = *step.system;
     const bool timed = world.find_resource<SystemTimes>() != nullptr;
     const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
@@ -257,11 +260,12 @@ void Schedule::run(World& world) {
     if (out.ran && step.deferred) sys.apply_deferred(world);
     // Looked up again: the system may have added or removed the resource.
     if (auto* times = world.find_resource<SystemTimes>(); timed && times) {
-      if (!step.times_entry || step.times_revision != world.resource_revision()) {
-        step.times_entry = &times->by_system[sys.meta().name];
-        step.times_revision = world.resource_revision();
+      StepTimes& kept = step_times_[i];
+      if (!kept.entry || kept.revision != world.resource_revision()) {
+        kept.entry = &times->by_system[sys.meta().name];
+        kept.revision = world.resource_revision();
       }
-      auto& entry = *step.times_entry;
+      auto& entry = *kept.entry;
       entry.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       ++entry.runs;
     }

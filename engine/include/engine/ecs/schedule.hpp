@@ -202,15 +202,19 @@ class Schedule {
   struct Node;
   struct SetInfo;
   struct Graph;
-  // One system in run order, with what the run loop asks of it every frame.
+  // One system in run order, with what the run loop asks of it every frame: small, as the loop
+  // reads the steps cold.
   struct Step {
     System* system;
-    Node* node;
-    bool gated;     // it or a set it is in has run conditions
-    bool deferred;  // it queues commands
-    // Its entry in SystemTimes, found by name once while no resource comes or goes.
-    SystemTimes::Entry* times_entry = nullptr;
-    std::uint64_t times_revision = 0;
+    std::uint32_t node;  // in nodes_
+    bool gated;          // it or a set it is in has run conditions
+    bool deferred;       // it queues commands
+  };
+  // A step's entry in SystemTimes, found by name once while no resource comes or goes; read only
+  // when the run is timed.
+  struct StepTimes {
+    SystemTimes::Entry* entry = nullptr;
+    std::uint64_t revision = 0;
   };
 
   void flatten(SystemConfigs& configs, const NodeConfig& inherited, std::vector<std::size_t>& leaves);
@@ -223,6 +227,7 @@ class Schedule {
   std::vector<std::pair<std::size_t, std::size_t>> chain_edges_;
   std::vector<std::size_t> order_;
   std::vector<Step> steps_;
+  std::vector<StepTimes> step_times_;  // by step
   std::vector<std::int8_t> set_verdicts_;
   bool dirty_ = true;
   bool running_ = false;
