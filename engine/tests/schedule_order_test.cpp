@@ -136,6 +136,12 @@ TEST(Schedule, AClosedGateStopsOnlyWhatItCovers) {
       {"on its set, after a frame",
        [](App& app) { app.add_systems(Update, chain(a, system(b).in_set(Phase::input), c)); },
        [](App& app) { app.configure_sets(Update, set(Phase::input).run_if(gate_open)); }},
+      {"on a system added last that runs between the others",
+       [](App& app) {
+         app.add_systems(Update, chain(a, c));
+         app.add_systems(Update, system(b).run_if(gate_open).after(a).before(c));
+       },
+       [](App&) {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
