@@ -221,5 +221,91 @@ TEST_F(UiPluginTest, EveryPressOverAButtonIsSeenAsAChangeEvenWithinOneFrame) {
   }
 }
 
+// Every look component reaches the tree's look of its node: put on a node, changed, taken off, and
+// put on before the entity was a node at all. A number read from the look tells the values apart.
+TEST_F(UiPluginTest, EveryLookComponentFollowsItsNodeThroughItsLife) {
+  using Read = std::function<float(const NodeLook&)>;
+  using Put = std::function<void(Entity, int)>;  // 1 and 2: two values; 0 takes it off
+  const auto with = [&](auto make) -> Put {
+    return [this, make](Entity e, int which) {
+      using C = decltype(make(1));
+      if (which == 0)
+        world().remove<C>(e);
+      else
+        world().insert(e, make(which));
+    };
+  };
+  struct Row {
+    const char* what;
+    Put put;
+    Read read;
+    float first, second, none;
+  };
+  const Row rows[] = {
+      {"background", with([](int k) { return BackgroundColor{Color::linear(0.25f * k, 0, 0, 1)}; }),
+       [](const NodeLook& l) { return l.background.color.r; }, 0.25f, 0.5f, 0},
+      {"border colour", with([](int k) { return BorderColor::all(Color::linear(0, 0.25f * k, 0, 1)); }),
+       [](const NodeLook& l) { return l.border_color.top.g; }, 0.25f, 0.5f, 0},
+      {"radius", with([](int k) { return BorderRadius::all(3.0f * k); }),
+       [](const NodeLook& l) { return l.radius.bottom_left; }, 3, 6, 0},
+      {"outline", with([](int k) { return Outline{2.0f * k, 1, Color::white()}; }),
+       [](const NodeLook& l) { return l.outline ? l.outline->width : -1; }, 2, 4, -1},
+      {"shadow", with([](int k) { return BoxShadow{Color::white(), {0, 1}, 0, 5.0f * k}; }),
+       [](const NodeLook& l) { return l.shadow ? l.shadow->blur : -1; }, 5, 10, -1},
+      {"z-index", with([](int k) { return ZIndex{k == 1 ? 3 : -2}; }),
+       [](const NodeLook& l) { return static_cast<float>(l.z_index.value); }, 3, -2, 0},
+      {"global z-index", with([](int k) { return GlobalZIndex{7 * k}; }),
+       [](const NodeLook& l) { return l.global_z_index ? static_cast<float>(l.global_z_index->value) : -1; }, 7,
+       14, -1},
+      {"ui transform", with([](int k) { return UiTransform{{0, 0}, {1.5f * k, 1}}; }),
+       [](const NodeLook& l) { return l.transform.scale.x; }, 1.5f, 3, 1},
+      {"scroll", with([](int k) { return ScrollPosition{{0, 10.0f * k}}; }),
+       [](const NodeLook& l) { return l.scroll.offset.y; }, 10, 20, 0},
+      {"picking", with([](int k) { return k == 1 ? Pickable::ignore() : Pickable{}; }),
+       [](const NodeLook& l) { return l.pickable ? (l.pickable->blocks_lower ? 2.0f : 1.0f) : 0; }, 1, 2, 0},
+      {"focus", with([](int k) { return k == 1 ? FocusPolicy::Block : FocusPolicy::Pass; }),
+       [](const NodeLook& l) { return l.focus ? (*l.focus == FocusPolicy::Block ? 1.0f : 2.0f) : 0; }, 1, 2, 0},
+      {"interaction", with([](int k) { return k == 1 ? Interaction::None : Interaction::Hovered; }),
+       [](const NodeLook& l) { return l.interactive ? 1.0f : 0; }, 1, 1, 0},
+      {"text colour", with([](int k) { return TextColor{Color::linear(0.25f * k, 0, 0, 1)}; }),
+       [](const NodeLook& l) { return l.text_paint.color.r; }, 0.25f, 0.5f, 1},
+      {"text shadow", with([](int k) { return TextShadow{{2.0f * k, 2}, Color::white()}; }),
+       [](const NodeLook& l) { return l.text_paint.shadow_offset ? l.text_paint.shadow_offset->x : -1; }, 2, 4,
+       -1},
+      {"visibility",
+       [this](Entity e, int which) {
+         if (which == 0)
+           world().insert(e, transform::Visibility::inherited);
+         else
+           world().insert(e, which == 1 ? transform::Visibility::hidden : transform::Visibility::visible);
+       },
+       [](const NodeLook& l) { return l.hidden ? 1.0f : 0; }, 1, 0, 0},
+  };
+  const auto look = [&](Entity e) -> const NodeLook& {
+    const UiContext& ui = *world().resource<UiContext>();
+    return ui.tree().look(ui.node(e));
+  };
+  for (const Row& row : rows) {
+    const Entity node = world().spawn(absolute_box(0, 0, 40, 40));
+    frame();
+    row.put(node, 1);
+    frame();
+    EXPECT_EQ(row.read(look(node)), row.first) << row.what << ", put on";
+    row.put(node, 2);
+    frame();
+    EXPECT_EQ(row.read(look(node)), row.second) << row.what << ", changed";
+    row.put(node, 0);
+    frame();
+    EXPECT_EQ(row.read(look(node)), row.none) << row.what << ", taken off";
+
+    const Entity later = world().spawn_empty();
+    row.put(later, 1);
+    frame();
+    world().insert(later, absolute_box(0, 0, 40, 40));
+    frame();
+    EXPECT_EQ(row.read(look(later)), row.first) << row.what << ", there before the node";
+  }
+}
+
 }  // namespace
 }  // namespace engine::ui

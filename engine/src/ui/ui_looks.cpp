@@ -1,6 +1,7 @@
 // Copies the look components of node entities into the retained tree when they change.
 #include "ui/ui_systems.hpp"
 
+#include "engine/ecs/param_bundle.hpp"
 #include "engine/transform/transform.hpp"
 
 namespace engine::ui {
@@ -81,38 +82,72 @@ void apply(NodeLook& l, const transform::InheritedVisibility* c) {
   l.hidden = c && !c->visible;
 }
 
+// What one look component's sync reads: its changes, its removals, and nodes new this frame.
 template <class C>
-void sync_look(ecs::Query<Entity, const C&, ecs::Changed<C>> changed,
-               ecs::Query<Entity, const C&, ecs::Added<Node>> new_nodes, ecs::RemovedComponents<C> removed,
-               ecs::Query<const C&> all, ecs::ResMut<UiContext> context) {
-  UiContext& ui = *context;
-  for (Entity e : removed.read()) {
+struct LookChanges {
+  ecs::Query<Entity, const C&, ecs::Changed<C>> changed;
+  ecs::Query<Entity, const C&, ecs::Added<Node>> new_nodes;
+  ecs::RemovedComponents<C> removed;
+  ecs::Query<const C&> all;
+};
+
+// Every 3D entity has a visibility too; the scan walks the nodes' instead of all of them.
+template <>
+struct LookChanges<transform::InheritedVisibility> {
+  using C = transform::InheritedVisibility;
+  ecs::Query<Entity, const C&, ecs::Changed<C>, ecs::With<Node>> changed;
+  ecs::Query<Entity, const C&, ecs::Added<Node>> new_nodes;
+  ecs::RemovedComponents<C> removed;
+  ecs::Query<const C&> all;
+};
+
+}  // namespace
+}  // namespace engine::ui
+
+template <class C>
+struct engine::ecs::SystemParam<engine::ui::LookChanges<C>>
+    : engine::ecs::ParamBundle<engine::ui::LookChanges<C>, decltype(engine::ui::LookChanges<C>::changed),
+                               decltype(engine::ui::LookChanges<C>::new_nodes), engine::ecs::RemovedComponents<C>,
+                               engine::ecs::Query<const C&>> {};
+
+namespace engine::ui {
+namespace {
+
+template <class C>
+void sync_look(UiContext& ui, LookChanges<C>& look) {
+  for (Entity e : look.removed.read()) {
     const UiTree::Id id = ui.node(e);
-    if (id != UiTree::none && !all.contains(e)) apply<C>(ui.tree().look(id), nullptr);
+    if (id != UiTree::none && !look.all.contains(e)) apply<C>(ui.tree().look(id), nullptr);
   }
-  for (auto [e, c] : changed) {
+  for (auto [e, c] : look.changed) {
     if (const UiTree::Id id = ui.node(e); id != UiTree::none) apply<C>(ui.tree().look(id), &c);
   }
   // A component that came before its Node: its change was seen while the entity had no node yet.
-  for (auto [e, c] : new_nodes) {
+  for (auto [e, c] : look.new_nodes) {
     if (const UiTree::Id id = ui.node(e); id != UiTree::none) apply<C>(ui.tree().look(id), &c);
   }
 }
 
+// One system for every look component: each writes its own fields of the looks, so the order
+// among them changes nothing, and a system of its own each cost more than the syncing.
 template <class... C>
-void add_look_systems(app::App& app) {
-  (app.add_systems(
-       app::PostUpdate,
-       ecs::system(sync_look<C>).in_set(UiSystems::Layout).after(sync_children).before(layout_nodes)),
-   ...);
+void sync_looks(ecs::ResMut<UiContext> context, LookChanges<C>... looks) {
+  UiContext& ui = *context;
+  (sync_look(ui, looks), ...);
 }
 
 }  // namespace
 
 void add_look_sync(app::App& app) {
-  add_look_systems<BackgroundColor, BackgroundGradient, BorderColor, BorderRadius, Outline, BoxShadow,
-                   ImageNode, ZIndex, GlobalZIndex, UiTransform, ScrollPosition, Pickable, FocusPolicy,
-                   Interaction, TextColor, TextShadow, transform::InheritedVisibility>(app);
+  app.add_systems(app::PostUpdate,
+                  ecs::system(sync_looks<BackgroundColor, BackgroundGradient, BorderColor, BorderRadius, Outline,
+                                         BoxShadow, ImageNode, ZIndex, GlobalZIndex, UiTransform, ScrollPosition,
+                                         Pickable, FocusPolicy, Interaction, TextColor, TextShadow,
+                                         transform::InheritedVisibility>)
+                      .in_set(UiSystems::Layout)
+                      .after(sync_children)
+                      .before(layout_nodes));
 }
 
 }  // namespace engine::ui
+
