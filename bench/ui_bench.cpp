@@ -278,6 +278,16 @@ int main(int argc, char** argv) {
   });
   fmt::print("layout, 80 numbers moving:  {:.3f} ms, {} node computations\n", moving,
              busy.tree.layout_computations());
+  // As in a battle: a few numbers vanish and new ones appear every frame, so the draw order changes.
+  const double churning = median_ms(101, [&] {
+    const auto start = Clock::now();
+    rising.churn(busy.tree, 4);
+    rising.move(busy.tree);
+    busy.tree.update(viewport, 1);
+    return since(start);
+  });
+  fmt::print("layout, 4 of them replaced: {:.3f} ms, {} draw order entries\n", churning,
+             busy.tree.draw_order().size());
 
   std::string error;
   auto context = render::GpuContext::create_offscreen(error);

@@ -367,5 +367,73 @@ TEST(UiTreeLayers, DrawOrderFollowsInnerLayers) {
   }
 }
 
+// Each stacking context's run of the draw order is kept while nothing in it changes: a change
+// inside a layered node, a root or a branch must order that context again and only leave the
+// others as they were.
+TEST(UiTreeLayers, KeptContextsFollowEveryChangeInsideThem) {
+  text::FontLibrary fonts;
+  UiTree tree(fonts);
+  const auto make = [&] {
+    Node style;
+    style.width = style.height = Val::px(20);
+    const Id id = tree.create();
+    tree.set_style(id, style);
+    return id;
+  };
+  const Id a = make(), a1 = make(), a2 = make(), a2x = make(), b = make(), layer = make(), l1 = make(),
+           l2 = make();
+  tree.set_children(a, std::vector<Id>{a1, a2});
+  tree.set_children(a2, std::vector<Id>{a2x});
+  tree.set_children(a1, std::vector<Id>{layer});
+  tree.set_children(layer, std::vector<Id>{l1, l2});
+  tree.look(layer).global_z_index = GlobalZIndex{3};
+  Id number = UiTree::none;
+  const auto hide = [&](Id id, bool hidden) { tree.look(id).hidden = hidden; };
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::function<std::vector<Id>()> order;
+  };
+  const std::vector<Step> steps{
+      {"as made", [] {}, [&] { return std::vector<Id>{a, a1, a2, a2x, b, layer, l1, l2}; }},
+      {"a number comes", [&] { number = make(); },
+       [&] { return std::vector<Id>{a, a1, a2, a2x, b, number, layer, l1, l2}; }},
+      {"a node inside the layer hidden", [&] { hide(l2, true); },
+       [&] { return std::vector<Id>{a, a1, a2, a2x, b, number, layer, l1}; }},
+      {"the number goes and a leaf of a root hides", [&] {
+         tree.destroy(number);
+         hide(a2x, true);
+       },
+       [&] { return std::vector<Id>{a, a1, a2, b, layer, l1}; }},
+      {"inside the layer, a node shown and another lifted over it", [&] {
+         hide(l2, false);
+         tree.look(l1).z_index = ZIndex{1};
+       },
+       [&] { return std::vector<Id>{a, a1, a2, b, layer, l2, l1}; }},
+      {"a node of a root lowered under its sibling", [&] { tree.look(a2).z_index = ZIndex{-1}; },
+       [&] { return std::vector<Id>{a, a2, a1, b, layer, l2, l1}; }},
+      {"the layer dropped: it joins its root", [&] { tree.look(layer).global_z_index.reset(); },
+       [&] { return std::vector<Id>{a, a2, a1, layer, l2, l1, b}; }},
+      {"a root moved into it", [&] { tree.set_children(l2, std::vector<Id>{b}); },
+       [&] { return std::vector<Id>{a, a2, a1, layer, l2, b, l1}; }},
+      {"a layer again, deep down", [&] { tree.look(l2).global_z_index = GlobalZIndex{-2}; },
+       [&] { return std::vector<Id>{l2, b, a, a2, a1, layer, l1}; }},
+      {"a node under the deep layer hidden, then a new root", [&] {
+         hide(b, true);
+         number = make();
+       },
+       [&] { return std::vector<Id>{l2, a, a2, a1, layer, l1, number}; }},
+      {"a node with children destroyed: they are roots now", [&] { tree.destroy(a1); },
+       [&] { return std::vector<Id>{l2, a, a2, layer, l1, number}; }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    tree.update({1280, 720}, 1);
+    EXPECT_EQ(std::vector<Id>(tree.draw_order().begin(), tree.draw_order().end()), step.order());
+  }
+}
+
 }  // namespace
 }  // namespace engine::ui

@@ -85,7 +85,7 @@ UiTree::Id UiTree::create() {
   entries_[id].revision = new_revision();
   // A new node is a root; numbers appear every frame, so the roots are not all found again.
   if (!roots_dirty_) roots_.push_back(id);
-  order_dirty_ = true;
+  mark_order(id);  // a reused id must not take the run its last node had
   return id;
 }
 
@@ -102,7 +102,11 @@ void UiTree::destroy(Id id) {
   layout_.destroy(id);
   if (entries_[id].in_globals) std::erase(globals_, id);
   entries_[id] = Entry{};
-  for (Id child : orphans) mark_place(child);
+  mark_order(id);
+  for (Id child : orphans) {
+    mark_place(child);
+    mark_order(child);  // now a root of its own
+  }
   if (parent == none && orphans.empty() && !roots_dirty_) {
     std::erase(roots_, id);
   } else {
@@ -122,10 +126,25 @@ void UiTree::set_children(Id id, std::span<const Id> children) {
   // Children left out become roots; each child placed anew marks its new ancestors.
   const std::vector<Id> before(old.begin(), old.end());
   layout_.set_children(id, children);
-  for (Id child : before) mark_place(child);
+  for (Id child : before) {
+    mark_place(child);
+    mark_order(child);
+  }
   for (Id child : children) mark_place(child);
   mark_place(id);
-  roots_dirty_ = order_dirty_ = true;
+  mark_order(context_of(id));
+  roots_dirty_ = true;
+}
+
+UiTree::Id UiTree::context_of(Id id) const {
+  for (Id up = layout_.parent(id); up != none && !entries_[id].look.global_z_index; up = layout_.parent(id))
+    id = up;
+  return id;
+}
+
+void UiTree::mark_order(Id context) {
+  if (context < spans_.size()) spans_[context].build = 0;
+  order_dirty_ = true;
 }
 
 void UiTree::mark_place(Id id) {
@@ -235,6 +254,8 @@ void UiTree::update(glm::vec2 viewport, float scale) {
       if (e.text) shape(id);
       e.place_dirty = e.subtree_dirty = true;
     }
+    spans_.clear();
+    order_dirty_ = true;
   }
   for (Id id : touched_) {
     Entry& e = entries_[id];
@@ -243,7 +264,10 @@ void UiTree::update(glm::vec2 viewport, float scale) {
     if (e.look.z_index != e.ordered_z || e.look.global_z_index != e.ordered_global) {
       e.ordered_z = e.look.z_index;
       e.ordered_global = e.look.global_z_index;
-      order_dirty_ = true;
+      // Its siblings' order, and the context it joins or leaves.
+      mark_order(id);
+      mark_order(context_of(id));
+      if (const Id parent = layout_.parent(id); parent != none) mark_order(context_of(parent));
     }
     if (e.look.global_z_index.has_value() != e.in_globals) {
       e.in_globals = !e.in_globals;
@@ -289,8 +313,21 @@ void UiTree::rebuild_order() {
   }
   std::sort(contexts_.begin(), contexts_.end(),
             [](const auto& a, const auto& b) { return a.second < b.second; });
+  // A number coming or going leaves every other context's run as it was.
+  std::swap(draw_order_, kept_order_);
   draw_order_.clear();
-  for (const auto& [id, key] : contexts_) order(id);
+  const std::uint64_t kept = order_build_++;
+  if (spans_.size() < entries_.size()) spans_.resize(entries_.size());
+  for (const auto& [id, key] : contexts_) {
+    OrderSpan& span = spans_[id];
+    const auto first = static_cast<std::uint32_t>(draw_order_.size());
+    if (kept != 0 && span.build == kept)
+      draw_order_.insert(draw_order_.end(), kept_order_.begin() + span.first,
+                         kept_order_.begin() + span.first + span.count);
+    else
+      order(id);
+    span = {first, static_cast<std::uint32_t>(draw_order_.size()) - first, order_build_};
+  }
   order_dirty_ = false;
 }
 
@@ -311,7 +348,7 @@ void UiTree::place(Id id, const PlaceArgs& args) {
   c.padding = box.padding;
   c.clip = args.clip;
   c.visible = args.visible && !e.look.hidden && style.display != Display::None;
-  if (c.visible != before.visible) order_dirty_ = true;
+  if (c.visible != before.visible) mark_order(context_of(id));
   if (style.display == Display::None) {
     // Nothing below a hidden branch is shown; its boxes are already zero.
     if (!same_bits(c, before)) e.revision = new_revision();

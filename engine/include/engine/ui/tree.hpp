@@ -129,6 +129,10 @@ class UiTree {
   void note_change(Id id, const ComputedNode& before);
   // The node must be placed again at the next update; its ancestors are marked on the way there.
   void mark_place(Id id);
+  // The root or layered node whose stacking context holds the node.
+  Id context_of(Id id) const;
+  // The context's part of the draw order must be ordered again at the next rebuild.
+  void mark_order(Id context);
   void rebuild_order();
   // Marks the text to be shaped again; `shaped` shapes it when it is next needed.
   void shape(Id id);
@@ -146,6 +150,14 @@ class UiTree {
   bool roots_dirty_ = true;
   bool order_dirty_ = true;
   std::vector<std::pair<Id, std::uint64_t>> contexts_;
+  // Each context's run of the last draw order, by id, copied again while nothing in it changed.
+  struct OrderSpan {
+    std::uint32_t first = 0, count = 0;
+    std::uint64_t build = 0;  // the rebuild that wrote it; 0 once something in it changed
+  };
+  std::vector<OrderSpan> spans_;
+  std::vector<Id> kept_order_;
+  std::uint64_t order_build_ = 0;
   std::uint64_t next_sequence_ = 0;
   float scale_ = 1;
   std::size_t layout_computations_ = 0;
