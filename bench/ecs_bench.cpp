@@ -185,15 +185,20 @@ void add_game_shaped_systems(engine::app::App& app, std::integer_sequence<int, N
   (app.add_systems(engine::app::Update, &game_shaped_system<N>), ...);
 }
 
-// 200 such systems with nothing to do: what a frame costs before any system's own work.
-void frame_of_200_game_shaped_systems(benchmark::State& state) {
-  engine::app::App app;
+// The resources and message they take, and one frame run so later frames find everything made.
+void add_200_game_shaped_systems(engine::app::App& app) {
   app.insert_resource(Health{});
   app.insert_resource(Score{});
   app.insert_resource(Tally{});
   app.add_message<Hit>();
   add_game_shaped_systems(app, std::make_integer_sequence<int, 200>{});
   app.update();
+}
+
+// 200 such systems with nothing to do: what a frame costs before any system's own work.
+void frame_of_200_game_shaped_systems(benchmark::State& state) {
+  engine::app::App app;
+  add_200_game_shaped_systems(app);
   for (auto _ : state) app.update();
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 200));
 }
@@ -210,12 +215,7 @@ void flush_caches() {
 // when nothing of them is cached, as in the game. The flush is not timed.
 void frame_of_200_game_shaped_systems_cold(benchmark::State& state) {
   engine::app::App app;
-  app.insert_resource(Health{});
-  app.insert_resource(Score{});
-  app.insert_resource(Tally{});
-  app.add_message<Hit>();
-  add_game_shaped_systems(app, std::make_integer_sequence<int, 200>{});
-  app.update();
+  add_200_game_shaped_systems(app);
   for (auto _ : state) {
     state.PauseTiming();
     flush_caches();

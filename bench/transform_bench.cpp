@@ -132,8 +132,9 @@ void settle(Battle& b) {
   }
 }
 
-void propagate_battle(benchmark::State& state) {
+void propagate_battle_frames(benchmark::State& state, bool standing) {
   Battle b;
+  b.standing = standing;
   build(b);
   settle(b);
   for (auto _ : state) {
@@ -143,22 +144,13 @@ void propagate_battle(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
+
+void propagate_battle(benchmark::State& state) { propagate_battle_frames(state, false); }
 BENCHMARK(propagate_battle)->Unit(benchmark::kMicrosecond);
 
 // The same frames with the enemies and turrets written in place: what hangs below them and is
 // not written itself keeps its placement.
-void propagate_battle_standing(benchmark::State& state) {
-  Battle b;
-  b.standing = true;
-  build(b);
-  settle(b);
-  for (auto _ : state) {
-    change(b);
-    propagate_transforms(b.world);
-    b.world.clear_trackers();
-    benchmark::ClobberMemory();
-  }
-}
+void propagate_battle_standing(benchmark::State& state) { propagate_battle_frames(state, true); }
 BENCHMARK(propagate_battle_standing)->Unit(benchmark::kMicrosecond);
 
 // Visibility over the same frames: nothing shown or hidden changes, effects come and go.

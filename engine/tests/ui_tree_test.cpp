@@ -300,18 +300,21 @@ TEST(UiTreeFollowing, EqualsATreeMadeFromScratchEveryFrame) {
   }
 }
 
+// A 20 px box of its own, so every node of the layer tests has a size.
+Id make_box(UiTree& tree) {
+  Node style;
+  style.width = style.height = Val::px(20);
+  const Id id = tree.create();
+  tree.set_style(id, style);
+  return id;
+}
+
 // The draw order over global layers set, moved and dropped on inner nodes, and over a layered
 // node destroyed and its slot reused: layers first, then the order the roots were made in.
 TEST(UiTreeLayers, DrawOrderFollowsInnerLayers) {
   text::FontLibrary fonts;
   UiTree tree(fonts);
-  const auto make = [&] {
-    Node style;
-    style.width = style.height = Val::px(20);
-    const Id id = tree.create();
-    tree.set_style(id, style);
-    return id;
-  };
+  const auto make = [&] { return make_box(tree); };
   const Id root = make(), p = make(), q = make(), t = make(), other = make();
   tree.look(other).global_z_index = GlobalZIndex{1};
   tree.set_children(root, std::vector<Id>{p, q});
@@ -373,13 +376,7 @@ TEST(UiTreeLayers, DrawOrderFollowsInnerLayers) {
 TEST(UiTreeLayers, KeptContextsFollowEveryChangeInsideThem) {
   text::FontLibrary fonts;
   UiTree tree(fonts);
-  const auto make = [&] {
-    Node style;
-    style.width = style.height = Val::px(20);
-    const Id id = tree.create();
-    tree.set_style(id, style);
-    return id;
-  };
+  const auto make = [&] { return make_box(tree); };
   const Id a = make(), a1 = make(), a2 = make(), a2x = make(), b = make(), layer = make(), l1 = make(),
            l2 = make();
   tree.set_children(a, std::vector<Id>{a1, a2});
